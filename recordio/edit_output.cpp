@@ -1,0 +1,148 @@
+// The output edit routines I, F and A (see edit_output.h).
+#include "recordio/edit_output.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace recordio {
+namespace {
+
+// The first 16 significant digits of a value as 0.D1D2...D16 x 10^E.
+struct Decimal {
+  std::array<char, 24> digits{};  // '0'..'9'
+  int length = 0;                 // digits in use; trailing zeros dropped
+  int exponent = 0;               // E
+};
+
+void drop_trailing_zeros(Decimal& d) {
+  while (d.length > 1 && d.digits[d.length - 1] == '0') --d.length;
+}
+
+// Rounds half up at `keep` digits (keep >= 0), carrying to the left; a carry out
+// of the first digit gives "1" and E + 1. The digit after the kept ones decides.
+void round_at(Decimal& d, int keep) {
+  if (keep >= d.length) return;
+  const bool up = d.digits[keep] >= '5';
+  d.length = keep;
+  if (up) {
+    int i = keep - 1;
+    while (i >= 0 && d.digits[i] == '9') {
+      d.digits[i] = '0';
+      --i;
+    }
+    if (i >= 0) {
+      ++d.digits[i];
+    } else {
+      d.digits[0] = '1';
+      d.length = 1;
+      ++d.exponent;
+    }
+  }
+  if (d.length == 0) return;
+  drop_trailing_zeros(d);
+}
+
+// The exact binary value, rounded half up to 16 significant digits. The C
+// library prints the exact decimal expansion when asked for enough digits; all
+// of them are taken so that no rounding of the library's reaches digit 17.
+Decimal sixteen_digits(double magnitude) {
+  Decimal d;
+  if (magnitude == 0) {
+    d.digits[0] = '0';
+    d.length = 1;
+    return d;
+  }
+  std::array<char, 800> buffer;
+  std::snprintf(buffer.data(), buffer.size(), "%.770e", magnitude);
+  // buffer: D.DDDD...e[+-]XX
+  d.digits[0] = buffer[0];
+  for (int i = 1; i < 17; ++i) d.digits[i] = buffer[i + 1];
+  d.length = 17;
+  const char* e = std::strchr(buffer.data(), 'e');
+  d.exponent = std::atoi(e + 1) + 1;
+  round_at(d, 16);
+  return d;
+}
+
+}  // namespace
+
+void edit_integer(TextSink& out, int32_t value, int width) {
+  std::array<char, 16> text;
+  const int length = std::snprintf(text.data(), text.size(), "%d", value);
+  if (length > width) {
+    out.put_repeated('*', width);
+    return;
+  }
+  out.put_repeated(' ', width - length);
+  out.put(std::string_view(text.data(), static_cast<std::size_t>(length)));
+}
+
+void edit_real(TextSink& out, double value, int width, int decimals, int digit_cap) {
+  const bool negative = std::signbit(value);
+  Decimal d = sixteen_digits(std::fabs(value));
+  if (d.length == 1 && d.digits[0] == '0') d.length = 0;  // zero: no digits to place
+
+  int needed = decimals + d.exponent;
+  if (needed < 0) {
+    d.length = 0;
+  } else {
+    if (needed > digit_cap) needed = digit_cap;
+    round_at(d, needed);
+  }
+  const bool prints_as_zero = d.length == 0 || (d.length == 1 && d.digits[0] == '0');
+  if (prints_as_zero) {
+    d.length = 0;
+    d.exponent = 0;
+  }
+  int integer_positions = d.exponent > 0 ? d.exponent : 0;
+  if (integer_positions == 0 && decimals == 0) integer_positions = 1;
+
+  const bool sign = negative && !prints_as_zero;
+  const long text_length = (sign ? 1 : 0) + integer_positions + 1L + decimals;
+  if (text_length > width) {
+    out.put_repeated('*', width);
+    return;
+  }
+  out.put_repeated(' ', static_cast<int>(width - text_length));
+  if (sign) out.put("-");
+
+  // The positions after the sign, left to right: leading zeros, the digits,
+  // then zeros; the point stands after the integer positions.
+  const int positions = integer_positions + decimals;
+  const int leading_zeros = std::max(0, integer_positions - d.exponent);
+  int written = 0;
+  auto put_run = [&](char c, int count) {
+    while (count > 0) {
+      if (written == integer_positions) out.put(".");
+      const int run = written < integer_positions ? std::min(count, integer_positions - written) : count;
+      out.put_repeated(c, run);
+      written += run;
+      count -= run;
+    }
+  };
+  const int zeros_first = std::min(leading_zeros, positions);
+  put_run('0', zeros_first);
+  for (int i = 0; i < d.length; ++i) put_run(d.digits[i], 1);
+  put_run('0', positions - written);
+  if (written == integer_positions) out.put(".");
+}
+
+void edit_text(TextSink& out, std::string_view text) { out.put(text); }
+
+std::string integer_field(int32_t value, int width) {
+  StringSink sink;
+  edit_integer(sink, value, width);
+  return sink.text();
+}
+
+std::string real_field(double value, int width, int decimals, int digit_cap) {
+  StringSink sink;
+  edit_real(sink, value, width, decimals, digit_cap);
+  return sink.text();
+}
+
+}  // namespace recordio

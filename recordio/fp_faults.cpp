@@ -1,0 +1,27 @@
+// Floating-point faults as error reports (see fp_faults.h).
+#include "recordio/fp_faults.h"
+
+#include <cfenv>
+#include <cmath>
+
+namespace recordio {
+
+void clear_fp_faults() { std::feclearexcept(FE_ALL_EXCEPT); }
+
+void check_fp_faults(Place place, std::initializer_list<long double> values) {
+  const int raised = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+  bool not_a_number = false;
+  bool infinite = false;
+  for (long double v : values) {
+    not_a_number = not_a_number || std::isnan(v);
+    infinite = infinite || std::isinf(v);
+  }
+  if (raised == 0 && !not_a_number && !infinite) return;
+  if ((raised & FE_INVALID) != 0 || (raised == 0 && not_a_number)) {
+    error_report("REAL Indefinite (uninitialized or previous error)", 2136, 0, place);
+  }
+  if ((raised & FE_DIVBYZERO) != 0) error_report("REAL divide by zero", 2100, 0, place);
+  error_report("REAL math overflow", 2101, 0, place);
+}
+
+}  // namespace recordio

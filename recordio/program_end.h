@@ -1,0 +1,70 @@
+// The program end and the error report: the only ways out of a run.
+//
+// Every run ends here, whatever ended it: the plain stop, an error report (a
+// refused answer, an unusable file name, a full disk, a floating-point fault),
+// or Ctrl-C. The program end closes every open unit (the result file gets its
+// closing CR LF and end-of-file byte) and then unwinds to `run_program` by
+// throwing `RunEnded`, which turns it into the process's exit.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace recordio {
+
+// Identifies the failing step in the report's place line: the routine and the
+// step within it, then three values that narrow it down (for an I/O failure the
+// unit, the record number within the statement and the item number).
+struct Place {
+  uint16_t routine = 0;
+  uint16_t step = 0;
+  uint16_t unit = 0;
+  uint16_t record = 0;
+  uint16_t item = 0;
+};
+
+enum class IoClass : int { Operation = 3, FileName = 7, DeviceFull = 8, DataFormat = 14 };
+
+// Thrown by the program end once everything is closed; caught by run_program.
+struct RunEnded {
+  int exit_status;   // 0 after a plain stop, 1 after an error report
+  bool interrupted;  // Ctrl-C: the process re-raises SIGINT
+};
+
+// Plain stop: the stop line on the console, then the program end.
+[[noreturn]] void stop();
+
+// Error report of an I/O error: "<class> error in file <name>", status = class.
+[[noreturn]] void io_error(IoClass error_class, int code, std::string_view file_name, Place place);
+
+// Error report with a message of its own and status 0 (floating-point faults).
+[[noreturn]] void error_report(std::string_view message, int code, int status, Place place);
+
+// Ctrl-C: the program end without a report, exiting as interrupted.
+[[noreturn]] void interrupted_end();
+
+// True once Ctrl-C has been pressed. Safe to call from any thread.
+bool interrupt_requested();
+
+// Ends the run as interrupted if Ctrl-C has been pressed (main thread only).
+void poll_interrupt();
+
+// Runs a program's main routine inside the record I/O layer: sets up the
+// console on standard input and output, takes the command-line text from the
+// arguments, catches Ctrl-C, and returns the exit status. A main routine that
+// returns ends through the program end too. When the run was interrupted,
+// `*interrupted` is set and the caller should re-raise SIGINT.
+int run_program(int argc, char** argv, void (*main_routine)(), bool* interrupted);
+
+// The same on given descriptors and command-line text, for running a dialogue
+// in process (tests, fuzzing). The result file goes to the current directory.
+int run_dialogue(int input_fd, int output_fd, std::string_view command_line, void (*main_routine)(),
+                 bool* interrupted);
+
+// Names the program step that the place line of an error report shows.
+void set_program_step(uint16_t routine, uint16_t step);
+
+// The process's whole main for a program: run_program, then exit or re-raise.
+int program_main(int argc, char** argv, void (*main_routine)());
+
+}  // namespace recordio
