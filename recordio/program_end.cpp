@@ -117,6 +117,15 @@ int run_dialogue(int input_fd, int output_fd, std::string_view command_line, voi
   }
 }
 
+void install_interrupt_handler() {
+  struct sigaction action {};
+  action.sa_handler = on_interrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no restart: a wait for input ends at once
+  sigaction(SIGINT, &action, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
 int run_program(int argc, char** argv, void (*main_routine)(), bool* interrupted) {
   // The command-line text after the program name: the arguments joined by blanks.
   std::string command_line;
@@ -124,12 +133,7 @@ int run_program(int argc, char** argv, void (*main_routine)(), bool* interrupted
     if (i > 1) command_line.push_back(' ');
     command_line.append(argv[i]);
   }
-  struct sigaction action {};
-  action.sa_handler = on_interrupt;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no restart: a wait for input ends at once
-  sigaction(SIGINT, &action, nullptr);
-  std::signal(SIGPIPE, SIG_IGN);
+  install_interrupt_handler();
   return run_dialogue(0, 1, command_line, main_routine, interrupted);
 }
 

@@ -49,6 +49,11 @@ bool interrupt_requested();
 // Ends the run as interrupted if Ctrl-C has been pressed (main thread only).
 void poll_interrupt();
 
+// Catches Ctrl-C (SIGINT) for the run: the wait for a typed line ends at once,
+// a computation ends at its next check. Also ignores SIGPIPE, so that a screen
+// that has gone away cannot lose the result file.
+void install_interrupt_handler();
+
 // Runs a program's main routine inside the record I/O layer: sets up the
 // console on standard input and output, takes the command-line text from the
 // arguments, catches Ctrl-C, and returns the exit status. A main routine that
