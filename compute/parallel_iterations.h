@@ -1,0 +1,268 @@
+// Runs the iterations of a Monte Carlo simulation on several threads with the
+// same deviates, and so the same integer tallies, as one thread running them in
+// order. Knows nothing of what an iteration does: it hands each one the
+// generator positioned at its first deviate and a tally owned by its thread.
+#pragma once
+
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "compute/generator_position.h"
+#include "compute/uniform_deviate.h"
+#include "recordio/program_end.h"
+
+namespace compute {
+
+// A progress report is due at every iteration I with I / 500 > (I - 1) / 500.
+inline constexpr int32_t kProgressInterval = 500;
+
+// MONTE_CARLO_THREADS when it holds a positive integer, else the number of
+// hardware threads (at least 1).
+int configured_thread_count();
+
+// Iterations per chunk that run_iterations hands to a thread: a multiple of the
+// progress interval with enough deviates that positioning the generator at the
+// chunk's start (about a thousand replayed calls) costs little.
+int32_t chunk_iterations(int32_t deviates_per_iteration);
+
+// While alive, SIGINT is blocked in the calling thread, so that threads started
+// meanwhile inherit the block and Ctrl-C reaches the thread that reports it.
+class InterruptBlock {
+ public:
+  InterruptBlock();
+  ~InterruptBlock();
+  InterruptBlock(const InterruptBlock&) = delete;
+  InterruptBlock& operator=(const InterruptBlock&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+// Runs iterations 1..count (none when count < 1) and adds the threads' tallies
+// into `total`.
+//
+// Every iteration draws exactly `deviates_per_iteration` deviates of one stream
+// that starts from an unstarted generator and the seed -1. For each iteration,
+// iterate(iteration, generator, seed, tally) is called with the generator and
+// seed positioned at its first deviate; it may run concurrently with other
+// iterations, each thread with a tally of its own (Tally: fixed-size value type,
+// zero when value-initialised, with operator+=).
+//
+// progress(I) runs on the calling thread for I = 500, 1000, ... up to count, in
+// order, each once every iteration before I has completed, while the others go
+// on. With one thread, or when all iterations fit in one chunk, everything runs
+// on the calling thread and each report comes just before its own iteration.
+//
+// Worker threads run with SIGINT blocked. While waiting, the calling thread
+// calls recordio::poll_interrupt(); the workers stop between iterations once
+// recordio::interrupt_requested(), and a run cut short that way ends through
+// recordio::interrupted_end(). If progress, poll_interrupt or an iteration
+// throws, every worker is stopped and joined before the exception leaves, and
+// `total` is left unchanged.
+template <class Tally, class Iterate, class Progress>
+void run_iterations(int32_t count, int32_t deviates_per_iteration, int thread_count, Tally& total, Iterate&& iterate,
+                    Progress&& progress);
+
+// The same with an explicit number of iterations per chunk.
+template <class Tally, class Iterate, class Progress>
+void run_iterations_in_chunks(int32_t count, int32_t deviates_per_iteration, int thread_count,
+                              int32_t iterations_per_chunk, Tally& total, Iterate&& iterate, Progress&& progress);
+
+// ---------------------------------------------------------------------------
+
+namespace parallel_detail {
+
+template <class Tally, class Iterate, class Progress>
+void run_on_calling_thread(int32_t count, Tally& total, Iterate& iterate, Progress& progress) {
+  const auto tally = std::make_unique<Tally>();
+  UniformDeviateGenerator generator;
+  int32_t seed = -1;
+  for (int64_t i = 1; i <= count; ++i) {
+    const auto iteration = static_cast<int32_t>(i);
+    recordio::poll_interrupt();
+    if (iteration % kProgressInterval == 0) progress(iteration);
+    iterate(iteration, generator, seed, *tally);
+  }
+  total += *tally;
+}
+
+// What the workers and the calling thread share; the fields below the mutex are
+// guarded by it.
+struct ChunkBoard {
+  explicit ChunkBoard(int64_t chunks) : chunk_count(chunks), chunk_done(static_cast<size_t>(chunks), 0) {}
+
+  const int64_t chunk_count;
+  std::atomic<int64_t> next_chunk{0};
+  std::atomic<bool> stop{false};
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<uint8_t> chunk_done;
+  int64_t completed_chunks = 0;  // every chunk below this one has completed
+  int finished_workers = 0;
+  bool interrupted = false;
+  std::exception_ptr failure;
+
+  void mark_done(int64_t chunk) {
+    {
+      std::lock_guard lock(mutex);
+      chunk_done[static_cast<size_t>(chunk)] = 1;
+      while (completed_chunks < chunk_count && chunk_done[static_cast<size_t>(completed_chunks)] != 0) {
+        ++completed_chunks;
+      }
+    }
+    changed.notify_all();
+  }
+
+  void finish(bool was_interrupted, std::exception_ptr error) {
+    {
+      std::lock_guard lock(mutex);
+      ++finished_workers;
+      interrupted = interrupted || was_interrupted;
+      if (error && !failure) failure = error;
+    }
+    if (error) stop.store(true);
+    changed.notify_all();
+  }
+};
+
+// Stops and joins every worker when it goes, however the calling thread leaves.
+class WorkerGroup {
+ public:
+  WorkerGroup(ChunkBoard& board, size_t size) : board_(board) { threads_.reserve(size); }
+  ~WorkerGroup() { join(); }
+  WorkerGroup(const WorkerGroup&) = delete;
+  WorkerGroup& operator=(const WorkerGroup&) = delete;
+
+  template <class Body>
+  void start(Body&& body) {
+    threads_.emplace_back(std::forward<Body>(body));
+  }
+
+  void join() {
+    board_.stop.store(true);
+    for (std::thread& thread : threads_) {
+      if (thread.joinable()) thread.join();
+    }
+  }
+
+ private:
+  ChunkBoard& board_;
+  std::vector<std::thread> threads_;
+};
+
+template <class Tally>
+struct alignas(64) TallySlot {
+  Tally tally{};
+};
+
+}  // namespace parallel_detail
+
+template <class Tally, class Iterate, class Progress>
+void run_iterations_in_chunks(int32_t count, int32_t deviates_per_iteration, int thread_count,
+                              int32_t iterations_per_chunk, Tally& total, Iterate&& iterate, Progress&& progress) {
+  using namespace parallel_detail;
+  if (count < 1) return;
+  const int64_t chunk_size = std::max<int32_t>(iterations_per_chunk, 1);
+  const int64_t chunk_count = (int64_t{count} + chunk_size - 1) / chunk_size;
+  const int workers = static_cast<int>(std::clamp<int64_t>(thread_count, 1, chunk_count));
+  if (workers == 1) {
+    run_on_calling_thread(count, total, iterate, progress);
+    return;
+  }
+
+  ChunkBoard board(chunk_count);
+  const auto tallies = std::make_unique<TallySlot<Tally>[]>(static_cast<size_t>(workers));
+
+  auto work = [&](Tally& tally) {
+    bool interrupted = false;
+    try {
+      UniformDeviateGenerator generator;
+      int32_t seed = -1;
+      while (!board.stop.load(std::memory_order_relaxed)) {
+        const int64_t chunk = board.next_chunk.fetch_add(1);
+        if (chunk >= chunk_count) break;
+        const int64_t first = chunk * chunk_size + 1;
+        const int64_t last = std::min<int64_t>(count, first + chunk_size - 1);
+        const GeneratorPosition start = generator_after_calls((first - 1) * deviates_per_iteration);
+        generator = start.generator;
+        seed = start.seed;
+        bool whole = true;
+        for (int64_t i = first; i <= last; ++i) {
+          if (board.stop.load(std::memory_order_relaxed)) {
+            whole = false;
+            break;
+          }
+          if (recordio::interrupt_requested()) {
+            interrupted = true;
+            whole = false;
+            break;
+          }
+          iterate(static_cast<int32_t>(i), generator, seed, tally);
+        }
+        if (!whole) break;
+        board.mark_done(chunk);
+      }
+      board.finish(interrupted, nullptr);
+    } catch (...) {
+      board.finish(interrupted, std::current_exception());
+    }
+  };
+
+  WorkerGroup group(board, static_cast<size_t>(workers));
+  {
+    const InterruptBlock block;
+    for (int w = 0; w < workers; ++w) {
+      Tally& tally = tallies[static_cast<size_t>(w)].tally;
+      group.start([&work, &tally] { work(tally); });
+    }
+  }
+
+  int64_t next_progress = kProgressInterval;
+  int64_t seen_chunks = -1;
+  bool all_finished = false;
+  while (!all_finished) {
+    int64_t completed_iterations = 0;
+    {
+      std::unique_lock lock(board.mutex);
+      board.changed.wait_for(lock, std::chrono::milliseconds(5), [&] {
+        return board.completed_chunks != seen_chunks || board.finished_workers == workers;
+      });
+      seen_chunks = board.completed_chunks;
+      completed_iterations = std::min<int64_t>(count, board.completed_chunks * chunk_size);
+      all_finished = board.finished_workers == workers;
+    }
+    while (next_progress <= count && next_progress - 1 <= completed_iterations) {
+      progress(static_cast<int32_t>(next_progress));
+      next_progress += kProgressInterval;
+    }
+    recordio::poll_interrupt();
+  }
+  group.join();
+
+  if (board.failure) std::rethrow_exception(board.failure);
+  if (board.interrupted) {
+    recordio::poll_interrupt();
+    recordio::interrupted_end();
+  }
+  for (int w = 0; w < workers; ++w) total += tallies[static_cast<size_t>(w)].tally;
+}
+
+template <class Tally, class Iterate, class Progress>
+void run_iterations(int32_t count, int32_t deviates_per_iteration, int thread_count, Tally& total, Iterate&& iterate,
+                    Progress&& progress) {
+  run_iterations_in_chunks(count, deviates_per_iteration, thread_count, chunk_iterations(deviates_per_iteration), total,
+                           iterate, progress);
+}
+
+}  // namespace compute

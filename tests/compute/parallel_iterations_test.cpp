@@ -1,0 +1,442 @@
+// Tests of the parallel iteration engine: the same tallies as one thread for
+// every thread count and chunk size, the progress reports, the clean stop when
+// something throws, the blocked SIGINT of the workers, and the thread count
+// setting, and Ctrl-C during a run.
+#include "compute/parallel_iterations.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <bit>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "compute/competition_matrix.h"
+#include "recordio/program_end.h"
+#include "tests/support/dialogue_harness.h"
+
+namespace compute {
+namespace {
+
+// A tally as large as the per-length tables of the real simulations: a
+// histogram of every deviate, a histogram of each iteration's first deviate,
+// and an order-sensitive checksum of which deviate went to which iteration.
+struct ToyTally {
+  std::array<int32_t, kMaxLength * kMaxSetsOfOneSize> deviate_histogram{};
+  std::array<int32_t, 64> first_deviate_histogram{};
+  uint64_t checksum = 0;
+  int64_t iteration_sum = 0;
+  int32_t iterations = 0;
+
+  ToyTally& operator+=(const ToyTally& other) {
+    for (size_t i = 0; i < deviate_histogram.size(); ++i) deviate_histogram[i] += other.deviate_histogram[i];
+    for (size_t i = 0; i < first_deviate_histogram.size(); ++i) {
+      first_deviate_histogram[i] += other.first_deviate_histogram[i];
+    }
+    checksum += other.checksum;
+    iteration_sum += other.iteration_sum;
+    iterations += other.iterations;
+    return *this;
+  }
+  friend bool operator==(const ToyTally&, const ToyTally&) = default;
+};
+
+uint64_t mix(uint64_t x) {
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+void toy_iteration(int32_t iteration, int32_t deviates, UniformDeviateGenerator& generator, int32_t& seed,
+                   ToyTally& tally) {
+  for (int32_t k = 0; k < deviates; ++k) {
+    const uint32_t b = std::bit_cast<uint32_t>(generator.next(seed));
+    if (k == 0) ++tally.first_deviate_histogram[(b >> 17) & 63];
+    ++tally.deviate_histogram[b % tally.deviate_histogram.size()];
+    const uint64_t place = (uint64_t{static_cast<uint32_t>(iteration)} << 40) ^
+                           (uint64_t{static_cast<uint32_t>(k)} << 32);
+    tally.checksum += mix(place ^ b);
+  }
+  tally.iteration_sum += iteration;
+  ++tally.iterations;
+}
+
+// One generator, every iteration in order, no engine.
+std::unique_ptr<ToyTally> reference_tally(int32_t count, int32_t deviates) {
+  auto tally = std::make_unique<ToyTally>();
+  UniformDeviateGenerator generator;
+  int32_t seed = -1;
+  for (int32_t i = 1; i <= count; ++i) toy_iteration(i, deviates, generator, seed, *tally);
+  return tally;
+}
+
+// Something already in the total, which the run must add to.
+std::unique_ptr<ToyTally> earlier_total() {
+  auto tally = std::make_unique<ToyTally>();
+  tally->checksum = 0xDEADBEEF;
+  tally->iterations = 3;
+  tally->deviate_histogram[5] = 11;
+  return tally;
+}
+
+std::unique_ptr<ToyTally> expected_total(int32_t count, int32_t deviates) {
+  auto total = earlier_total();
+  *total += *reference_tally(count, deviates);
+  return total;
+}
+
+struct ProgressLog {
+  std::vector<int32_t> iterations;
+  bool all_on_calling_thread = true;
+};
+
+auto toy_iterate(int32_t deviates) {
+  return [deviates](int32_t iteration, UniformDeviateGenerator& generator, int32_t& seed, ToyTally& tally) {
+    toy_iteration(iteration, deviates, generator, seed, tally);
+  };
+}
+
+auto logging_progress(ProgressLog& log) {
+  const std::thread::id caller = std::this_thread::get_id();
+  return [&log, caller](int32_t iteration) {
+    log.iterations.push_back(iteration);
+    if (std::this_thread::get_id() != caller) log.all_on_calling_thread = false;
+  };
+}
+
+std::vector<int32_t> expected_progress(int32_t count) {
+  std::vector<int32_t> expected;
+  for (int32_t i = 1; i <= count; ++i) {
+    if (i / 500 > (i - 1) / 500) expected.push_back(i);
+  }
+  return expected;
+}
+
+int running_threads() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+TEST(ParallelIterations, SameTotalsAsOneThreadForEveryThreadCount) {
+  const int thread_counts[] = {1, 2, 3, 7, configured_thread_count()};
+  for (const int32_t deviates : {4, 169}) {
+    for (const int32_t count : {0, -5, 1, 499, 500, 1234, 20011}) {
+      const auto expected = expected_total(count, deviates);
+      for (const int threads : thread_counts) {
+        SCOPED_TRACE(testing::Message() << deviates << " deviates, " << count << " iterations, " << threads
+                                        << " threads");
+        auto total = earlier_total();
+        ProgressLog log;
+        run_iterations(count, deviates, threads, *total, toy_iterate(deviates), logging_progress(log));
+        EXPECT_TRUE(*total == *expected);
+        EXPECT_EQ(total->iterations, 3 + std::max(count, 0));
+        EXPECT_EQ(log.iterations, expected_progress(count));
+        EXPECT_TRUE(log.all_on_calling_thread);
+      }
+    }
+  }
+}
+
+TEST(ParallelIterations, SameTotalsForAnyChunkSize) {
+  const int32_t count = 5003;
+  for (const int32_t deviates : {4, 169}) {
+    const auto expected = expected_total(count, deviates);
+    for (const int32_t chunk : {1, 7, 499, 500, 501, 4096, 100000}) {
+      for (const int threads : {2, 3, 7}) {
+        SCOPED_TRACE(testing::Message() << deviates << " deviates, chunks of " << chunk << ", " << threads
+                                        << " threads");
+        auto total = earlier_total();
+        ProgressLog log;
+        run_iterations_in_chunks(count, deviates, threads, chunk, *total, toy_iterate(deviates), logging_progress(log));
+        EXPECT_TRUE(*total == *expected);
+        EXPECT_EQ(log.iterations, expected_progress(count));
+      }
+    }
+  }
+}
+
+TEST(ParallelIterations, ChunksAreWholeProgressIntervalsWithEnoughDeviates) {
+  EXPECT_EQ(chunk_iterations(169), 500);
+  EXPECT_EQ(chunk_iterations(4), 16500);
+  for (int32_t deviates = 1; deviates <= 169; ++deviates) {
+    const int32_t chunk = chunk_iterations(deviates);
+    EXPECT_EQ(chunk % kProgressInterval, 0) << deviates;
+    EXPECT_GE(int64_t{chunk} * deviates, 65536) << deviates;
+    EXPECT_LT(int64_t{chunk - kProgressInterval} * deviates, 65536) << deviates;
+  }
+  EXPECT_GT(chunk_iterations(0), 0);
+}
+
+TEST(ParallelIterations, ProgressComesOnceEveryEarlierIterationIsDone) {
+  const int32_t count = 12345;
+  const int32_t deviates = 169;
+  const auto expected = reference_tally(count, deviates);
+  for (const int threads : {1, 2, 3, 7}) {
+    for (const int32_t chunk : {1, 7, 250, 499, 501}) {
+      SCOPED_TRACE(testing::Message() << threads << " threads, chunks of " << chunk);
+      std::vector<std::atomic<bool>> done(count + 1);
+      std::atomic<int32_t> started{0};
+      std::vector<int32_t> reported;
+      bool earlier_all_done = true;
+      bool own_not_started = true;
+      auto total = std::make_unique<ToyTally>();
+      run_iterations_in_chunks(
+          count, deviates, threads, chunk, *total,
+          [&](int32_t iteration, UniformDeviateGenerator& generator, int32_t& seed, ToyTally& tally) {
+            started.fetch_add(1);
+            toy_iteration(iteration, deviates, generator, seed, tally);
+            done[iteration].store(true);
+          },
+          [&](int32_t iteration) {
+            reported.push_back(iteration);
+            for (int32_t i = 1; i < iteration; ++i) earlier_all_done = earlier_all_done && done[i].load();
+            if (threads == 1) own_not_started = own_not_started && started.load() == iteration - 1;
+          });
+      EXPECT_EQ(reported, expected_progress(count));
+      EXPECT_TRUE(earlier_all_done);
+      EXPECT_TRUE(own_not_started);  // one thread: the report comes before its iteration
+      EXPECT_TRUE(*total == *expected);
+    }
+  }
+}
+
+TEST(ParallelIterations, ProgressComesWhileTheWorkGoesOn) {
+  // The later iterations wait for the first report: they can only go on if it
+  // is made while the work is still running.
+  for (const int threads : {2, 3, 7}) {
+    SCOPED_TRACE(threads);
+    std::mutex mutex;
+    std::condition_variable reported;
+    bool first_report = false;
+    std::atomic<bool> waited_in_vain{false};
+    auto total = std::make_unique<ToyTally>();
+    run_iterations(
+        30000, 169, threads, *total,
+        [&](int32_t iteration, UniformDeviateGenerator& generator, int32_t& seed, ToyTally& tally) {
+          if (iteration > 20000) {
+            std::unique_lock lock(mutex);
+            if (!reported.wait_for(lock, std::chrono::seconds(20), [&] { return first_report; })) {
+              waited_in_vain = true;
+            }
+          }
+          toy_iteration(iteration, 169, generator, seed, tally);
+        },
+        [&](int32_t iteration) {
+          if (iteration == 500) {
+            std::lock_guard lock(mutex);
+            first_report = true;
+            reported.notify_all();
+          }
+        });
+    EXPECT_FALSE(waited_in_vain);
+    EXPECT_EQ(total->iterations, 30000);
+  }
+}
+
+struct ProgressFailure {
+  int32_t iteration;
+};
+
+TEST(ParallelIterations, ThrowingProgressStopsAndJoinsEveryWorker) {
+  const int baseline = running_threads();
+  for (const int threads : {1, 2, 3, 7}) {
+    SCOPED_TRACE(threads);
+    std::atomic<int32_t> iterations_run{0};
+    auto total = earlier_total();
+    std::optional<int32_t> thrown_at;
+    try {
+      run_iterations(
+          999999, 169, threads, *total,
+          [&](int32_t iteration, UniformDeviateGenerator& generator, int32_t& seed, ToyTally& tally) {
+            iterations_run.fetch_add(1);
+            toy_iteration(iteration, 169, generator, seed, tally);
+          },
+          [](int32_t iteration) {
+            if (iteration == 1000) throw ProgressFailure{iteration};
+          });
+    } catch (const ProgressFailure& failure) {
+      thrown_at = failure.iteration;
+    }
+    ASSERT_EQ(thrown_at, 1000);
+    EXPECT_EQ(running_threads(), baseline);
+    const int32_t after_return = iterations_run.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(iterations_run.load(), after_return);
+    EXPECT_LT(after_return, 999999);
+    if (threads == 1) {
+      EXPECT_EQ(after_return, 999);
+    }
+    EXPECT_TRUE(*total == *earlier_total());
+  }
+}
+
+TEST(ParallelIterations, ThrowingIterationStopsTheRunAndPropagates) {
+  const int baseline = running_threads();
+  for (const int threads : {1, 3, 7}) {
+    SCOPED_TRACE(threads);
+    auto total = earlier_total();
+    bool caught = false;
+    try {
+      run_iterations_in_chunks(
+          100000, 16, threads, 500, *total,
+          [](int32_t iteration, UniformDeviateGenerator& generator, int32_t& seed, ToyTally& tally) {
+            if (iteration == 7777) throw std::runtime_error("iteration 7777");
+            toy_iteration(iteration, 16, generator, seed, tally);
+          },
+          [](int32_t) {});
+    } catch (const std::runtime_error& error) {
+      caught = std::string(error.what()) == "iteration 7777";
+    }
+    EXPECT_TRUE(caught);
+    EXPECT_EQ(running_threads(), baseline);
+    EXPECT_TRUE(*total == *earlier_total());
+  }
+}
+
+bool interrupt_blocked_here() {
+  sigset_t mask;
+  pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+  return sigismember(&mask, SIGINT) == 1;
+}
+
+TEST(ParallelIterations, WorkersBlockInterruptsAndTheCallerKeepsThem) {
+  ASSERT_FALSE(interrupt_blocked_here());
+  const std::thread::id caller = std::this_thread::get_id();
+  for (const int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    std::atomic<int> on_workers{0};
+    std::atomic<int> unblocked_on_workers{0};
+    std::atomic<int> blocked_on_caller{0};
+    auto total = std::make_unique<ToyTally>();
+    run_iterations(
+        5000, 169, threads, *total,
+        [&](int32_t iteration, UniformDeviateGenerator& generator, int32_t& seed, ToyTally& tally) {
+          const bool blocked = interrupt_blocked_here();
+          if (std::this_thread::get_id() == caller) {
+            if (blocked) blocked_on_caller.fetch_add(1);
+          } else {
+            on_workers.fetch_add(1);
+            if (!blocked) unblocked_on_workers.fetch_add(1);
+          }
+          toy_iteration(iteration, 169, generator, seed, tally);
+        },
+        [](int32_t) {});
+    EXPECT_EQ(on_workers.load(), threads == 1 ? 0 : 5000);
+    EXPECT_EQ(unblocked_on_workers.load(), 0);
+    EXPECT_EQ(blocked_on_caller.load(), 0);
+    EXPECT_FALSE(interrupt_blocked_here());
+  }
+}
+
+// A run whose iterations send Ctrl-C to the process part way through.
+namespace interrupted_run {
+std::atomic<int32_t> iterations_run{0};
+int threads = 1;
+bool total_untouched = false;
+
+void routine() {
+  iterations_run = 0;
+  total_untouched = false;
+  auto total = earlier_total();
+  try {
+    run_iterations(
+        999999, 169, threads, *total,
+        [](int32_t iteration, UniformDeviateGenerator& generator, int32_t& seed, ToyTally& tally) {
+          // Sent to the process: only a thread that does not block SIGINT takes it.
+          if (iterations_run.fetch_add(1) + 1 == 3000) kill(getpid(), SIGINT);
+          toy_iteration(iteration, 169, generator, seed, tally);
+        },
+        [](int32_t) {});
+  } catch (...) {
+    total_untouched = *total == *earlier_total();
+    throw;
+  }
+}
+}  // namespace interrupted_run
+
+TEST(ParallelIterations, CtrlCStopsTheWorkersAndEndsTheRunAsInterrupted) {
+  // A first, empty run puts the layer's Ctrl-C handler in place.
+  char name[] = "parallel_iterations_test";
+  char* arguments[] = {name, nullptr};
+  bool interrupted = false;
+  ASSERT_EQ(recordio::run_program(1, arguments, +[] {}, &interrupted), 0);
+  ASSERT_FALSE(interrupted);
+
+  const int baseline = running_threads();
+  for (const int threads : {1, 2, 5}) {
+    SCOPED_TRACE(threads);
+    interrupted_run::threads = threads;
+    const testing_support::RunOutcome outcome = testing_support::run_dialogue_with("", interrupted_run::routine);
+    EXPECT_TRUE(outcome.interrupted);
+    EXPECT_EQ(outcome.status, 130);
+    EXPECT_TRUE(interrupted_run::total_untouched);
+    EXPECT_EQ(running_threads(), baseline);
+    const int32_t after_return = interrupted_run::iterations_run.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(interrupted_run::iterations_run.load(), after_return);
+    EXPECT_GE(after_return, 3000);
+    EXPECT_LT(after_return, 999999);
+  }
+  // A new run starts with no Ctrl-C pending.
+  const testing_support::RunOutcome after = testing_support::run_dialogue_with("", +[] {});
+  EXPECT_FALSE(after.interrupted);
+  EXPECT_FALSE(recordio::interrupt_requested());
+}
+
+class ThreadsVariable {
+ public:
+  ThreadsVariable() {
+    if (const char* value = std::getenv("MONTE_CARLO_THREADS")) saved_ = value;
+  }
+  ~ThreadsVariable() {
+    if (saved_) {
+      setenv("MONTE_CARLO_THREADS", saved_->c_str(), 1);
+    } else {
+      unsetenv("MONTE_CARLO_THREADS");
+    }
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+TEST(ParallelIterations, ThreadCountFromTheEnvironment) {
+  const ThreadsVariable restore;
+  const int hardware = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  struct Case {
+    const char* value;  // nullptr: not set
+    int expected;
+  };
+  const Case cases[] = {
+      {nullptr, hardware}, {"1", 1},         {"3", 3},          {"64", 64},       {"0", hardware},
+      {"-2", hardware},    {"", hardware},   {"abc", hardware}, {"4x", hardware}, {" 4", hardware},
+      {"4 ", hardware},    {"2.5", hardware}, {"99999999999", hardware},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "(unset)");
+    if (c.value) {
+      setenv("MONTE_CARLO_THREADS", c.value, 1);
+    } else {
+      unsetenv("MONTE_CARLO_THREADS");
+    }
+    EXPECT_EQ(configured_thread_count(), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace compute
