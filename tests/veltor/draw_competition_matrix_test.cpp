@@ -1,0 +1,199 @@
+// Tests of the random competition matrix: the worked matrices of seed -1, the
+// order and number of deviates drawn, the comparison with THETA (equality
+// included), the extreme THETAs, and the block that is left alone.
+#include "veltor/draw_competition_matrix.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "compute/competition_matrix.h"
+#include "compute/uniform_deviate.h"
+
+namespace veltor {
+namespace {
+
+using compute::CompetitionMatrix;
+using compute::kMaxSpecies;
+using compute::UniformDeviateGenerator;
+
+constexpr int32_t kOutside = 7;  // a value no drawing ever writes
+
+CompetitionMatrix filled_with(int32_t value) {
+  CompetitionMatrix a;
+  for (auto& row : a.cells) row.fill(value);
+  return a;
+}
+
+std::vector<std::vector<int32_t>> block(const CompetitionMatrix& a, int32_t n) {
+  std::vector<std::vector<int32_t>> rows(static_cast<size_t>(n), std::vector<int32_t>(static_cast<size_t>(n)));
+  for (int32_t i = 1; i <= n; ++i) {
+    for (int32_t j = 1; j <= n; ++j) rows[i - 1][j - 1] = a(i, j);
+  }
+  return rows;
+}
+
+void expect_outside_untouched(const CompetitionMatrix& a, int32_t n) {
+  for (int32_t i = 1; i <= kMaxSpecies; ++i) {
+    for (int32_t j = 1; j <= kMaxSpecies; ++j) {
+      if (i > n || j > n) {
+        EXPECT_EQ(a(i, j), kOutside) << "entry (" << i << ", " << j << ")";
+      }
+    }
+  }
+}
+
+// The generator after `calls` draws from the seed -1.
+UniformDeviateGenerator after_draws(int calls) {
+  UniformDeviateGenerator g;
+  int32_t seed = -1;
+  for (int c = 0; c < calls; ++c) g.next(seed);
+  return g;
+}
+
+const std::vector<std::vector<int32_t>> kFirstWorkedMatrix{{0, 1, 0}, {0, 0, 0}, {1, 1, 0}};
+const std::vector<std::vector<int32_t>> kSecondWorkedMatrix{{0, 1, 0}, {0, 0, 0}, {0, 0, 0}};
+
+TEST(DrawCompetitionMatrix, WorkedMatricesFromTheProgramGenerator) {
+  compute::reset_uniform_deviate();
+  int32_t seed = -1;
+  CompetitionMatrix a = filled_with(kOutside);
+  draw_competition_matrix(a, seed, 3, 0.5f);
+  EXPECT_EQ(block(a, 3), kFirstWorkedMatrix);
+  EXPECT_EQ(seed, 1);
+  expect_outside_untouched(a, 3);
+
+  draw_competition_matrix(a, seed, 3, 0.5f);
+  EXPECT_EQ(block(a, 3), kSecondWorkedMatrix);
+  EXPECT_EQ(seed, 1);
+  expect_outside_untouched(a, 3);
+
+  // The eighteen deviates of the two matrices are gone: the next one is the
+  // nineteenth of the stream.
+  UniformDeviateGenerator reference = after_draws(18);
+  int32_t reference_seed = 1;
+  EXPECT_EQ(compute::uniform_deviate(seed), reference.next(reference_seed));
+}
+
+TEST(DrawCompetitionMatrix, WorkedMatricesFromAGeneratorOfItsOwn) {
+  UniformDeviateGenerator g;
+  int32_t seed = -1;
+  CompetitionMatrix a = filled_with(kOutside);
+  draw_competition_matrix(a, g, seed, 3, 0.5f);
+  EXPECT_EQ(block(a, 3), kFirstWorkedMatrix);
+  EXPECT_EQ(g, after_draws(9));
+  draw_competition_matrix(a, g, seed, 3, 0.5f);
+  EXPECT_EQ(block(a, 3), kSecondWorkedMatrix);
+  EXPECT_EQ(g, after_draws(18));
+  EXPECT_EQ(seed, 1);
+  expect_outside_untouched(a, 3);
+}
+
+TEST(DrawCompetitionMatrix, TakesNTimesNDeviatesRowByRow) {
+  for (int32_t n = 1; n <= kMaxSpecies; ++n) {
+    SCOPED_TRACE(n);
+    for (const float theta : {0.25f, 0.5f, 0.9f}) {
+      UniformDeviateGenerator g;
+      int32_t seed = -1;
+      CompetitionMatrix a = filled_with(kOutside);
+      draw_competition_matrix(a, g, seed, n, theta);
+
+      UniformDeviateGenerator reference;
+      int32_t reference_seed = -1;
+      for (int32_t i = 1; i <= n; ++i) {
+        for (int32_t j = 1; j <= n; ++j) {
+          const float x = reference.next(reference_seed);
+          const int32_t expected = (i != j && x <= theta) ? 1 : 0;
+          EXPECT_EQ(a(i, j), expected) << "entry (" << i << ", " << j << ") theta " << theta;
+        }
+      }
+      EXPECT_EQ(g, reference);
+      EXPECT_EQ(deviates_per_matrix(n), n * n);
+      expect_outside_untouched(a, n);
+    }
+  }
+}
+
+TEST(DrawCompetitionMatrix, ADeviateEqualToThetaGivesOne) {
+  // Entry (1, 2) of the first matrix takes the second deviate of the stream.
+  UniformDeviateGenerator probe = after_draws(1);
+  int32_t probe_seed = 1;
+  const float second = probe.next(probe_seed);
+  struct Case {
+    float theta;
+    int32_t entry;
+  };
+  for (const Case c : {Case{second, 1}, Case{std::nextafter(second, 0.0f), 0}, Case{std::nextafter(second, 1.0f), 1}}) {
+    UniformDeviateGenerator g;
+    int32_t seed = -1;
+    CompetitionMatrix a;
+    draw_competition_matrix(a, g, seed, 2, c.theta);
+    EXPECT_EQ(a(1, 2), c.entry) << "theta " << c.theta;
+  }
+}
+
+TEST(DrawCompetitionMatrix, ThetaOfOneOrMoreSetsEveryOffDiagonalEntry) {
+  for (const float theta : {1.0f, 1.5f, 9.999f}) {
+    UniformDeviateGenerator g;
+    int32_t seed = -1;
+    for (int matrix = 0; matrix < 50; ++matrix) {
+      CompetitionMatrix a = filled_with(kOutside);
+      draw_competition_matrix(a, g, seed, kMaxSpecies, theta);
+      for (int32_t i = 1; i <= kMaxSpecies; ++i) {
+        for (int32_t j = 1; j <= kMaxSpecies; ++j) ASSERT_EQ(a(i, j), i == j ? 0 : 1) << theta;
+      }
+    }
+  }
+}
+
+TEST(DrawCompetitionMatrix, ThetaBelowZeroClearsEveryEntry) {
+  for (const float theta : {-0.001f, -1.0f}) {
+    UniformDeviateGenerator g;
+    int32_t seed = -1;
+    for (int matrix = 0; matrix < 50; ++matrix) {
+      CompetitionMatrix a = filled_with(kOutside);
+      draw_competition_matrix(a, g, seed, 6, theta);
+      for (int32_t i = 1; i <= 6; ++i) {
+        for (int32_t j = 1; j <= 6; ++j) ASSERT_EQ(a(i, j), 0) << theta;
+      }
+      expect_outside_untouched(a, 6);
+    }
+  }
+}
+
+TEST(DrawCompetitionMatrix, OneSpeciesDrawsOneDeviateAndClearsItsEntry) {
+  UniformDeviateGenerator g;
+  int32_t seed = -1;
+  CompetitionMatrix a = filled_with(kOutside);
+  draw_competition_matrix(a, g, seed, 1, 1.0f);
+  EXPECT_EQ(a(1, 1), 0);
+  EXPECT_EQ(g, after_draws(1));
+  EXPECT_EQ(seed, 1);
+  expect_outside_untouched(a, 1);
+  EXPECT_EQ(deviates_per_matrix(1), 1);
+}
+
+TEST(DrawCompetitionMatrix, NoSpeciesDrawsNothing) {
+  for (const int32_t n : {0, -1, -5}) {
+    UniformDeviateGenerator g;
+    int32_t seed = -1;
+    CompetitionMatrix a = filled_with(kOutside);
+    draw_competition_matrix(a, g, seed, n, 0.5f);
+    EXPECT_EQ(g, UniformDeviateGenerator{}) << n;
+    EXPECT_EQ(seed, -1);
+    expect_outside_untouched(a, 0);
+    EXPECT_EQ(deviates_per_matrix(n), 0);
+
+    compute::reset_uniform_deviate();
+    int32_t program_seed = -1;
+    draw_competition_matrix(a, program_seed, n, 0.5f);
+    EXPECT_EQ(program_seed, -1);
+    expect_outside_untouched(a, 0);
+  }
+}
+
+}  // namespace
+}  // namespace veltor

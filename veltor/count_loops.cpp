@@ -1,0 +1,16 @@
+// Loop counting through the pruned set walk shared with the path search: a
+// loop of length K is a strongly transitive path of length K.
+#include "veltor/count_loops.h"
+
+#include "compute/path_counting.h"
+
+namespace veltor {
+
+void count_loops(const compute::CompetitionMatrix& matrix, int32_t n, compute::LengthCounts& loop_counts) {
+  // A typed species count can be negative; the shared walk builds species
+  // masks from n and is only handed counts that hold a pair.
+  if (n < 2) return;
+  compute::count_paths(matrix, n, loop_counts);
+}
+
+}  // namespace veltor
