@@ -108,12 +108,18 @@ void open_result_file(int unit, std::span<const char> name_variable) {
 
   std::string_view name(name_variable.data(), name_variable.size());
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  if (name.empty()) name = next_name_from_source(unit);
+  // Only the blank-name procedure can ask for the scratch file: a typed name
+  // that is the byte 255 goes through the name rules like any other.
+  bool from_source = false;
+  if (name.empty()) {
+    name = next_name_from_source(unit);
+    from_source = true;
+  }
 
   FixedName path;
   bool scratch = false;
   Destination destination = Destination::disk_file;
-  if (name.size() == 1 && name[0] == kScratchRequest) {
+  if (from_source && name.size() == 1 && name[0] == kScratchRequest) {
     std::array<char, 16> scratch_name;
     const int n = std::snprintf(scratch_name.data(), scratch_name.size(), "T%d.TMP", unit);
     path.assign(std::string_view(scratch_name.data(), static_cast<std::size_t>(n)));

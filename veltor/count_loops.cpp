@@ -7,9 +7,6 @@
 namespace veltor {
 
 void count_loops(const compute::CompetitionMatrix& matrix, int32_t n, compute::LengthCounts& loop_counts) {
-  // A typed species count can be negative; the shared walk builds species
-  // masks from n and is only handed counts that hold a pair.
-  if (n < 2) return;
   compute::count_paths(matrix, n, loop_counts);
 }
 

@@ -1,0 +1,44 @@
+// n! as the product of the descending factors n, n-1, ..., 1, each partial
+// product stored in a double.
+#include "compute/factorial.h"
+
+#include <cfenv>
+#include <cmath>
+
+#include "recordio/records.h"
+
+namespace compute {
+
+namespace {
+
+constexpr double kProductLimit = 1.67e307;
+
+}  // namespace
+
+double factorial(int32_t n) {
+  double result = 1.0;
+  if (n <= 1) {
+    return result;
+  }
+  for (int32_t i = 1; i <= n; ++i) {
+    const int32_t factor = n - i + 1;
+    if (result > kProductLimit) {
+      recordio::write(recordio::kConsoleUnit, "(1X,'WARNING... FACTORIAL GETTING TOO BIG...')");
+      return -1.0;
+    }
+    // From n = 175 on, a partial product just under the limit times a large
+    // factor leaves the double range. That infinity compares greater than the
+    // limit and so ends in the warning and -1 at the next step; the overflow
+    // flag it raised is put back as it was, so that the caller's fault check
+    // does not take this guarded case for a fault of its own.
+    fexcept_t overflow_before;
+    fegetexceptflag(&overflow_before, FE_OVERFLOW);
+    result = static_cast<double>(factor) * result;
+    if (std::isinf(result)) {
+      fesetexceptflag(&overflow_before, FE_OVERFLOW);
+    }
+  }
+  return result;
+}
+
+}  // namespace compute

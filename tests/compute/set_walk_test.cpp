@@ -1,0 +1,250 @@
+// Tests of the pruned depth-first walk over species sets.
+#include "compute/set_walk.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using compute::LengthCounts;
+using compute::species_bit;
+using compute::SpeciesList;
+using compute::SpeciesMask;
+using compute::walk_species_sets;
+
+using Set = std::vector<int32_t>;
+
+// Records every set it is handed; the verdict comes from a rule on the set.
+struct RecordingVisitor {
+  std::function<bool(const Set&)> passes;
+  std::vector<Set> visited;
+
+  bool visit(const SpeciesList& path, int32_t k) {
+    visited.emplace_back(path.begin(), path.begin() + k);
+    return passes(visited.back());
+  }
+};
+
+bool everything(const Set&) { return true; }
+
+int64_t choose(int n, int k) {
+  int64_t result = 1;
+  for (int i = 1; i <= k; ++i) {
+    result = result * (n - k + i) / i;
+  }
+  return result;
+}
+
+TEST(SetWalk, VisitsTheSetsOfFourSpeciesInLexicographicOrder) {
+  RecordingVisitor visitor{everything, {}};
+  LengthCounts counts{};
+  walk_species_sets(4, visitor, counts);
+  const std::vector<Set> expected = {{1, 2}, {1, 2, 3}, {1, 2, 3, 4}, {1, 2, 4}, {1, 3}, {1, 3, 4},
+                                     {1, 4},  {2, 3},    {2, 3, 4},    {2, 4},    {3, 4}};
+  EXPECT_EQ(visitor.visited, expected);
+  EXPECT_EQ(counts, (LengthCounts{6, 4, 1}));
+}
+
+TEST(SetWalk, EverySetOnceEachRightAfterTheSetItExtends) {
+  for (int32_t n = 2; n <= 13; ++n) {
+    RecordingVisitor visitor{everything, {}};
+    LengthCounts counts{};
+    walk_species_sets(n, visitor, counts);
+    ASSERT_EQ(static_cast<int64_t>(visitor.visited.size()), (int64_t{1} << n) - n - 1) << n;
+    for (size_t i = 0; i < visitor.visited.size(); ++i) {
+      const Set& set = visitor.visited[i];
+      ASSERT_GE(set.size(), 2u);
+      ASSERT_TRUE(std::is_sorted(set.begin(), set.end()));
+      ASSERT_EQ(std::adjacent_find(set.begin(), set.end()), set.end());
+      ASSERT_GE(set.front(), 1);
+      ASSERT_LE(set.back(), n);
+      if (i > 0) {
+        ASSERT_LT(visitor.visited[i - 1], set) << "lexicographic order, n = " << n;
+      }
+      if (set.size() >= 3) {
+        const Set prefix(set.begin(), set.end() - 1);
+        ASSERT_GT(i, 0u);
+        // The set it extends is the latest set of its size or smaller.
+        size_t j = i - 1;
+        while (visitor.visited[j].size() > prefix.size()) {
+          --j;
+        }
+        ASSERT_EQ(visitor.visited[j], prefix) << "n = " << n;
+      }
+    }
+    for (int32_t length = 1; length <= 12; ++length) {
+      EXPECT_EQ(counts[length - 1], length <= n - 1 ? choose(n, length + 1) : 0)
+          << "n = " << n << ", length " << length;
+    }
+  }
+}
+
+TEST(SetWalk, ThirteenSpeciesReachTheWholeSetAndGoNoDeeper) {
+  RecordingVisitor visitor{everything, {}};
+  LengthCounts counts{};
+  walk_species_sets(13, visitor, counts);
+  size_t deepest = 0;
+  for (const Set& set : visitor.visited) {
+    deepest = std::max(deepest, set.size());
+  }
+  EXPECT_EQ(deepest, 13u);
+  EXPECT_EQ(counts[11], 1);
+  EXPECT_EQ(visitor.visited[11], (Set{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
+}
+
+TEST(SetWalk, FailingSetIsNotExtendedAndCountsOnlyPasses) {
+  // Species 2 and 4 fail together: no set holding both is passed.
+  const auto apart = [](const Set& set) {
+    return std::count(set.begin(), set.end(), 2) + std::count(set.begin(), set.end(), 4) < 2;
+  };
+  RecordingVisitor visitor{apart, {}};
+  LengthCounts counts{};
+  walk_species_sets(5, visitor, counts);
+  for (const Set& set : visitor.visited) {
+    const Set prefix(set.begin(), set.end() - 1);
+    EXPECT_TRUE(set.size() == 2 || apart(prefix)) << "extended a failing set";
+  }
+  // Of the 26 sets of 5 species, the 8 holding both 2 and 4 fail.
+  EXPECT_EQ(counts, (LengthCounts{9, 7, 2, 0}));
+  // A failing set is tested only when the set without its largest species
+  // passed (or it is a pair).
+  std::vector<Set> failing;
+  for (const Set& set : visitor.visited) {
+    if (!apart(set)) {
+      failing.push_back(set);
+    }
+  }
+  EXPECT_EQ(failing, (std::vector<Set>{{1, 2, 3, 4}, {1, 2, 4}, {2, 3, 4}, {2, 4}}));
+}
+
+TEST(SetWalk, FewerThanTwoSpeciesVisitNothingAndLeaveTheCounts) {
+  for (int32_t n : {1, 0, -1, -13}) {
+    RecordingVisitor visitor{everything, {}};
+    LengthCounts before;
+    before.fill(77);
+    LengthCounts counts = before;
+    walk_species_sets(n, visitor, counts);
+    EXPECT_TRUE(visitor.visited.empty()) << "n = " << n;
+    EXPECT_EQ(counts, before) << "n = " << n;
+  }
+}
+
+TEST(SetWalk, TwoSpeciesVisitTheOnePairOnly) {
+  for (bool pass : {true, false}) {
+    RecordingVisitor visitor{[pass](const Set&) { return pass; }, {}};
+    LengthCounts counts{};
+    walk_species_sets(2, visitor, counts);
+    EXPECT_EQ(visitor.visited, (std::vector<Set>{{1, 2}}));
+    EXPECT_EQ(counts[0], pass ? 1 : 0);
+    EXPECT_EQ(counts[1], 0);
+  }
+}
+
+TEST(SetWalk, CountsAreAddedToNotReset) {
+  RecordingVisitor visitor{everything, {}};
+  LengthCounts counts{};
+  counts.fill(100);
+  walk_species_sets(3, visitor, counts);
+  EXPECT_EQ(counts[0], 103);
+  EXPECT_EQ(counts[1], 101);
+  EXPECT_EQ(counts[2], 100);
+}
+
+std::string species_text(const SpeciesList& path, int32_t count) {
+  std::string text;
+  for (int32_t i = 0; i < count; ++i) {
+    if (i > 0) {
+      text += ',';
+    }
+    text += std::to_string(path[i]);
+  }
+  return text;
+}
+
+std::string mask_text(SpeciesMask mask) {
+  std::string text;
+  for (int32_t s = 1; s <= 13; ++s) {
+    if (mask & species_bit(s)) {
+      if (!text.empty()) {
+        text += ',';
+      }
+      text += std::to_string(s);
+    }
+  }
+  return text;
+}
+
+// Logs both calls; extensions() drops the species in `left_out`, visit()
+// fails the sets in `failing`.
+struct NarrowingVisitor {
+  SpeciesMask left_out = 0;
+  std::vector<std::string> failing;
+  std::vector<std::string> log;
+
+  SpeciesMask extensions(const SpeciesList& path, int32_t k, SpeciesMask candidates) {
+    log.push_back("extend " + species_text(path, k - 1) + " at " + std::to_string(k) + " with " +
+                  mask_text(candidates));
+    return static_cast<SpeciesMask>(candidates & ~left_out);
+  }
+  bool visit(const SpeciesList& path, int32_t k) {
+    const std::string set = species_text(path, k);
+    log.push_back("visit " + set);
+    return std::find(failing.begin(), failing.end(), set) == failing.end();
+  }
+};
+
+TEST(SetWalk, AsksForExtensionsBeforeEachLevelThatHasCandidates) {
+  NarrowingVisitor visitor;
+  visitor.failing = {"1,3"};
+  LengthCounts counts{};
+  walk_species_sets(4, visitor, counts);
+  const std::vector<std::string> expected = {
+      "extend 1 at 2 with 2,3,4",
+      "visit 1,2",
+      "extend 1,2 at 3 with 3,4",
+      "visit 1,2,3",
+      "extend 1,2,3 at 4 with 4",
+      "visit 1,2,3,4",
+      "visit 1,2,4",
+      "visit 1,3",
+      "visit 1,4",
+      "extend 2 at 2 with 3,4",
+      "visit 2,3",
+      "extend 2,3 at 3 with 4",
+      "visit 2,3,4",
+      "visit 2,4",
+      "extend 3 at 2 with 4",
+      "visit 3,4",
+  };
+  EXPECT_EQ(visitor.log, expected);
+  EXPECT_EQ(counts, (LengthCounts{5, 3, 1}));
+}
+
+TEST(SetWalk, SpeciesLeftOutByExtensionsAreNeverVisited) {
+  NarrowingVisitor visitor;
+  visitor.left_out = species_bit(3) | species_bit(6);
+  LengthCounts counts{};
+  walk_species_sets(6, visitor, counts);
+  // Level 1 has no test: 3 still starts sets, but joins none.
+  for (const std::string& entry : visitor.log) {
+    if (entry.starts_with("visit")) {
+      EXPECT_EQ(entry.find(",3"), std::string::npos) << entry;
+      EXPECT_EQ(entry.find(",6"), std::string::npos) << entry;
+    }
+  }
+  // The sets of two or more of 1, 2, 4, 5, and {3,4}, {3,5}, {3,4,5}.
+  EXPECT_EQ(counts, (LengthCounts{8, 5, 1, 0, 0}));
+
+  NarrowingVisitor none;
+  none.left_out = 0x1FFF;
+  LengthCounts untouched{};
+  walk_species_sets(13, none, untouched);
+  EXPECT_EQ(untouched, LengthCounts{});
+  EXPECT_EQ(none.log.size(), 12u) << "one call per first species, no visit";
+}
+
+}  // namespace

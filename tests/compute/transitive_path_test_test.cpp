@@ -1,0 +1,382 @@
+// Tests of the strongly transitive path test and of the dominance order it
+// lists a path in.
+#include "compute/transitive_path_test.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <tuple>
+#include <string>
+#include <vector>
+
+#include "compute/path_counting.h"
+#include "compute/set_walk.h"
+#include "recordio/records.h"
+#include "recordio/result_file.h"
+#include "tests/support/dialogue_harness.h"
+
+namespace {
+
+using compute::CompetitionMatrix;
+using compute::dominance_order;
+using compute::kNoListing;
+using compute::LengthCounts;
+using compute::SpeciesList;
+using compute::transitive_path_test;
+
+struct Cell {
+  int32_t row;
+  int32_t column;
+  int32_t value;
+};
+
+CompetitionMatrix matrix_of(std::initializer_list<Cell> cells) {
+  CompetitionMatrix a;
+  for (const Cell& cell : cells) {
+    a(cell.row, cell.column) = cell.value;
+  }
+  return a;
+}
+
+SpeciesList list_of(const std::vector<int32_t>& species) {
+  SpeciesList path{};
+  std::copy(species.begin(), species.end(), path.begin());
+  return path;
+}
+
+// The matrix in which species order[0] beats all later ones, and so on.
+CompetitionMatrix hierarchy(const std::vector<int32_t>& order) {
+  CompetitionMatrix a;
+  for (size_t i = 0; i < order.size(); ++i) {
+    for (size_t j = i + 1; j < order.size(); ++j) {
+      a(order[i], order[j]) = 1;
+    }
+  }
+  return a;
+}
+
+struct Case {
+  const char* name;
+  CompetitionMatrix matrix;
+  std::vector<int32_t> path;
+  int32_t expected;
+  std::vector<int32_t> order;  // dominance order when the set passes
+};
+
+std::vector<Case> cases() {
+  CompetitionMatrix diagonal = hierarchy({3, 1, 4, 2});
+  for (int32_t s = 1; s <= 13; ++s) {
+    diagonal(s, s) = 1;
+  }
+  CompetitionMatrix all_both_ways;
+  for (int32_t i = 1; i <= 5; ++i) {
+    for (int32_t j = 1; j <= 5; ++j) {
+      all_both_ways(i, j) = 1;
+    }
+  }
+  CompetitionMatrix last_pair_undecided = hierarchy({1, 2, 3, 4, 5});
+  last_pair_undecided(4, 5) = 0;
+  CompetitionMatrix last_pair_both_ways = hierarchy({1, 2, 3, 4, 5});
+  last_pair_both_ways(5, 4) = 1;
+  std::vector<int32_t> descending;
+  for (int32_t s = 13; s >= 1; --s) {
+    descending.push_back(s);
+  }
+  std::vector<int32_t> ascending(descending.rbegin(), descending.rend());
+  CompetitionMatrix hierarchy_with_cycle_outside = hierarchy({9, 5, 2});
+  hierarchy_with_cycle_outside(1, 3) = hierarchy_with_cycle_outside(3, 4) = 1;
+  hierarchy_with_cycle_outside(4, 1) = 1;
+
+  return {
+      {"pair, first beats second", matrix_of({{1, 2, 1}}), {1, 2}, 1, {1, 2}},
+      {"pair, second beats first", matrix_of({{2, 1, 1}}), {1, 2}, 1, {2, 1}},
+      {"pair, winner listed first", matrix_of({{7, 3, 1}}), {3, 7}, 1, {7, 3}},
+      {"pair, both ways", matrix_of({{1, 2, 1}, {2, 1, 1}}), {1, 2}, 0, {}},
+      {"pair, neither way", CompetitionMatrix{}, {1, 2}, 0, {}},
+      {"three-cycle", matrix_of({{1, 2, 1}, {2, 3, 1}, {3, 1, 1}}), {1, 2, 3}, 0, {}},
+      {"all beat one another both ways", all_both_ways, {1, 2, 3, 4, 5}, 0, {}},
+      {"2, 5, 9 with 9 > 5 > 2", hierarchy({9, 5, 2}), {2, 5, 9}, 1, {9, 5, 2}},
+      {"same set given out of order", hierarchy({9, 5, 2}), {5, 9, 2}, 1, {9, 5, 2}},
+      {"cycle among other species", hierarchy_with_cycle_outside, {2, 5, 9}, 1, {9, 5, 2}},
+      {"cycle among the species tested", hierarchy_with_cycle_outside, {1, 3, 4}, 0, {}},
+      {"ones on the diagonal", diagonal, {1, 2, 3, 4}, 1, {3, 1, 4, 2}},
+      {"hierarchy of 13, upper triangle", hierarchy(ascending), ascending, 1, ascending},
+      {"hierarchy of 13, lower triangle", hierarchy(descending), ascending, 1, descending},
+      {"hierarchy, bottom pair undecided", last_pair_undecided, {1, 2, 3, 4, 5}, 0, {}},
+      {"hierarchy, bottom pair both ways", last_pair_both_ways, {1, 2, 3, 4, 5}, 0, {}},
+      {"subset of a hierarchy", hierarchy(descending), {2, 6, 11}, 1, {11, 6, 2}},
+  };
+}
+
+TEST(TransitivePathTest, EdgeCases) {
+  for (const Case& c : cases()) {
+    const SpeciesList path = list_of(c.path);
+    const auto k = static_cast<int32_t>(c.path.size());
+    EXPECT_EQ(transitive_path_test(c.matrix, path, k, kNoListing), c.expected) << c.name;
+    if (c.expected == 1) {
+      SpeciesList order;
+      order.fill(99);
+      dominance_order(c.matrix, path, k, order);
+      EXPECT_EQ(order, list_of(c.order)) << c.name;
+    }
+  }
+}
+
+// Values other than 0 and 1 are no decision, in either direction.
+TEST(TransitivePathTest, EntriesOtherThanZeroOrOneFailTheirPair) {
+  for (int32_t value = 2; value <= 9; ++value) {
+    const std::vector<std::tuple<int32_t, int32_t>> pairs = {{1, value}, {value, 0}, {0, value},
+                                                             {value, 1}, {value, value}};
+    for (const auto& [forth, back] : pairs) {
+      CompetitionMatrix a = hierarchy({1, 2, 3, 4});
+      a(2, 3) = forth;
+      a(3, 2) = back;
+      EXPECT_EQ(transitive_path_test(a, list_of({1, 2, 3, 4}), 4, kNoListing), 0)
+          << "A(2,3) = " << forth << ", A(3,2) = " << back;
+      EXPECT_EQ(transitive_path_test(a, list_of({2, 3}), 2, kNoListing), 0);
+      // Sets without that pair are not affected.
+      EXPECT_EQ(transitive_path_test(a, list_of({1, 3, 4}), 3, kNoListing), 1);
+      EXPECT_EQ(transitive_path_test(a, list_of({1, 2, 4}), 3, kNoListing), 1);
+    }
+  }
+  // The entry back must be exactly 0: a -1 behind a winning 1 leaves the
+  // ranking intact and still fails the pair.
+  CompetitionMatrix minus_one_back = hierarchy({1, 2, 3, 4});
+  minus_one_back(2, 1) = -1;
+  EXPECT_EQ(transitive_path_test(minus_one_back, list_of({1, 2, 3, 4}), 4, kNoListing), 0);
+  EXPECT_EQ(transitive_path_test(minus_one_back, list_of({1, 3, 4}), 3, kNoListing), 1);
+  for (int32_t value : {-1, -9, INT32_MIN, INT32_MAX}) {
+    CompetitionMatrix a = hierarchy({1, 2, 3, 4});
+    a(2, 3) = value;
+    a(1, 4) = value;
+    a(3, 4) = value;
+    EXPECT_EQ(transitive_path_test(a, list_of({1, 2, 3, 4}), 4, kNoListing), 0) << value;
+  }
+}
+
+TEST(TransitivePathTest, DominanceOrderRanksByWinsWithTiesInPathOrder) {
+  // Three-cycle: all scores 1, so the path order stays.
+  const CompetitionMatrix cycle = matrix_of({{1, 2, 1}, {2, 3, 1}, {3, 1, 1}});
+  SpeciesList order;
+  dominance_order(cycle, list_of({2, 3, 1}), 3, order);
+  EXPECT_EQ(order, list_of({2, 3, 1}));
+  // 4 beats all three (3 wins); 1 and 3 beat each other both ways and both
+  // beat 2 (2 wins each); 2 beats nobody.
+  const CompetitionMatrix a =
+      matrix_of({{4, 1, 1}, {4, 3, 1}, {1, 3, 1}, {3, 1, 1}, {1, 2, 1}, {3, 2, 1}, {4, 2, 1}});
+  dominance_order(a, list_of({2, 3, 1, 4}), 4, order);
+  EXPECT_EQ(order, list_of({4, 3, 1, 2}));
+  dominance_order(a, list_of({1, 2, 3, 4}), 4, order);
+  EXPECT_EQ(order, list_of({4, 1, 3, 2}));
+  EXPECT_EQ(transitive_path_test(a, list_of({1, 2, 3, 4}), 4, kNoListing), 0);
+}
+
+// An independent decision: some order of the species in which each beats
+// every later one strictly.
+std::optional<std::vector<int32_t>> strict_order(const CompetitionMatrix& a,
+                                                 std::vector<int32_t> set) {
+  std::sort(set.begin(), set.end());
+  do {
+    bool strict = true;
+    for (size_t i = 0; i < set.size() && strict; ++i) {
+      for (size_t j = i + 1; j < set.size() && strict; ++j) {
+        strict = a(set[i], set[j]) == 1 && a(set[j], set[i]) == 0;
+      }
+    }
+    if (strict) {
+      return set;
+    }
+  } while (std::next_permutation(set.begin(), set.end()));
+  return std::nullopt;
+}
+
+uint64_t next_random(uint64_t& state) {
+  state += 0x9E3779B97F4A7C15ull;
+  uint64_t z = state;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+TEST(TransitivePathTest, AgreesWithSearchOverAllOrdersWhateverThePathOrder) {
+  uint64_t state = 12345;
+  int passes = 0;
+  for (int trial = 0; trial < 3000; ++trial) {
+    // A random hierarchy of 13 species with some cells disturbed, so that long
+    // sets pass often enough and fail in every way.
+    std::vector<int32_t> ranking = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+    for (size_t i = ranking.size() - 1; i > 0; --i) {
+      std::swap(ranking[i], ranking[next_random(state) % (i + 1)]);
+    }
+    CompetitionMatrix a = hierarchy(ranking);
+    const int disturbed = static_cast<int>(next_random(state) % 40);
+    for (int d = 0; d < disturbed; ++d) {
+      const auto row = static_cast<int32_t>(next_random(state) % 13 + 1);
+      const auto column = static_cast<int32_t>(next_random(state) % 13 + 1);
+      a(row, column) = static_cast<int32_t>(next_random(state) % 3);
+    }
+    const auto k = static_cast<int32_t>(next_random(state) % 5 + 2);
+    std::vector<int32_t> set = ranking;
+    for (size_t i = set.size() - 1; i > 0; --i) {
+      std::swap(set[i], set[next_random(state) % (i + 1)]);
+    }
+    set.resize(static_cast<size_t>(k));
+    const auto expected = strict_order(a, set);
+    passes += expected.has_value();
+    std::vector<int32_t> arrangement = set;
+    std::sort(arrangement.begin(), arrangement.end());
+    do {
+      const SpeciesList path = list_of(arrangement);
+      ASSERT_EQ(transitive_path_test(a, path, k, kNoListing), expected ? 1 : 0);
+      if (expected) {
+        SpeciesList order;
+        dominance_order(a, path, k, order);
+        ASSERT_EQ(order, list_of(*expected));
+      }
+    } while (std::next_permutation(arrangement.begin(), arrangement.end()));
+  }
+  EXPECT_GT(passes, 300);
+  EXPECT_LT(passes, 2700);
+}
+
+// Listing goes to the result file, which exists only inside a run.
+std::string result_file_of_run(void (*routine)()) {
+  testing_support::TempDirectory directory;
+  const auto outcome = testing_support::run_dialogue_with("", routine);
+  EXPECT_EQ(outcome.status, 0) << testing_support::visible(outcome.screen);
+  return directory.read("paths.txt");
+}
+
+void open_result_file() {
+  constexpr std::string_view kName = "paths.txt";
+  recordio::open_result_file(recordio::kResultUnit, std::span<const char>(kName.data(), kName.size()));
+}
+
+std::vector<int32_t> g_results;
+
+void test_sets_with_listing() {
+  open_result_file();
+  const CompetitionMatrix nine_five_two = hierarchy({9, 5, 2});
+  std::vector<int32_t> descending;
+  for (int32_t s = 13; s >= 1; --s) {
+    descending.push_back(s);
+  }
+  const CompetitionMatrix reversed = hierarchy(descending);
+  g_results = {
+      transitive_path_test(nine_five_two, list_of({2, 5, 9}), 3, 1),
+      transitive_path_test(nine_five_two, list_of({2, 5, 9}), 3, kNoListing),
+      transitive_path_test(matrix_of({{1, 2, 1}, {2, 1, 1}}), list_of({1, 2}), 2, 1),
+      transitive_path_test(matrix_of({{7, 3, 1}}), list_of({3, 7}), 2, 0),
+      transitive_path_test(matrix_of({{1, 2, 1}, {2, 3, 1}, {3, 1, 1}}), list_of({1, 2, 3}), 3, 1),
+      transitive_path_test(matrix_of({{1, 2, 1}}), list_of({1, 2}), 2, 7),
+      transitive_path_test(matrix_of({{1, 2, 1}}), list_of({1, 2}), 2, kNoListing),
+      transitive_path_test(reversed, list_of({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}), 13, -2),
+  };
+}
+
+TEST(TransitivePathTest, ListsEveryPassingSetInDominanceOrderUnlessTheFlagIsMinusOne) {
+  const std::string file = result_file_of_run(test_sets_with_listing);
+  EXPECT_EQ(g_results, (std::vector<int32_t>{1, 1, 0, 1, 0, 1, 1, 1}));
+  EXPECT_EQ(file,
+            "  9  5  2 \r\n"
+            "  7  3 \r\n"
+            "  1  2 \r\n"
+            " 13 12 11 10  9  8  7  6  5  4  3  2  1 \r\n"
+            "\x1a")
+      << testing_support::visible(file);
+}
+
+LengthCounts g_counts;
+
+void list_first_worked_matrix() {
+  open_result_file();
+  CompetitionMatrix a;
+  a(1, 2) = 1;
+  a(3, 1) = 1;
+  a(3, 2) = 1;
+  g_counts.fill(-1);
+  compute::list_and_count_paths(a, 3, g_counts);
+}
+
+TEST(ListAndCountPaths, FirstWorkedMatrixListedInSearchOrder) {
+  const std::string file = result_file_of_run(list_first_worked_matrix);
+  EXPECT_EQ(file, "  1  2 \r\n  3  1  2 \r\n  3  1 \r\n  3  2 \r\n\x1a")
+      << testing_support::visible(file);
+  EXPECT_EQ(g_counts[0], 3);
+  EXPECT_EQ(g_counts[1], 1);
+  EXPECT_EQ(g_counts[2], -1) << "entries beyond n - 1 are the caller's";
+}
+
+CompetitionMatrix g_matrix;
+int32_t g_species;
+
+void list_g_matrix() {
+  open_result_file();
+  g_counts.fill(-1);
+  compute::list_and_count_paths(g_matrix, g_species, g_counts);
+}
+
+// The expected listing: the passing sets in the order of the walk over all
+// candidates, each in its dominance order.
+struct ExpectedListing {
+  const CompetitionMatrix& matrix;
+  std::string text;
+
+  bool visit(const SpeciesList& path, int32_t k) {
+    if (transitive_path_test(matrix, path, k, kNoListing) != 1) {
+      return false;
+    }
+    SpeciesList order;
+    dominance_order(matrix, path, k, order);
+    text += " ";
+    for (int32_t r = 0; r < k; ++r) {
+      if (order[r] < 10) {
+        text += ' ';
+      }
+      text += std::to_string(order[r]);
+      text += ' ';
+    }
+    text += "\r\n";
+    return true;
+  }
+};
+
+TEST(ListAndCountPaths, ListingAndCountsOfNearHierarchies) {
+  uint64_t state = 77;
+  for (int trial = 0; trial < 40; ++trial) {
+    g_species = static_cast<int32_t>(2 + next_random(state) % 12);
+    std::vector<int32_t> ranking;
+    for (int32_t s = 1; s <= g_species; ++s) {
+      ranking.push_back(s);
+    }
+    for (size_t i = ranking.size() - 1; i > 0; --i) {
+      std::swap(ranking[i], ranking[next_random(state) % (i + 1)]);
+    }
+    g_matrix = hierarchy(ranking);
+    for (int d = static_cast<int>(next_random(state) % 6); d > 0; --d) {
+      const auto row = static_cast<int32_t>(next_random(state) % g_species + 1);
+      const auto column = static_cast<int32_t>(next_random(state) % g_species + 1);
+      g_matrix(row, column) = static_cast<int32_t>(next_random(state) % 3);
+    }
+    ExpectedListing expected{g_matrix, {}};
+    LengthCounts expected_counts{};
+    compute::walk_species_sets(g_species, expected, expected_counts);
+    const std::string file = result_file_of_run(list_g_matrix);
+    ASSERT_EQ(file, expected.text + "\x1a") << "trial " << trial;
+    LengthCounts fast;
+    compute::count_paths(g_matrix, g_species, fast);
+    for (int32_t length = 1; length <= 12; ++length) {
+      if (length <= g_species - 1) {
+        ASSERT_EQ(g_counts[length - 1], expected_counts[length - 1]) << "trial " << trial;
+        ASSERT_EQ(fast[length - 1], expected_counts[length - 1]) << "trial " << trial;
+      } else {
+        ASSERT_EQ(g_counts[length - 1], -1) << "trial " << trial;
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,282 @@
+#!/usr/bin/env python3
+"""Ctrl-C typed at a terminal: at every prompt of kadris and veltor and in the
+middle of a long Monte Carlo run.
+
+An interrupted run ends at once through the program end, without an error
+report: a result file already opened keeps every record written so far and
+gets its closing bytes; then the program dies of SIGINT, so that a calling
+shell loop stops as well.
+
+Usage: interrupt_test.py <build directory>
+"""
+import errno
+import fcntl
+import os
+import re
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+import unittest
+
+BUILD = ""
+ENTER = b"\r"
+INTERRUPT = b"\x03"         # Ctrl-C, turned into SIGINT by the terminal
+PROMPT_END = 2.0            # the longest an interrupted program may take to end
+STOP_LINE = b"Stop - Program terminated."
+COLUMN_HEADER = b" L       T            MEAN     M      P(=>M)\r\n"
+
+
+def program(name):
+    return os.path.join(BUILD, name, name)
+
+
+def visible(data):
+    return "".join("<CR>" if b == 13 else "<LF>\n" if b == 10 else
+                   chr(b) if 32 <= b < 127 else "<%d>" % b for b in data)
+
+
+def become_controlling_terminal():
+    fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+
+class Terminal:
+    """One program run on the slave side of a fresh pseudo-terminal."""
+
+    def __init__(self, argv, cwd, env=None):
+        self.master, slave = os.openpty()
+        attrs = termios.tcgetattr(slave)
+        attrs[0] |= termios.ICRNL
+        attrs[1] |= termios.OPOST | termios.ONLCR
+        attrs[3] |= termios.ECHO | termios.ICANON | termios.ISIG
+        attrs[6][termios.VINTR] = INTERRUPT
+        termios.tcsetattr(slave, termios.TCSANOW, attrs)
+        self.proc = subprocess.Popen(argv, stdin=slave, stdout=slave, stderr=slave, cwd=cwd,
+                                     env=env, start_new_session=True,
+                                     preexec_fn=become_controlling_terminal)
+        os.close(slave)
+        self.screen = bytearray()
+        self.closed = False
+
+    def _pump(self, timeout):
+        if self.closed:
+            time.sleep(timeout)
+            return False
+        ready, _, _ = select.select([self.master], [], [], timeout)
+        if not ready:
+            return False
+        try:
+            data = os.read(self.master, 65536)
+        except OSError as e:
+            if e.errno != errno.EIO:
+                raise
+            data = b""
+        if not data:
+            self.closed = True
+            return False
+        self.screen += data
+        return True
+
+    def wait_for(self, pattern, start=0, timeout=20.0, quiet=True):
+        """Waits until the screen from `start` on matches `pattern` (and, with
+        `quiet`, the program has stopped writing); returns the match."""
+        deadline = time.monotonic() + timeout
+        regex = re.compile(pattern)
+        while True:
+            found = regex.search(bytes(self.screen), start)
+            if found:
+                if not quiet:
+                    return found
+                while self._pump(0.1):
+                    pass
+                return regex.search(bytes(self.screen), start)
+            if time.monotonic() > deadline or (self.closed and self.proc.poll() is not None):
+                raise AssertionError("waited for %r; the screen holds:\n%s" % (
+                    pattern, visible(bytes(self.screen[start:]))))
+            self._pump(0.05)
+
+    def type(self, keys):
+        os.write(self.master, keys)
+
+    def interrupt_and_finish(self):
+        """Types Ctrl-C; returns the exit status, the seconds the program took
+        to end, and the screen."""
+        self.type(INTERRUPT)
+        typed = time.monotonic()
+        ended = None
+        deadline = typed + 30.0
+        while ended is None:
+            self._pump(0.02)
+            if self.proc.poll() is not None:
+                ended = time.monotonic()
+            elif time.monotonic() > deadline:
+                self.proc.kill()
+                self.proc.wait()
+                os.close(self.master)
+                raise AssertionError("the program was still running 30s after Ctrl-C; screen ends:\n%s"
+                                     % visible(bytes(self.screen[-1500:])))
+        while self._pump(0.05):
+            pass
+        os.close(self.master)
+        return self.proc.returncode, ended - typed, bytes(self.screen)
+
+
+def read_file(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def hierarchy(n):
+    """Rows of the strict hierarchy of n species: ones above the diagonal."""
+    return [b" ".join(b"1" if j > i else b"0" for j in range(n)) for i in range(n)]
+
+
+def kadris_steps(rows, iterations):
+    steps = [(rb"NAME OF FILE TO STORE RESULTS\?", b"out.txt"),
+             (rb"NUMBER OF SPECIES IN THE BINARY MATRIX\?\r*\n", b"%d" % len(rows))]
+    steps += [(rb"GIVE ROW %2d OF THE BINARY MATRIX\r*\n" % (i + 1), row) for i, row in enumerate(rows)]
+    steps.append((rb"NUMBER OF ITERATIONS\?\r*\n", iterations))
+    return steps
+
+
+def veltor_steps(species, iterations, theta):
+    return [(rb"NUMBER OF SPECIES\?\r*\n", species),
+            (rb"NUMBER OF ITERATIONS\?\r*\n", iterations),
+            (rb"\(THETA; F5\.3\)\?\r*\n", theta),
+            (rb"NAME OF FILE TO STORE RESULTS\?\r*\n", b"out.txt")]
+
+
+class Interrupts(unittest.TestCase):
+    def setUp(self):
+        self.dirs = []
+
+    def tearDown(self):
+        for d in self.dirs:
+            shutil.rmtree(d, ignore_errors=True)
+
+    def fresh_dir(self):
+        d = tempfile.mkdtemp(prefix="e2e-int-")
+        self.dirs.append(d)
+        return d
+
+    def written_before_the_final_table(self, steps):
+        """The result file of a piped run with the same answers, cut after the
+        column header: what the file holds while the simulation runs."""
+        work = self.fresh_dir()
+        answers = b"".join(answer + b"\n" for _, answer in steps[:-1]) + b"1\n"
+        proc = subprocess.run([program("kadris")], input=answers, stdout=subprocess.DEVNULL, cwd=work, timeout=60)
+        self.assertEqual(proc.returncode, 0)
+        full = read_file(os.path.join(work, "out.txt"))
+        at = full.find(COLUMN_HEADER)
+        self.assertGreater(at, 0, "no column header in the piped result file")
+        return full[:at + len(COLUMN_HEADER)]
+
+    def check_interrupted(self, what, status, seconds, screen, since):
+        self.assertEqual(status, -signal.SIGINT,
+                         "%s: exit status %s, expected death by SIGINT; screen after Ctrl-C:\n%s"
+                         % (what, status, visible(screen[since:])))
+        self.assertLess(seconds, PROMPT_END, "%s: the program took %.1fs to end after Ctrl-C" % (what, seconds))
+        self.assertNotIn(b"? Error", screen, "%s: an error report after Ctrl-C:\n%s" % (what, visible(screen[since:])))
+        self.assertNotIn(STOP_LINE, screen, "%s: the stop line after Ctrl-C" % what)
+
+    def interrupt_at_prompt(self, name, steps, k, env=None):
+        """Answers the first k prompts, then types Ctrl-C at prompt k."""
+        work = self.fresh_dir()
+        term = Terminal([program(name)], work, env)
+        start = 0
+        for pattern, answer in steps[:k]:
+            start = term.wait_for(pattern, start).end()
+            term.type(answer + ENTER)
+        start = term.wait_for(steps[k][0], start).end()
+        status, seconds, screen = term.interrupt_and_finish()
+        self.check_interrupted("%s at prompt %d" % (name, k + 1), status, seconds, screen, start)
+        return work
+
+    def test_kadris_at_every_prompt(self):
+        steps = kadris_steps([b"0 1", b"0 0"], b"6")
+        header = self.written_before_the_final_table(steps)
+        expected = [None, b"\x1a", b"\x1a", b"\x1a", header + b"\x1a"]
+        for k, want in enumerate(expected):
+            with self.subTest(prompt=k + 1):
+                work = self.interrupt_at_prompt("kadris", steps, k)
+                files = os.listdir(work)
+                if want is None:
+                    self.assertEqual(files, [], "interrupted at the name prompt, yet files were made")
+                    continue
+                self.assertEqual(files, ["out.txt"])
+                got = read_file(os.path.join(work, "out.txt"))
+                self.assertEqual(got, want, "kadris interrupted at prompt %d: result file\n%s\nexpected\n%s"
+                                 % (k + 1, visible(got[-300:]), visible(want[-300:])))
+
+    def test_veltor_at_every_prompt(self):
+        steps = veltor_steps(b"3", b"4", b".5")
+        for k in range(len(steps)):
+            with self.subTest(prompt=k + 1):
+                work = self.interrupt_at_prompt("veltor", steps, k)
+                # The result file is opened only after its name is read.
+                self.assertEqual(os.listdir(work), [], "veltor made files before it had the name")
+
+    def interrupt_mid_run(self, name, steps, progress, threads):
+        work = self.fresh_dir()
+        env = dict(os.environ, MONTE_CARLO_THREADS=str(threads))
+        term = Terminal([program(name)], work, env)
+        start = 0
+        for pattern, answer in steps:
+            start = term.wait_for(pattern, start).end()
+            term.type(answer + ENTER)
+        start = term.wait_for(progress, start, quiet=False).end()
+        status, seconds, screen = term.interrupt_and_finish()
+        what = "%s with %d thread(s), mid-run" % (name, threads)
+        self.check_interrupted(what, status, seconds, screen, start)
+        shown = [int(n) for n in re.findall(progress, screen)]
+        self.assertLess(max(shown), 900000, "%s: the run got to its end before Ctrl-C took effect" % what)
+        self.assertEqual(os.listdir(work), ["out.txt"])
+        return read_file(os.path.join(work, "out.txt"))
+
+    def test_kadris_mid_run(self):
+        steps = kadris_steps(hierarchy(13), b"999999")
+        header = self.written_before_the_final_table(steps)
+        lines = header.split(b"\r\n")
+        listing = lines[2:lines.index(b"." * 38) - 1]
+        self.assertEqual(len(listing), 8178, "the 13-species hierarchy lists every set of 2 to 13 species")
+        for threads in (1, 4):
+            with self.subTest(threads=threads):
+                got = self.interrupt_mid_run("kadris", steps, rb"ITERATION +(\d+)", threads)
+                self.assertTrue(got.endswith(b"\r\n\x1a"), visible(got[-100:]))
+                self.assertEqual(got, header + b"\x1a",
+                                 "the result file must hold the listing, THETA section and column header, "
+                                 "then byte 26; it ends\n%s" % visible(got[-300:]))
+
+    def test_veltor_mid_run(self):
+        steps = veltor_steps(b"13", b"999999", b".5")
+        for threads in (1, 4):
+            with self.subTest(threads=threads):
+                got = self.interrupt_mid_run("veltor", steps, rb"ITERATION NUMBER +(\d+)", threads)
+                self.assertEqual(got, b"\x1a", "veltor writes its report only after the last iteration")
+
+    def test_shell_loop_stops(self):
+        # A shell loop around the program must end with the interrupted run.
+        work = self.fresh_dir()
+        answers = os.path.join(work, "answers")
+        with open(answers, "wb") as f:
+            f.write(b"".join(a + b"\n" for _, a in kadris_steps(hierarchy(13), b"999999")))
+        loop = 'while true; do "$0" < "$1"; done'
+        term = Terminal(["bash", "-c", loop, program("kadris"), answers], work)
+        start = term.wait_for(rb"ITERATION +\d+", 0, quiet=False).end()
+        status, seconds, screen = term.interrupt_and_finish()
+        self.assertEqual(status, -signal.SIGINT,
+                         "the shell loop ended with status %s after Ctrl-C; screen after it:\n%s"
+                         % (status, visible(screen[start:][-1500:])))
+        self.assertLess(seconds, PROMPT_END, "the shell loop took %.1fs to end" % seconds)
+        self.assertEqual(screen.count(b"NAME OF FILE TO STORE RESULTS?"), 1, "the loop started the program again")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit("usage: interrupt_test.py <build directory>")
+    BUILD = os.path.abspath(sys.argv[1])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
