@@ -22,9 +22,10 @@ class Trace : public FormatActions {
 std::string describe(const DataDescriptor& d) {
   std::string s = "<";
   s.push_back(d.kind);
-  if (d.width) s += std::to_string(d.width);
-  if (d.kind == 'F') s += "." + std::to_string(d.decimals);
-  return s + ">";
+  if (d.width) s.append(std::to_string(d.width));
+  if (d.kind == 'F') s.append(".").append(std::to_string(d.decimals));
+  s.push_back('>');
+  return s;
 }
 
 // Walks the string for `items` items, then ends the statement.
