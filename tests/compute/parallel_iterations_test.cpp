@@ -398,25 +398,8 @@ TEST(ParallelIterations, CtrlCStopsTheWorkersAndEndsTheRunAsInterrupted) {
   EXPECT_FALSE(recordio::interrupt_requested());
 }
 
-class ThreadsVariable {
- public:
-  ThreadsVariable() {
-    if (const char* value = std::getenv("MONTE_CARLO_THREADS")) saved_ = value;
-  }
-  ~ThreadsVariable() {
-    if (saved_) {
-      setenv("MONTE_CARLO_THREADS", saved_->c_str(), 1);
-    } else {
-      unsetenv("MONTE_CARLO_THREADS");
-    }
-  }
-
- private:
-  std::optional<std::string> saved_;
-};
-
 TEST(ParallelIterations, ThreadCountFromTheEnvironment) {
-  const ThreadsVariable restore;
+  const testing_support::ScopedVariable restore("MONTE_CARLO_THREADS");
   const int hardware = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   struct Case {
     const char* value;  // nullptr: not set

@@ -13,12 +13,12 @@ import shutil
 import stat
 import subprocess
 import sys
-import tempfile
 import unittest
 
+from e2e_support import COLUMN_HEADER, STOP_LINE, ScratchDirectories, build_directory, hierarchy, program, visible
+
 BUILD = ""
-STOP_LINE = b"Stop - Program terminated.\r\n"
-COLUMN_HEADER = b" L       T            MEAN     M      P(=>M)\r\n"
+STOP_RECORD = STOP_LINE + b"\r\n"
 REPORT = re.compile(rb"\r\n\? Error: (?P<message>[^\r\n]*)\r\n"
                     rb"  Error Code(?P<code>[ \d]{5})(?:, Status  (?P<status>[0-9A-F]{4}))?\r\n"
                     rb"PC =( [0-9A-F]{4}):( [0-9A-F]{4}); SS =( [0-9A-F]{4}), FP =( [0-9A-F]{4}), "
@@ -29,22 +29,13 @@ KADRIS_SPECIES_REFUSED = b" THE NUMBER OF SPECIES MUST BE FROM 2 TO 13\r\n"
 VELTOR_SPECIES_REFUSED = b" THE NUMBER OF SPECIES MUST BE 13 OR LESS\r\n"
 
 
-def program(name):
-    return os.path.join(BUILD, name, name)
-
-
-def visible(data):
-    return "".join("<CR>" if b == 13 else "<LF>\n" if b == 10 else
-                   chr(b) if 32 <= b < 127 else "<%d>" % b for b in data)
-
-
 def lines(answers, end=b"\n"):
     return b"".join(a + end for a in answers)
 
 
-def hierarchy(n):
-    """The strict hierarchy of n species: ones above the diagonal."""
-    return [b"%d" % n] + [b" ".join(b"1" if j > i else b"0" for j in range(n)) for i in range(n)]
+def hierarchy_answers(n):
+    """The strict hierarchy of n species typed in: the count, then the rows."""
+    return [b"%d" % n] + hierarchy(n)
 
 
 class Run:
@@ -61,23 +52,18 @@ class Run:
             return f.read()
 
 
-class Faults(unittest.TestCase):
-    def setUp(self):
-        self.dirs = []
+class Faults(ScratchDirectories, unittest.TestCase):
+    scratch_prefix = "e2e-faults-"
 
     def tearDown(self):
+        # The read-only directories must be opened up before they can go.
         for d in self.dirs:
             for root, subdirs, _ in os.walk(d):
                 for s in subdirs:
                     p = os.path.join(root, s)
                     if not os.path.islink(p):
                         os.chmod(p, 0o755)
-            shutil.rmtree(d, ignore_errors=True)
-
-    def fresh_dir(self):
-        d = tempfile.mkdtemp(prefix="e2e-faults-")
-        self.dirs.append(d)
-        return d
+        super().tearDown()
 
     def run_program(self, name, answers, work=None, env=None, file_size_limit=None, prefix=()):
         work = work or self.fresh_dir()
@@ -87,7 +73,7 @@ class Faults(unittest.TestCase):
                 resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
         # Keeping the parent's ignored SIGXFSZ makes a write past the size
         # limit fail like a write to a full disk instead of killing the program.
-        proc = subprocess.run(list(prefix) + [program(name)], input=answers, stdout=subprocess.PIPE,
+        proc = subprocess.run(list(prefix) + [program(BUILD, name)], input=answers, stdout=subprocess.PIPE,
                               stderr=subprocess.STDOUT, cwd=work, env=env, timeout=120,
                               preexec_fn=preexec, restore_signals=file_size_limit is None)
         self.assertGreaterEqual(proc.returncode, 0, "%s died of signal %d on the answers %r; screen ends:\n%s"
@@ -97,7 +83,7 @@ class Faults(unittest.TestCase):
     def normal_run(self, name, answers):
         run = self.run_program(name, lines(answers))
         self.assertEqual(run.status, 0, "the plain %s run failed:\n%s" % (name, visible(run.screen[-800:])))
-        self.assertTrue(run.screen.endswith(STOP_LINE))
+        self.assertTrue(run.screen.endswith(STOP_RECORD))
         return run
 
     def assert_report(self, run, message, code, status, what=""):
@@ -112,13 +98,13 @@ class Faults(unittest.TestCase):
         self.assertEqual(int(found.group("code")), code, "%s: error code" % what)
         self.assertEqual(found.group("status"), None if status is None else b"%04X" % status,
                          "%s: report status" % what)
-        self.assertNotIn(b"Stop - Program terminated.", run.screen, "%s: a stop line with the report" % what)
+        self.assertNotIn(STOP_LINE, run.screen, "%s: a stop line with the report" % what)
         self.assertEqual(run.status, 1, "%s: exit status after the report" % what)
 
     # --- a full disk and a result file that cannot be created -------------
 
     def test_result_file_on_a_full_device(self):
-        cases = [("kadris", hierarchy(13) + [b"1"], 0), ("veltor", [b"2", b"1", b".5"], 3)]
+        cases = [("kadris", hierarchy_answers(13) + [b"1"], 0), ("veltor", [b"2", b"1", b".5"], 3)]
         for name, answers, name_at in cases:
             with self.subTest(program=name):
                 work = self.fresh_dir()
@@ -129,7 +115,7 @@ class Faults(unittest.TestCase):
                 self.assertEqual(os.readlink(os.path.join(work, "full.txt")), "/dev/full")
 
     def test_disk_fills_during_the_path_listing(self):
-        answers = [b"big.txt"] + hierarchy(13) + [b"1"]
+        answers = [b"big.txt"] + hierarchy_answers(13) + [b"1"]
         full = self.normal_run("kadris", answers).file("big.txt")
         records = full.split(b"\r\n")
         listing = records[2:records.index(b"." * 38) - 1]
@@ -159,7 +145,7 @@ class Faults(unittest.TestCase):
         # stop line is followed by the Device full report and the run fails.
         full = self.normal_run("kadris", KADRIS_ANSWERS).file("out.txt")
         run = self.run_program("kadris", lines(KADRIS_ANSWERS), file_size_limit=len(full) - 1)
-        self.assertIn(STOP_LINE + b"\r\n? Error: Device full error in file out.txt\r\n"
+        self.assertIn(STOP_RECORD + b"\r\n? Error: Device full error in file out.txt\r\n"
                       b"  Error Code 1008, Status  0008\r\nPC = 4300: 0002;", run.screen,
                       visible(run.screen[-400:]))
         self.assertEqual(run.screen.count(b"? Error"), 1)
@@ -187,7 +173,7 @@ class Faults(unittest.TestCase):
             if setpriv is None:
                 self.skipTest("running as root, which may write anywhere, and setpriv is not available")
             prefix = (setpriv, "--reuid=65534", "--regid=65534", "--clear-groups")
-            probe = subprocess.run(list(prefix) + [program("kadris")], input=b"", stdout=subprocess.PIPE,
+            probe = subprocess.run(list(prefix) + [program(BUILD, "kadris")], input=b"", stdout=subprocess.PIPE,
                                    stderr=subprocess.STDOUT, cwd=top, timeout=30)
             if b"? Error" not in probe.stdout:
                 self.skipTest("running as root and the program cannot be run as user 65534: %r"
@@ -437,7 +423,5 @@ class Faults(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 2:
-        sys.exit("usage: faults_test.py <build directory>")
-    BUILD = os.path.abspath(sys.argv[1])
+    BUILD = build_directory(sys.argv)
     unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)

@@ -9,130 +9,19 @@ shell loop stops as well.
 
 Usage: interrupt_test.py <build directory>
 """
-import errno
-import fcntl
 import os
 import re
-import select
-import shutil
 import signal
 import subprocess
 import sys
-import tempfile
-import termios
-import time
 import unittest
 
+from e2e_support import (COLUMN_HEADER, ENTER, STOP_LINE, ScratchDirectories, Terminal, build_directory,
+                         hierarchy, program, read_file, visible)
+
 BUILD = ""
-ENTER = b"\r"
 INTERRUPT = b"\x03"         # Ctrl-C, turned into SIGINT by the terminal
 PROMPT_END = 2.0            # the longest an interrupted program may take to end
-STOP_LINE = b"Stop - Program terminated."
-COLUMN_HEADER = b" L       T            MEAN     M      P(=>M)\r\n"
-
-
-def program(name):
-    return os.path.join(BUILD, name, name)
-
-
-def visible(data):
-    return "".join("<CR>" if b == 13 else "<LF>\n" if b == 10 else
-                   chr(b) if 32 <= b < 127 else "<%d>" % b for b in data)
-
-
-def become_controlling_terminal():
-    fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-
-
-class Terminal:
-    """One program run on the slave side of a fresh pseudo-terminal."""
-
-    def __init__(self, argv, cwd, env=None):
-        self.master, slave = os.openpty()
-        attrs = termios.tcgetattr(slave)
-        attrs[0] |= termios.ICRNL
-        attrs[1] |= termios.OPOST | termios.ONLCR
-        attrs[3] |= termios.ECHO | termios.ICANON | termios.ISIG
-        attrs[6][termios.VINTR] = INTERRUPT
-        termios.tcsetattr(slave, termios.TCSANOW, attrs)
-        self.proc = subprocess.Popen(argv, stdin=slave, stdout=slave, stderr=slave, cwd=cwd,
-                                     env=env, start_new_session=True,
-                                     preexec_fn=become_controlling_terminal)
-        os.close(slave)
-        self.screen = bytearray()
-        self.closed = False
-
-    def _pump(self, timeout):
-        if self.closed:
-            time.sleep(timeout)
-            return False
-        ready, _, _ = select.select([self.master], [], [], timeout)
-        if not ready:
-            return False
-        try:
-            data = os.read(self.master, 65536)
-        except OSError as e:
-            if e.errno != errno.EIO:
-                raise
-            data = b""
-        if not data:
-            self.closed = True
-            return False
-        self.screen += data
-        return True
-
-    def wait_for(self, pattern, start=0, timeout=20.0, quiet=True):
-        """Waits until the screen from `start` on matches `pattern` (and, with
-        `quiet`, the program has stopped writing); returns the match."""
-        deadline = time.monotonic() + timeout
-        regex = re.compile(pattern)
-        while True:
-            found = regex.search(bytes(self.screen), start)
-            if found:
-                if not quiet:
-                    return found
-                while self._pump(0.1):
-                    pass
-                return regex.search(bytes(self.screen), start)
-            if time.monotonic() > deadline or (self.closed and self.proc.poll() is not None):
-                raise AssertionError("waited for %r; the screen holds:\n%s" % (
-                    pattern, visible(bytes(self.screen[start:]))))
-            self._pump(0.05)
-
-    def type(self, keys):
-        os.write(self.master, keys)
-
-    def interrupt_and_finish(self):
-        """Types Ctrl-C; returns the exit status, the seconds the program took
-        to end, and the screen."""
-        self.type(INTERRUPT)
-        typed = time.monotonic()
-        ended = None
-        deadline = typed + 30.0
-        while ended is None:
-            self._pump(0.02)
-            if self.proc.poll() is not None:
-                ended = time.monotonic()
-            elif time.monotonic() > deadline:
-                self.proc.kill()
-                self.proc.wait()
-                os.close(self.master)
-                raise AssertionError("the program was still running 30s after Ctrl-C; screen ends:\n%s"
-                                     % visible(bytes(self.screen[-1500:])))
-        while self._pump(0.05):
-            pass
-        os.close(self.master)
-        return self.proc.returncode, ended - typed, bytes(self.screen)
-
-
-def read_file(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
-def hierarchy(n):
-    """Rows of the strict hierarchy of n species: ones above the diagonal."""
-    return [b" ".join(b"1" if j > i else b"0" for j in range(n)) for i in range(n)]
 
 
 def kadris_steps(rows, iterations):
@@ -150,25 +39,15 @@ def veltor_steps(species, iterations, theta):
             (rb"NAME OF FILE TO STORE RESULTS\?\r*\n", b"out.txt")]
 
 
-class Interrupts(unittest.TestCase):
-    def setUp(self):
-        self.dirs = []
-
-    def tearDown(self):
-        for d in self.dirs:
-            shutil.rmtree(d, ignore_errors=True)
-
-    def fresh_dir(self):
-        d = tempfile.mkdtemp(prefix="e2e-int-")
-        self.dirs.append(d)
-        return d
+class Interrupts(ScratchDirectories, unittest.TestCase):
+    scratch_prefix = "e2e-int-"
 
     def written_before_the_final_table(self, steps):
         """The result file of a piped run with the same answers, cut after the
         column header: what the file holds while the simulation runs."""
         work = self.fresh_dir()
         answers = b"".join(answer + b"\n" for _, answer in steps[:-1]) + b"1\n"
-        proc = subprocess.run([program("kadris")], input=answers, stdout=subprocess.DEVNULL, cwd=work, timeout=60)
+        proc = subprocess.run([program(BUILD, "kadris")], input=answers, stdout=subprocess.DEVNULL, cwd=work, timeout=60)
         self.assertEqual(proc.returncode, 0)
         full = read_file(os.path.join(work, "out.txt"))
         at = full.find(COLUMN_HEADER)
@@ -186,7 +65,7 @@ class Interrupts(unittest.TestCase):
     def interrupt_at_prompt(self, name, steps, k, env=None):
         """Answers the first k prompts, then types Ctrl-C at prompt k."""
         work = self.fresh_dir()
-        term = Terminal([program(name)], work, env)
+        term = Terminal([program(BUILD, name)], work, env, interrupt_key=INTERRUPT)
         start = 0
         for pattern, answer in steps[:k]:
             start = term.wait_for(pattern, start).end()
@@ -223,7 +102,7 @@ class Interrupts(unittest.TestCase):
     def interrupt_mid_run(self, name, steps, progress, threads):
         work = self.fresh_dir()
         env = dict(os.environ, MONTE_CARLO_THREADS=str(threads))
-        term = Terminal([program(name)], work, env)
+        term = Terminal([program(BUILD, name)], work, env, interrupt_key=INTERRUPT)
         start = 0
         for pattern, answer in steps:
             start = term.wait_for(pattern, start).end()
@@ -265,7 +144,8 @@ class Interrupts(unittest.TestCase):
         with open(answers, "wb") as f:
             f.write(b"".join(a + b"\n" for _, a in kadris_steps(hierarchy(13), b"999999")))
         loop = 'while true; do "$0" < "$1"; done'
-        term = Terminal(["bash", "-c", loop, program("kadris"), answers], work)
+        term = Terminal(["bash", "-c", loop, program(BUILD, "kadris"), answers], work,
+                        interrupt_key=INTERRUPT)
         start = term.wait_for(rb"ITERATION +\d+", 0, quiet=False).end()
         status, seconds, screen = term.interrupt_and_finish()
         self.assertEqual(status, -signal.SIGINT,
@@ -276,7 +156,5 @@ class Interrupts(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 2:
-        sys.exit("usage: interrupt_test.py <build directory>")
-    BUILD = os.path.abspath(sys.argv[1])
+    BUILD = build_directory(sys.argv)
     unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)

@@ -7,9 +7,11 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 #include "recordio/program_end.h"
 
@@ -76,6 +78,31 @@ inline RunOutcome run_dialogue_with(const std::string& answers, void (*routine)(
   std::filesystem::remove(out_name);
   return outcome;
 }
+
+// Keeps an environment variable for a scope and puts its old value back, or
+// unsets it again, when the scope ends.
+class ScopedVariable {
+ public:
+  explicit ScopedVariable(std::string name) : name_(std::move(name)) {
+    if (const char* old = std::getenv(name_.c_str())) saved_ = old;
+  }
+  ScopedVariable(std::string name, const std::string& value) : ScopedVariable(std::move(name)) {
+    setenv(name_.c_str(), value.c_str(), 1);
+  }
+  ~ScopedVariable() {
+    if (saved_) {
+      setenv(name_.c_str(), saved_->c_str(), 1);
+    } else {
+      unsetenv(name_.c_str());
+    }
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> saved_;
+};
 
 // Shows CR, LF and other control bytes visibly, for readable failure messages.
 inline std::string visible(const std::string& bytes) {

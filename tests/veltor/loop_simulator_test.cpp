@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -80,32 +79,13 @@ TEST(LoopSimulatorTally, AddsTalliesCellByCell) {
   EXPECT_EQ(b->counts[0][0], 5);
 }
 
-// Sets MONTE_CARLO_THREADS for one scope and puts the old value back.
-class ThreadSetting {
- public:
-  explicit ThreadSetting(const std::string& value) {
-    if (const char* old = std::getenv("MONTE_CARLO_THREADS")) saved_ = old;
-    setenv("MONTE_CARLO_THREADS", value.c_str(), 1);
-  }
-  ~ThreadSetting() {
-    if (saved_) {
-      setenv("MONTE_CARLO_THREADS", saved_->c_str(), 1);
-    } else {
-      unsetenv("MONTE_CARLO_THREADS");
-    }
-  }
-
- private:
-  std::optional<std::string> saved_;
-};
-
 struct SimulatorRun {
   testing_support::RunOutcome outcome;
   std::string result;
 };
 
 SimulatorRun run_simulator(int32_t n, int32_t iterations, const std::string& theta, const std::string& threads) {
-  const ThreadSetting setting(threads);
+  const testing_support::ScopedVariable setting("MONTE_CARLO_THREADS", threads);
   const testing_support::TempDirectory directory;
   std::ostringstream answers;
   answers << n << "\n" << iterations << "\n" << theta << "\n" << "out.txt\n";
