@@ -1,11 +1,13 @@
 // Cost per random 13-species matrix of counting its strongly transitive paths:
-// the walk with the incremental test against the walk with the full test.
+// the walk with the incremental test against the walk with the full test, and
+// the masks the incremental test starts from.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "compute/competition_matrix.h"
+#include "compute/incremental_path_test.h"
 #include "compute/path_counting.h"
 #include "compute/set_walk.h"
 
@@ -61,8 +63,21 @@ void BM_CountPathsFullTest(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The win and loss masks alone, which every count starts with.
+void BM_IncrementalMasks(benchmark::State& state) {
+  const std::vector<CompetitionMatrix> matrices = random_matrices(fill_of(state));
+  int next = 0;
+  for (auto _ : state) {
+    compute::IncrementalPathTest test(matrices[next], kSpecies);
+    benchmark::DoNotOptimize(test);
+    next = (next + 1) % kMatrices;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 // Argument: the fill in tenths.
 BENCHMARK(BM_CountPathsIncremental)->Arg(2)->Arg(5)->Arg(8);
 BENCHMARK(BM_CountPathsFullTest)->Arg(2)->Arg(5)->Arg(8);
+BENCHMARK(BM_IncrementalMasks)->Arg(5);
 
 }  // namespace

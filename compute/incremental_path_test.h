@@ -4,15 +4,17 @@
 // A passing set S is a strict hierarchy. Species y extends it exactly when y
 // is decided (one entry exactly 1, the other exactly 0) against every member
 // and the members y beats are the bottom j of the order, for some j: y fits
-// in slot j. With the slots kept as 13-bit species masks, adding species x of
-// slot a keeps a species y of slot j in play when j < a and x beats y, when
-// j > a and y beats x, or when j = a and the two are decided. So the species
-// that extend S + x are (slots 0..a & beaten by x) | (slots a..|S| & beating
-// x), and the slots of S + x follow from those of S one mask each.
+// in slot j. The slots are disjoint, so a set is kept as the running unions
+// below[j] = slots 0..j-1. Adding species x of slot a keeps a species y of
+// slot j in play when j < a and x beats y, when j > a and y beats x, or when
+// j = a and the two are decided; hence the species that extend S + x are
+// (below[a+1] & beaten by x) | (slots a.. & beating x), and the unions of
+// S + x come from those of S in one fixed pass over all lanes.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <array>
-#include <bit>
 #include <cstdint>
 
 #include "compute/competition_matrix.h"
@@ -20,21 +22,13 @@
 
 namespace compute {
 
-// Number of species in a mask of 13 bits, by table: the target has no
-// population-count instruction by default.
-inline constexpr auto kSpeciesIn = [] {
-  std::array<uint8_t, 1u << kMaxSpecies> table{};
-  for (uint32_t mask = 0; mask < table.size(); ++mask) {
-    table[mask] = static_cast<uint8_t>(std::popcount(mask));
-  }
-  return table;
-}();
-
-// A set-walk visitor for one matrix (see set_walk.h): through `extensions` the
-// walk visits only sets that pass, and visit() confirms them. It counts the
+// A set-walk visitor for one matrix (see set_walk.h): its `extensions` are
+// exact, so the walk counts the passing sets without a visit. It counts the
 // same sets as transitive_path_test.
 class IncrementalPathTest {
  public:
+  static constexpr bool kExactExtensions = true;
+
   // Takes the leading n x n block of the matrix.
   IncrementalPathTest(const CompetitionMatrix& a, int32_t n);
 
@@ -44,77 +38,71 @@ class IncrementalPathTest {
   SpeciesMask losses(int32_t species) const { return losses_[species - 1]; }
 
   SpeciesMask extensions(const SpeciesList& path, int32_t k, SpeciesMask candidates);
+  // The verdict on path[0..k-1], once extensions(path, k, ...) has been asked
+  // with path[k-1] among the candidates.
   bool visit(const SpeciesList& path, int32_t k) const;
 
  private:
-  // A passing set of the current walk branch. slot[j]: the species that fit
-  // above exactly j members; up_to[j] and from[j]: slots 0..j and j..m.
-  struct Node {
-    SpeciesMask members = 0;
-    SpeciesMask fits = 0;
-    std::array<SpeciesMask, kMaxSpecies + 1> slot{};
-    std::array<SpeciesMask, kMaxSpecies + 1> up_to{};
-    std::array<SpeciesMask, kMaxSpecies + 1> from{};
-  };
+  static constexpr int kLanes = 16;
 
-  void finish_node(Node& node, int32_t m);
-
-  std::array<SpeciesMask, kMaxSpecies> wins_{};
-  std::array<SpeciesMask, kMaxSpecies> losses_{};
-  std::array<Node, kMaxSpecies + 1> nodes_{};  // indexed by the number of members
+  // Lanes of species 14..16 are empty.
+  alignas(16) std::array<SpeciesMask, kLanes> wins_;
+  alignas(16) std::array<SpeciesMask, kLanes> losses_;
+  // Indexed by the number of members m, for the latest set of m members asked
+  // about: later_ holds the species after its last one that extend it. Its
+  // members_ and unions_ are built only when two or more do: otherwise no
+  // larger set is ever asked about with it. unions_[m][j] holds the species
+  // in slots 0..j-1 (lane 0 none, lanes m+1.. all that extend the set). Each
+  // entry is written before it is read: a count per matrix cannot afford to
+  // clear them.
+  std::array<SpeciesMask, kMaxSpecies + 1> later_;
+  std::array<SpeciesMask, kMaxSpecies + 1> members_;
+  alignas(16) std::array<std::array<SpeciesMask, kLanes>, kMaxSpecies + 1> unions_;
 };
-
-inline void IncrementalPathTest::finish_node(Node& node, int32_t m) {
-  SpeciesMask below = 0;
-  for (int32_t j = 0; j <= m; ++j) {
-    below |= node.slot[j];
-    node.up_to[j] = below;
-  }
-  SpeciesMask above = 0;
-  for (int32_t j = m; j >= 0; --j) {
-    above |= node.slot[j];
-    node.from[j] = above;
-  }
-  node.fits = below;
-}
 
 inline SpeciesMask IncrementalPathTest::extensions(const SpeciesList& path, int32_t k,
                                                    SpeciesMask candidates) {
   const int32_t m = k - 1;
-  if (m == 1) {
-    const int32_t first = path[0];
-    Node& single = nodes_[1];
-    single.members = species_bit(first);
-    single.slot[0] = wins_[first - 1];
-    single.slot[1] = losses_[first - 1];
-    finish_node(single, 1);
-    return single.fits & candidates;
+  const SpeciesMask before = later_[m - 1];
+  if ((before & (before - 1)) == 0) {
+    // Of the species after the smaller set, at most path[m-1] extends it, so
+    // none after path[m-1] extends this one; nor were its unions built.
+    later_[m] = 0;
+    return 0;
   }
-  const Node& set = nodes_[m - 1];
+  const auto& below = unions_[m - 1];
   const int32_t added = path[m - 1];
   const SpeciesMask beaten = wins_[added - 1];
   const SpeciesMask beating = losses_[added - 1];
-  const int32_t at = kSpeciesIn[beaten & set.members];
-  const auto fits = static_cast<SpeciesMask>((set.up_to[at] & beaten) | (set.from[at] & beating));
-  const auto result = static_cast<SpeciesMask>(fits & candidates);
-  Node& grown = nodes_[m];
-  grown.fits = fits;
-  // The rest of the node is needed only when the walk goes on from here.
-  if (result != 0) {
-    grown.members = set.members | species_bit(added);
-    for (int32_t j = 0; j <= at; ++j) {
-      grown.slot[j] = set.slot[j] & beaten;
-    }
-    for (int32_t j = at + 1; j <= m; ++j) {
-      grown.slot[j] = set.slot[j - 1] & beating;
-    }
-    finish_node(grown, m);
+  const int32_t at = kSpeciesIn[beaten & members_[m - 1]];
+  const auto kept = static_cast<SpeciesMask>(below[at + 1] & beaten);
+  const auto above_beating = static_cast<SpeciesMask>(~below[at] & beating);
+  // All candidates come after path[m-1], so `before` stands for the fits of
+  // the smaller set.
+  const auto result = static_cast<SpeciesMask>((kept | (before & above_beating)) & candidates);
+  later_[m] = result;
+  if ((result & (result - 1)) != 0) {
+    members_[m] = static_cast<SpeciesMask>(members_[m - 1] | species_bit(added));
+    const auto* from = reinterpret_cast<const __m128i*>(below.data());
+    auto* to = reinterpret_cast<__m128i*>(unions_[m].data());
+    const __m128i lo = _mm_load_si128(from);
+    const __m128i hi = _mm_load_si128(from + 1);
+    // Lane j of the shifted pair holds lane j-1, lane 0 none. The unions
+    // are nested, so lane j of S + x is (lane j & kept) | (lane j-1 & above_beating).
+    const __m128i shifted_lo = _mm_slli_si128(lo, 2);
+    const __m128i shifted_hi = _mm_or_si128(_mm_slli_si128(hi, 2), _mm_srli_si128(lo, 14));
+    const __m128i kept_lanes = _mm_set1_epi16(static_cast<int16_t>(kept));
+    const __m128i beating_lanes = _mm_set1_epi16(static_cast<int16_t>(above_beating));
+    _mm_store_si128(to, _mm_or_si128(_mm_and_si128(lo, kept_lanes),
+                                     _mm_and_si128(shifted_lo, beating_lanes)));
+    _mm_store_si128(to + 1, _mm_or_si128(_mm_and_si128(hi, kept_lanes),
+                                         _mm_and_si128(shifted_hi, beating_lanes)));
   }
   return result;
 }
 
 inline bool IncrementalPathTest::visit(const SpeciesList& path, int32_t k) const {
-  return (nodes_[k - 1].fits & species_bit(path[k - 1])) != 0;
+  return (later_[k - 1] & species_bit(path[k - 1])) != 0;
 }
 
 }  // namespace compute

@@ -44,15 +44,33 @@ constexpr SpeciesMask species_up_to(int32_t n) {
 //     must keep every species whose set passes. Without this member every
 //     candidate is visited, exactly in the order described above.
 //
+//   static constexpr bool kExactExtensions = true
+//     Optional, with extensions(): its result is then exactly the candidates
+//     whose set passes, and the walk never calls visit(), which such a
+//     visitor need not have; it counts the sets of a level the moment it has
+//     them. As a set passes only if its subsets do, for k >= 3 the candidates
+//     are just the species still pending at level k-1 (after path[k-2], each
+//     passing with path[0..k-3]), the walk asks nothing when there are none,
+//     and it runs a level only for two species or more: one alone has none
+//     pending after it. What it asks, it asks in the order above.
+//
 // After extensions(path, k, ...) the walk visits the sets of k species that
 // extend path[0..k-2], each followed by its own subtree, before it calls
 // anything for a set of k-1 species or fewer again; a visitor can therefore
 // keep per-level state: what it recorded for the set of k-1 species still
 // describes path[0..k-2] while those sets are visited.
 template <class V>
-concept SpeciesSetVisitor = requires(V& visitor, const SpeciesList& path, int32_t k) {
-  { visitor.visit(path, k) } -> std::convertible_to<bool>;
-};
+concept ExactExtensionVisitor =
+    requires(V& visitor, const SpeciesList& path, int32_t k, SpeciesMask candidates) {
+      { visitor.extensions(path, k, candidates) } -> std::convertible_to<SpeciesMask>;
+      requires V::kExactExtensions;
+    };
+
+template <class V>
+concept SpeciesSetVisitor =
+    ExactExtensionVisitor<V> || requires(V& visitor, const SpeciesList& path, int32_t k) {
+      { visitor.visit(path, k) } -> std::convertible_to<bool>;
+    };
 
 namespace detail {
 
@@ -68,14 +86,35 @@ SpeciesMask species_to_visit(V& visitor, const SpeciesList& path, int32_t k,
 
 }  // namespace detail
 
+// Number of species in a mask of 13 bits, by table: the target has no
+// population-count instruction by default.
+inline constexpr auto kSpeciesIn = [] {
+  std::array<uint8_t, 1u << kMaxSpecies> table{};
+  for (uint32_t mask = 0; mask < table.size(); ++mask) {
+    table[mask] = static_cast<uint8_t>(std::popcount(mask));
+  }
+  return table;
+}();
+
 // Adds the passing sets to counts[k-2] (length k-1); counts are not reset.
 // n is the species count, at most 13; for n <= 1 nothing is visited and the
 // counts are untouched.
 template <SpeciesSetVisitor Visitor>
 void walk_species_sets(int32_t n, Visitor& visitor, LengthCounts& counts) {
+  constexpr bool exact = ExactExtensionVisitor<Visitor>;
   if (n < 2) {
     return;
   }
+  // Whether the walk runs level k with the species `next`; exact extensions
+  // are counted here.
+  const auto runs = [&counts](int32_t k, SpeciesMask next) {
+    if constexpr (exact) {
+      counts[k - 2] += kSpeciesIn[next];
+      return (next & (next - 1)) != 0;
+    } else {
+      return next != 0;
+    }
+  };
   const SpeciesMask all = species_up_to(n);
   SpeciesList path{};
   // pending[k]: the species still to be tried at level k.
@@ -85,6 +124,9 @@ void walk_species_sets(int32_t n, Visitor& visitor, LengthCounts& counts) {
     int32_t k = 2;
     pending[2] = detail::species_to_visit(
         visitor, path, 2, static_cast<SpeciesMask>(all & ~species_up_to(first)));
+    if (!runs(2, pending[2])) {
+      continue;
+    }
     for (;;) {
       if (pending[k] == 0) {
         if (k == 2) {
@@ -96,15 +138,20 @@ void walk_species_sets(int32_t n, Visitor& visitor, LengthCounts& counts) {
       const int32_t species = std::countr_zero(static_cast<uint32_t>(pending[k])) + 1;
       pending[k] &= static_cast<SpeciesMask>(pending[k] - 1);
       path[k - 1] = species;
-      if (visitor.visit(path, k)) {
-        ++counts[k - 2];
-        if (k < kMaxSpecies && species < n) {
-          const SpeciesMask next = detail::species_to_visit(
-              visitor, path, k + 1, static_cast<SpeciesMask>(all & ~species_up_to(species)));
-          if (next != 0) {
-            ++k;
-            pending[k] = next;
-          }
+      bool passes = true;
+      SpeciesMask later = 0;
+      if constexpr (exact) {
+        later = pending[k];
+      } else {
+        passes = visitor.visit(path, k);
+        counts[k - 2] += passes;
+        later = static_cast<SpeciesMask>(all & ~species_up_to(species));
+      }
+      if (passes && k < kMaxSpecies && later != 0) {
+        const SpeciesMask next = detail::species_to_visit(visitor, path, k + 1, later);
+        if (runs(k + 1, next)) {
+          ++k;
+          pending[k] = next;
         }
       }
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "compute/path_counting.h"
@@ -96,6 +97,42 @@ TEST(IncrementalPathTest, MasksHoldTheDecidedPairsOnly) {
     for (int32_t x = n + 1; x <= 13; ++x) {
       ASSERT_EQ(test.wins(x), 0);
       ASSERT_EQ(test.losses(x), 0);
+    }
+  }
+}
+
+// Only entries exactly 0 and 1 decide a pair, however far the others are from
+// them, and entries outside the leading n x n block are never looked at.
+TEST(IncrementalPathTest, MasksOfAHierarchyWithOneOddEntry) {
+  const std::vector<int32_t> odd = {2,      3,       -1,     -2,        127,        128,
+                                    255,    256,     257,    -255,      -256,       32767,
+                                    32768,  65536,   65537,  0x7FFFFFFF, INT32_MIN, INT32_MIN + 1};
+  for (const int32_t n : {2, 7, 13}) {
+    for (const int32_t value : odd) {
+      CompetitionMatrix a;
+      for (int32_t i = 1; i <= 13; ++i) {
+        for (int32_t j = i + 1; j <= 13; ++j) {
+          a(i, j) = 1;
+        }
+      }
+      a(n, 1) = value;  // species 1 and n are no longer decided
+      if (n < 13) {
+        a(13, 13) = value;
+        a(n + 1, 1) = 1;
+      }
+      const IncrementalPathTest test(a, n);
+      for (int32_t x = 1; x <= 13; ++x) {
+        SpeciesMask wins = 0;
+        SpeciesMask losses = 0;
+        for (int32_t s = 1; s <= n && x <= n; ++s) {
+          const bool split = (x == 1 && s == n) || (x == n && s == 1);
+          if (s != x && !split) {
+            (s > x ? wins : losses) |= species_bit(s);
+          }
+        }
+        ASSERT_EQ(test.wins(x), wins) << "entry " << value << ", n = " << n << ", species " << x;
+        ASSERT_EQ(test.losses(x), losses) << "entry " << value << ", n = " << n << ", species " << x;
+      }
     }
   }
 }

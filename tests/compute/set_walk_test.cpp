@@ -247,4 +247,130 @@ TEST(SetWalk, SpeciesLeftOutByExtensionsAreNeverVisited) {
   EXPECT_EQ(none.log.size(), 12u) << "one call per first species, no visit";
 }
 
+// A set passes when it holds no two species of a forbidden pair, a rule under
+// which every subset of a passing set passes, as the walk requires.
+struct PairRule {
+  std::vector<std::pair<int32_t, int32_t>> forbidden;
+
+  bool operator()(const Set& set) const {
+    for (const auto& [a, b] : forbidden) {
+      if (std::count(set.begin(), set.end(), a) + std::count(set.begin(), set.end(), b) == 2) {
+        return false;
+      }
+    }
+    return true;
+  }
+};
+
+// Each pair of 1..n forbidden with probability percent / 100.
+PairRule random_rule(int32_t n, int32_t percent, uint64_t seed) {
+  PairRule rule;
+  for (int32_t a = 1; a <= n; ++a) {
+    for (int32_t b = a + 1; b <= n; ++b) {
+      seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+      if (static_cast<int32_t>((seed >> 33) % 100) < percent) {
+        rule.forbidden.emplace_back(a, b);
+      }
+    }
+  }
+  return rule;
+}
+
+Set species_of(SpeciesMask mask) {
+  Set species;
+  for (int32_t s = 1; s <= 13; ++s) {
+    if (mask & species_bit(s)) {
+      species.push_back(s);
+    }
+  }
+  return species;
+}
+
+// Answers extensions() exactly by the rule and has no visit() at all.
+struct ExactVisitor {
+  static constexpr bool kExactExtensions = true;
+  PairRule passes;
+  std::vector<std::pair<Set, Set>> asked;  // the set, the candidates offered
+
+  SpeciesMask extensions(const SpeciesList& path, int32_t k, SpeciesMask candidates) {
+    const Set prefix(path.begin(), path.begin() + k - 1);
+    asked.emplace_back(prefix, species_of(candidates));
+    SpeciesMask chosen = 0;
+    for (int32_t s : asked.back().second) {
+      Set set = prefix;
+      set.push_back(s);
+      if (passes(set)) {
+        chosen |= species_bit(s);
+      }
+    }
+    return chosen;
+  }
+};
+
+static_assert(compute::ExactExtensionVisitor<ExactVisitor>);
+static_assert(compute::SpeciesSetVisitor<ExactVisitor>);
+static_assert(!compute::ExactExtensionVisitor<RecordingVisitor>);
+
+// What the walk must ask an exact visitor, in lexicographic order of the
+// sets: every first species with the species after it, and every passing set
+// of 2..12 species that some species still pending after its last one could
+// extend, with those species: the ones after its last that pass in its place.
+std::vector<std::pair<Set, Set>> expected_questions(int32_t n, const PairRule& passes) {
+  std::vector<std::pair<Set, Set>> questions;
+  for (uint32_t bits = 1; bits < (1u << n); ++bits) {
+    const Set set = species_of(static_cast<SpeciesMask>(bits));
+    Set pending;
+    for (int32_t s = set.back() + 1; s <= n; ++s) {
+      Set in_place = set;
+      in_place.back() = s;
+      if (set.size() == 1 || passes(in_place)) {
+        pending.push_back(s);
+      }
+    }
+    if (set.size() <= 12 && !pending.empty() && passes(set)) {
+      questions.emplace_back(set, pending);
+    }
+  }
+  std::sort(questions.begin(), questions.end());
+  return questions;
+}
+
+TEST(SetWalk, ExactExtensionsAreCountedAtOnceAndAskedOnlyWhereASetCanFollow) {
+  struct Case {
+    int32_t percent;
+    uint64_t seed;
+  };
+  const std::vector<Case> cases = {{0, 1}, {10, 2}, {30, 3}, {50, 4}, {75, 5}, {100, 6}};
+  for (int32_t n = 2; n <= 13; ++n) {
+    for (const Case& c : cases) {
+      const PairRule rule = random_rule(n, c.percent, c.seed + static_cast<uint64_t>(n));
+      ExactVisitor exact{rule, {}};
+      LengthCounts counts;
+      counts.fill(3);
+      walk_species_sets(n, exact, counts);
+      RecordingVisitor plain{rule, {}};
+      LengthCounts expected;
+      expected.fill(3);
+      walk_species_sets(n, plain, expected);
+      ASSERT_EQ(counts, expected) << "n = " << n << ", " << c.percent << "% forbidden";
+      ASSERT_EQ(exact.asked, expected_questions(n, rule))
+          << "n = " << n << ", " << c.percent << "% forbidden";
+    }
+  }
+}
+
+TEST(SetWalk, ExactVisitorOfFourSpeciesIsAskedThisMuch) {
+  // {2,4} is forbidden. {1,2} is offered 3 and 4, which pass with 1, and
+  // keeps 3; {1,3} keeps 4. Species 2 and 3 start a level of one species
+  // each, which is counted but not run, so {2,3} is never asked.
+  ExactVisitor exact{PairRule{{{2, 4}}}, {}};
+  LengthCounts counts{};
+  walk_species_sets(4, exact, counts);
+  const std::vector<std::pair<Set, Set>> expected = {
+      {{1}, {2, 3, 4}}, {{1, 2}, {3, 4}}, {{1, 3}, {4}}, {{2}, {3, 4}}, {{3}, {4}}};
+  EXPECT_EQ(exact.asked, expected);
+  // All pairs but {2,4}; the triples {1,2,3} and {1,3,4}.
+  EXPECT_EQ(counts, (LengthCounts{5, 2, 0}));
+}
+
 }  // namespace
