@@ -19,8 +19,6 @@ namespace {
 constexpr int kPieceSize = 128;  // long records reach the channel in pieces of this size
 constexpr int kUnitNotOpen = 1297;
 constexpr int kEndOfInput = 1298;
-constexpr uint16_t kWriteRoutine = 0x4100;
-constexpr uint16_t kReadRoutine = 0x4200;
 }  // namespace
 
 // ----------------------------------------------------------------- writing
