@@ -1,13 +1,90 @@
 #!/usr/bin/env bash
 # Builds everything from scratch and runs every test: the unit tests, the
-# end-to-end runs of both programs, and the same suite under AddressSanitizer
-# and UndefinedBehaviorSanitizer.
+# end-to-end runs of both programs and the replay of the fuzz inputs; then the
+# same suite under AddressSanitizer and UndefinedBehaviorSanitizer; then each
+# libFuzzer target (built with clang) for a bounded time, FUZZ_SECONDS each
+# (default 60), as many at once as there are cores.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/tools/ensure_packages.sh"
 jobs="$(nproc)"
+fuzz_seconds="${FUZZ_SECONDS:-60}"
+fuzz_targets=(fuzz_record_reader fuzz_format_walk fuzz_dialogue_kadris fuzz_dialogue_veltor)
 
+stage_start=$SECONDS
+stage_name=""
+stage() {
+  [ -n "$stage_name" ] && echo "=== $stage_name: $((SECONDS - stage_start)) s"
+  stage_name="$1"
+  stage_start=$SECONDS
+  [ -n "$stage_name" ] && echo "=== $stage_name"
+  return 0
+}
+
+stage "normal build and tests"
 rm -rf "$here/build/test"
 cmake -S "$here" -B "$here/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$here/build/test" -j "$jobs"
 (cd "$here/build/test" && ctest --output-on-failure -j "$jobs")
+
+stage "sanitizer build and tests"
+rm -rf "$here/build/asan"
+cmake -S "$here" -B "$here/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSANITIZE=ON -DBUILD_BENCHMARKS=OFF
+cmake --build "$here/build/asan" -j "$jobs"
+(cd "$here/build/asan" && ctest --output-on-failure -j "$jobs")
+
+stage "fuzz build"
+rm -rf "$here/build/fuzz"
+CC=clang CXX=clang++ cmake -S "$here" -B "$here/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DBUILD_FUZZERS=ON -DBUILD_BENCHMARKS=OFF
+cmake --build "$here/build/fuzz" -j "$jobs" --target "${fuzz_targets[@]}"
+
+stage "fuzzing, ${fuzz_seconds} s per target"
+# The corpus grows in a copy, so that the repository is left as it was. As
+# many fuzzers run at once as there are cores.
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+failed=0
+finish_fuzzer() {
+  local target="$1" pid="$2" status=0 runs
+  wait "$pid" || status=$?
+  runs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$scratch/log-$target" | grep -o '[0-9]*$' || true)"
+  if [ "$status" -ne 0 ] || [ -n "$(ls -A "$scratch/found-$target")" ]; then
+    echo "fuzzer $target found a fault (exit status $status); its log ends:"
+    tail -n 60 "$scratch/log-$target"
+    for found in "$scratch/found-$target"/*; do
+      [ -e "$found" ] && echo "input ($found), base64: $(base64 -w0 "$found")"
+    done
+    failed=1
+  else
+    echo "fuzzer $target: ${runs:-?} runs, nothing found"
+  fi
+}
+running_targets=()
+running_pids=()
+for target in "${fuzz_targets[@]}"; do
+  if [ "${#running_pids[@]}" -ge "$jobs" ]; then
+    finish_fuzzer "${running_targets[0]}" "${running_pids[0]}"
+    running_targets=("${running_targets[@]:1}")
+    running_pids=("${running_pids[@]:1}")
+  fi
+  cp -r "$here/fuzz/corpus/$target" "$scratch/corpus-$target"
+  mkdir "$scratch/found-$target"
+  fuzzer="$here/build/fuzz/fuzz/$target"
+  limits=(-timeout=10 -rss_limit_mb=2048 -artifact_prefix="$scratch/found-$target/")
+  (
+    # Every input that ever found a fault runs once under this build's
+    # sanitizers too; then the fuzzer grows the corpus from the seeds.
+    if [ -n "$(ls -A "$here/fuzz/regressions/$target" 2>/dev/null)" ]; then
+      "$fuzzer" "${limits[@]}" "$here/fuzz/regressions/$target"/*
+    fi
+    "$fuzzer" "${limits[@]}" -max_total_time="$fuzz_seconds" -print_final_stats=1 "$scratch/corpus-$target"
+  ) >"$scratch/log-$target" 2>&1 &
+  running_targets+=("$target")
+  running_pids+=($!)
+done
+for i in "${!running_pids[@]}"; do
+  finish_fuzzer "${running_targets[$i]}" "${running_pids[$i]}"
+done
+stage ""
+exit "$failed"

@@ -120,6 +120,14 @@ void Channel::stop_line(std::string_view text) {
   line_end_pending_ = false;
 }
 
+void Channel::finish_line() {
+  if (!line_end_pending_ && !record_open_) return;
+  send(kLineEnd);
+  line_end_pending_ = false;
+  record_open_ = false;
+  at_record_start_ = true;
+}
+
 void Channel::close() {
   const bool needs_line_end =
       kind_ == Kind::disk_file ? record_open_ : (line_end_pending_ || record_open_);

@@ -52,6 +52,10 @@ class Channel {
   // line of its own and its line end is sent at once.
   void stop_line(std::string_view text);
 
+  // Sends the line end that waits for the next record (or ends a record left
+  // open), so that what follows starts on a fresh line.
+  void finish_line();
+
   // Closes the channel: a record left open gets its line end, a disk file its
   // end-of-file byte. Throws WriteFailed (the channel is closed all the same).
   void close();

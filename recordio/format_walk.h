@@ -70,7 +70,7 @@ class FormatWalk {
   Stop finish(FormatActions& actions);
 
   static constexpr int kMaxLevels = 8;  // counting the outer parentheses
-  static constexpr long kMaxSteps = 1L << 24;  // descriptors performed by one statement
+  static constexpr long kMaxSteps = 1L << 20;  // descriptors and blanks of one statement
 
  private:
   struct Group {

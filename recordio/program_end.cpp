@@ -77,6 +77,13 @@ void write_report(std::string_view message, int code, int status, Place place) {
 void stop() {
   Runtime& r = runtime();
   try {
+    // A result file on the screen is a channel of its own; its last line end
+    // would otherwise wait for the program end and leave the stop line glued
+    // to the last line of the report.
+    if (r.result.channel && r.result.channel->kind() == Channel::Kind::carriage_control &&
+        r.result.channel->fd() == r.console.output_fd()) {
+      r.result.channel->finish_line();
+    }
     r.console_channel.stop_line("Stop - Program terminated.");
   } catch (const WriteFailed&) {
   }

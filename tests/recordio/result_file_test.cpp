@@ -84,9 +84,10 @@ TEST(ResultFileTest, DeviceNamesSendTheReportToTheScreen) {
     TempDirectory dir;
     const auto outcome = run_dialogue_with(std::string(typed) + "\n", open_typed_name);
     EXPECT_EQ(outcome.status, 0);
-    // The screen channel of its own never skips a blank control character.
+    // The screen channel of its own never skips a blank control character,
+    // and the stop line still stands on a line of its own.
     EXPECT_EQ(visible(outcome.screen),
-              visible(std::string(typed) + "\r\n\r\nlineStop - Program terminated.\r\n\r\n"))
+              visible(std::string(typed) + "\r\n\r\nline\r\nStop - Program terminated.\r\n"))
         << typed;
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
   }
