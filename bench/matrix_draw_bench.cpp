@@ -32,22 +32,10 @@ void BM_DrawCompetitionMatrix(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawCompetitionMatrix);
 
-// Arg: fill in tenths.
-void BM_IterationFastWalk(benchmark::State& state) {
-  compute::UniformDeviateGenerator generator;
-  int32_t seed = -1;
-  const double fill = static_cast<double>(state.range(0)) / 10;
-  for (auto _ : state) {
-    compute::CompetitionMatrix matrix;
-    kadris::draw_null_matrix(matrix, generator, seed, 13, fill);
-    compute::LengthCounts counts;
-    compute::count_paths(matrix, 13, counts);
-    benchmark::DoNotOptimize(counts);
-  }
-}
-BENCHMARK(BM_IterationFastWalk)->Arg(2)->Arg(5)->Arg(8);
-
-void BM_IterationStraightforwardWalk(benchmark::State& state) {
+// One iteration: a matrix drawn at the fill given in tenths, then its paths
+// counted by `count`.
+template <class Count>
+void iteration(benchmark::State& state, Count count) {
   compute::UniformDeviateGenerator generator;
   int32_t seed = -1;
   const double fill = static_cast<double>(state.range(0)) / 10;
@@ -55,10 +43,23 @@ void BM_IterationStraightforwardWalk(benchmark::State& state) {
     compute::CompetitionMatrix matrix;
     kadris::draw_null_matrix(matrix, generator, seed, 13, fill);
     compute::LengthCounts counts{};
-    compute::PathTestVisitor test{matrix, compute::kNoListing};
-    compute::walk_species_sets(13, test, counts);
+    count(matrix, counts);
     benchmark::DoNotOptimize(counts);
   }
+}
+
+void BM_IterationFastWalk(benchmark::State& state) {
+  iteration(state, [](const compute::CompetitionMatrix& m, compute::LengthCounts& c) {
+    compute::count_paths(m, 13, c);
+  });
+}
+BENCHMARK(BM_IterationFastWalk)->Arg(2)->Arg(5)->Arg(8);
+
+void BM_IterationStraightforwardWalk(benchmark::State& state) {
+  iteration(state, [](const compute::CompetitionMatrix& m, compute::LengthCounts& c) {
+    compute::PathTestVisitor test{m, compute::kNoListing};
+    compute::walk_species_sets(13, test, c);
+  });
 }
 BENCHMARK(BM_IterationStraightforwardWalk)->Arg(2)->Arg(5)->Arg(8);
 

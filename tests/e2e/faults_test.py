@@ -195,32 +195,37 @@ class Faults(ScratchDirectories, unittest.TestCase):
         self.assertGreater(at, 0)
         return full[:at + len(COLUMN_HEADER)] + b"\x1a"
 
+    def check_end_of_input_at_every_prompt(self, name, answers, check):
+        """Runs the program with the input ending at each prompt in turn, by
+        nothing more or by Ctrl-Z, checks the report, then check(k, run, what)."""
+        for k in range(len(answers)):
+            for how, typed in (("nothing more", lines(answers[:k])),
+                               ("Ctrl-Z", lines(answers[:k] + [b"\x1a"] + answers[k:]))):
+                with self.subTest(prompt=k + 1, input=how):
+                    run = self.run_program(name, typed)
+                    what = "%s, %s at prompt %d" % (name, how, k + 1)
+                    self.assert_report(run, b"Operation error in file USER", 1298, 3, what)
+                    check(k, run, what)
+
     def test_kadris_end_of_input_at_every_prompt(self):
         before_table = self.kadris_file_before_the_final_table()
         # What the result file holds when the input ends at each prompt.
         expected = [None, b"\x1a", b"\x1a", b"\x1a", before_table]
-        for k, want in enumerate(expected):
-            for how, answers in (("nothing more", lines(KADRIS_ANSWERS[:k])),
-                                 ("Ctrl-Z", lines(KADRIS_ANSWERS[:k] + [b"\x1a"] + KADRIS_ANSWERS[k:]))):
-                with self.subTest(prompt=k + 1, input=how):
-                    run = self.run_program("kadris", answers)
-                    what = "kadris, %s at prompt %d" % (how, k + 1)
-                    self.assert_report(run, b"Operation error in file USER", 1298, 3, what)
-                    if want is None:
-                        self.assertEqual(run.files(), [], "%s: a file made before its name was read" % what)
-                    else:
-                        got = run.file("out.txt")
-                        self.assertEqual(got, want, "%s: result file ends\n%s" % (what, visible(got[-200:])))
+
+        def check(k, run, what):
+            if expected[k] is None:
+                self.assertEqual(run.files(), [], "%s: a file made before its name was read" % what)
+            else:
+                got = run.file("out.txt")
+                self.assertEqual(got, expected[k], "%s: result file ends\n%s" % (what, visible(got[-200:])))
+
+        self.check_end_of_input_at_every_prompt("kadris", KADRIS_ANSWERS, check)
 
     def test_veltor_end_of_input_at_every_prompt(self):
-        for k in range(len(VELTOR_ANSWERS)):
-            for how, answers in (("nothing more", lines(VELTOR_ANSWERS[:k])),
-                                 ("Ctrl-Z", lines(VELTOR_ANSWERS[:k] + [b"\x1a"] + VELTOR_ANSWERS[k:]))):
-                with self.subTest(prompt=k + 1, input=how):
-                    run = self.run_program("veltor", answers)
-                    what = "veltor, %s at prompt %d" % (how, k + 1)
-                    self.assert_report(run, b"Operation error in file USER", 1298, 3, what)
-                    self.assertEqual(run.files(), [], "%s: the result file is opened after the last answer" % what)
+        def check(_, run, what):
+            self.assertEqual(run.files(), [], "%s: the result file is opened after the last answer" % what)
+
+        self.check_end_of_input_at_every_prompt("veltor", VELTOR_ANSWERS, check)
 
     def test_text_before_ctrl_z_is_read_and_the_next_read_fails(self):
         run = self.run_program("kadris", b"out.txt\n2\x1a\n0 1\n0 0\n6\n")
