@@ -5,8 +5,7 @@
 #include "compute/path_counting.h"
 #include "compute/set_walk.h"
 #include "compute/uniform_deviate.h"
-#include "kadris/monte_carlo_probabilities.h"
-#include "veltor/draw_competition_matrix.h"
+#include "core/random_matrices.h"
 
 namespace {
 
@@ -15,7 +14,7 @@ void BM_DrawNullMatrix(benchmark::State& state) {
   int32_t seed = -1;
   compute::CompetitionMatrix matrix;
   for (auto _ : state) {
-    kadris::draw_null_matrix(matrix, generator, seed, 13, 0.5);
+    core::draw_null_matrix(matrix, generator, seed, 13, 0.5);
     benchmark::DoNotOptimize(matrix);
   }
 }
@@ -26,7 +25,7 @@ void BM_DrawCompetitionMatrix(benchmark::State& state) {
   int32_t seed = -1;
   compute::CompetitionMatrix matrix;
   for (auto _ : state) {
-    veltor::draw_competition_matrix(matrix, generator, seed, 13, 0.5f);
+    core::draw_competition_matrix(matrix, generator, seed, 13, 0.5f);
     benchmark::DoNotOptimize(matrix);
   }
 }
@@ -41,7 +40,7 @@ void iteration(benchmark::State& state, Count count) {
   const double fill = static_cast<double>(state.range(0)) / 10;
   for (auto _ : state) {
     compute::CompetitionMatrix matrix;
-    kadris::draw_null_matrix(matrix, generator, seed, 13, fill);
+    core::draw_null_matrix(matrix, generator, seed, 13, fill);
     compute::LengthCounts counts{};
     count(matrix, counts);
     benchmark::DoNotOptimize(counts);
@@ -57,7 +56,7 @@ BENCHMARK(BM_IterationFastWalk)->Arg(2)->Arg(5)->Arg(8);
 
 void BM_IterationStraightforwardWalk(benchmark::State& state) {
   iteration(state, [](const compute::CompetitionMatrix& m, compute::LengthCounts& c) {
-    compute::PathTestVisitor test{m, compute::kNoListing};
+    compute::PathTestVisitor test{m};
     compute::walk_species_sets(13, test, c);
   });
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "compute/competition_matrix.h"
-#include "compute/incremental_path_test.h"
+#include "compute/incremental_paths.h"
 #include "compute/path_counting.h"
 #include "compute/set_walk.h"
 
@@ -55,7 +55,7 @@ void BM_CountPathsFullTest(benchmark::State& state) {
   int next = 0;
   for (auto _ : state) {
     counts.fill(0);
-    compute::PathTestVisitor test{matrices[next], compute::kNoListing};
+    compute::PathTestVisitor test{matrices[next]};
     compute::walk_species_sets(kSpecies, test, counts);
     benchmark::DoNotOptimize(counts);
     next = (next + 1) % kMatrices;

@@ -73,12 +73,12 @@ void BM_ThirteenSpeciesStreamOnThreads(benchmark::State& state) {
   constexpr int32_t kIterations = 100000;
   for (auto _ : state) {
     DeviateSum total;
-    compute::run_iterations(
-        kIterations, 169, threads, total,
-        [](int32_t, UniformDeviateGenerator& generator, int32_t& seed, DeviateSum& tally) {
-          for (int k = 0; k < 169; ++k) tally.sum += std::bit_cast<uint32_t>(generator.next(seed));
-        },
-        [](int32_t) {});
+    compute::RunControl control;
+    control.threads = threads;
+    compute::run_iterations<compute::GeneratorPosition>(
+        kIterations, 169, -1, control, total, [](int32_t, compute::GeneratorPosition& stream, DeviateSum& tally) {
+          for (int k = 0; k < 169; ++k) tally.sum += std::bit_cast<uint32_t>(stream.generator.next(stream.seed));
+        });
     benchmark::DoNotOptimize(total.sum);
   }
   state.SetItemsProcessed(state.iterations() * kIterations * 169);

@@ -5,8 +5,6 @@
 #include <cfenv>
 #include <cmath>
 
-#include "recordio/records.h"
-
 namespace compute {
 
 namespace {
@@ -15,7 +13,7 @@ constexpr double kProductLimit = 1.67e307;
 
 }  // namespace
 
-double factorial(int32_t n) {
+double factorial(int32_t n, bool* too_big) {
   double result = 1.0;
   if (n <= 1) {
     return result;
@@ -23,7 +21,7 @@ double factorial(int32_t n) {
   for (int32_t i = 1; i <= n; ++i) {
     const int32_t factor = n - i + 1;
     if (result > kProductLimit) {
-      recordio::write(recordio::kConsoleUnit, "(1X,'WARNING... FACTORIAL GETTING TOO BIG...')");
+      if (too_big != nullptr) *too_big = true;
       return -1.0;
     }
     // From n = 175 on, a partial product just under the limit times a large

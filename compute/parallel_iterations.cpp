@@ -1,12 +1,9 @@
-// Thread count, chunk size and the SIGINT block of the parallel iterations.
+// Thread count and chunk size of the parallel iterations.
 #include "compute/parallel_iterations.h"
-
-#include <pthread.h>
 
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <system_error>
 
 namespace compute {
 
@@ -28,16 +25,5 @@ int32_t chunk_iterations(int32_t deviates_per_iteration) {
   const int64_t intervals = (kDeviatesPerChunk + per_interval - 1) / per_interval;
   return static_cast<int32_t>(intervals * kProgressInterval);
 }
-
-InterruptBlock::InterruptBlock() {
-  sigset_t interrupt;
-  sigemptyset(&interrupt);
-  sigaddset(&interrupt, SIGINT);
-  if (const int error = pthread_sigmask(SIG_BLOCK, &interrupt, &previous_); error != 0) {
-    throw std::system_error(error, std::generic_category(), "pthread_sigmask");
-  }
-}
-
-InterruptBlock::~InterruptBlock() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
 }  // namespace compute

@@ -4,8 +4,6 @@
 // generator positioned at its first deviate and a tally owned by its thread.
 #pragma once
 
-#include <signal.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -18,8 +16,8 @@
 #include <vector>
 
 #include "compute/generator_position.h"
+#include "compute/run_control.h"
 #include "compute/uniform_deviate.h"
-#include "recordio/program_end.h"
 
 namespace compute {
 
@@ -35,63 +33,57 @@ int configured_thread_count();
 // chunk's start (about a thousand replayed calls) costs little.
 int32_t chunk_iterations(int32_t deviates_per_iteration);
 
-// While alive, SIGINT is blocked in the calling thread, so that threads started
-// meanwhile inherit the block and Ctrl-C reaches the thread that reports it.
-class InterruptBlock {
- public:
-  InterruptBlock();
-  ~InterruptBlock();
-  InterruptBlock(const InterruptBlock&) = delete;
-  InterruptBlock& operator=(const InterruptBlock&) = delete;
-
- private:
-  sigset_t previous_;
-};
-
 // Runs iterations 1..count (none when count < 1) and adds the threads' tallies
 // into `total`.
 //
 // Every iteration draws exactly `deviates_per_iteration` deviates of one stream
-// that starts from an unstarted generator and the seed -1. For each iteration,
-// iterate(iteration, generator, seed, tally) is called with the generator and
-// seed positioned at its first deviate; it may run concurrently with other
-// iterations, each thread with a tally of its own (Tally: fixed-size value type,
-// zero when value-initialised, with operator+=).
+// that starts from an unstarted generator and `seed`. Each chunk of iterations
+// gets a Stream made from the GeneratorPosition of its first deviate (Stream may
+// be GeneratorPosition itself, or anything constructible from one that draws the
+// same deviates), and iterate(iteration, stream, tally) is called for each of
+// its iterations in order; chunks may run concurrently, each thread with a tally
+// of its own (Tally: value type, zero when value-initialised, with operator+=).
 //
-// progress(I) runs on the calling thread for I = 500, 1000, ... up to count, in
-// order, each once every iteration before I has completed, while the others go
-// on. With one thread, or when all iterations fit in one chunk, everything runs
-// on the calling thread and each report comes just before its own iteration.
+// control.progress(I) runs on the calling thread for I = 500, 1000, ... up to
+// count, in order, each once every iteration before I has completed, while the
+// others go on. With one thread, or when all iterations fit in one chunk,
+// everything runs on the calling thread and each report comes just before its
+// own iteration.
 //
-// Worker threads run with SIGINT blocked. While waiting, the calling thread
-// calls recordio::poll_interrupt(); the workers stop between iterations once
-// recordio::interrupt_requested(), and a run cut short that way ends through
-// recordio::interrupted_end(). If progress, poll_interrupt or an iteration
+// control.poll() runs on the calling thread before every iteration (one thread)
+// or every few milliseconds while the workers run. Once *control.cancel is true
+// the iterations stop and Cancelled is thrown. If progress, poll or an iteration
 // throws, every worker is stopped and joined before the exception leaves, and
 // `total` is left unchanged.
-template <class Tally, class Iterate, class Progress>
-void run_iterations(int32_t count, int32_t deviates_per_iteration, int thread_count, Tally& total, Iterate&& iterate,
-                    Progress&& progress);
+template <class Stream, class Tally, class Iterate>
+void run_iterations(int32_t count, int32_t deviates_per_iteration, int32_t seed, const RunControl& control,
+                    Tally& total, Iterate&& iterate);
 
 // The same with an explicit number of iterations per chunk.
-template <class Tally, class Iterate, class Progress>
-void run_iterations_in_chunks(int32_t count, int32_t deviates_per_iteration, int thread_count,
-                              int32_t iterations_per_chunk, Tally& total, Iterate&& iterate, Progress&& progress);
+template <class Stream, class Tally, class Iterate>
+void run_iterations_in_chunks(int32_t count, int32_t deviates_per_iteration, int32_t seed,
+                              const RunControl& control, int32_t iterations_per_chunk, Tally& total,
+                              Iterate&& iterate);
 
 // ---------------------------------------------------------------------------
 
 namespace parallel_detail {
 
-template <class Tally, class Iterate, class Progress>
-void run_on_calling_thread(int32_t count, Tally& total, Iterate& iterate, Progress& progress) {
+inline bool cancelled(const RunControl& control) {
+  return control.cancel != nullptr && control.cancel->load(std::memory_order_relaxed);
+}
+
+template <class Stream, class Tally, class Iterate>
+void run_on_calling_thread(int32_t count, int32_t seed, const RunControl& control, Tally& total,
+                           Iterate& iterate) {
   const auto tally = std::make_unique<Tally>();
-  UniformDeviateGenerator generator;
-  int32_t seed = -1;
+  Stream stream(generator_after_calls(0, seed));
   for (int64_t i = 1; i <= count; ++i) {
     const auto iteration = static_cast<int32_t>(i);
-    recordio::poll_interrupt();
-    if (iteration % kProgressInterval == 0) progress(iteration);
-    iterate(iteration, generator, seed, *tally);
+    if (control.poll) control.poll();
+    if (cancelled(control)) throw Cancelled{};
+    if (iteration % kProgressInterval == 0 && control.progress) control.progress(iteration);
+    iterate(iteration, stream, *tally);
   }
   total += *tally;
 }
@@ -110,7 +102,7 @@ struct ChunkBoard {
   std::vector<uint8_t> chunk_done;
   int64_t completed_chunks = 0;  // every chunk below this one has completed
   int finished_workers = 0;
-  bool interrupted = false;
+  bool cancelled = false;
   std::exception_ptr failure;
 
   void mark_done(int64_t chunk) {
@@ -124,11 +116,11 @@ struct ChunkBoard {
     changed.notify_all();
   }
 
-  void finish(bool was_interrupted, std::exception_ptr error) {
+  void finish(bool was_cancelled, std::exception_ptr error) {
     {
       std::lock_guard lock(mutex);
       ++finished_workers;
-      interrupted = interrupted || was_interrupted;
+      cancelled = cancelled || was_cancelled;
       if (error && !failure) failure = error;
     }
     if (error) stop.store(true);
@@ -168,16 +160,17 @@ struct alignas(64) TallySlot {
 
 }  // namespace parallel_detail
 
-template <class Tally, class Iterate, class Progress>
-void run_iterations_in_chunks(int32_t count, int32_t deviates_per_iteration, int thread_count,
-                              int32_t iterations_per_chunk, Tally& total, Iterate&& iterate, Progress&& progress) {
+template <class Stream, class Tally, class Iterate>
+void run_iterations_in_chunks(int32_t count, int32_t deviates_per_iteration, int32_t seed,
+                              const RunControl& control, int32_t iterations_per_chunk, Tally& total,
+                              Iterate&& iterate) {
   using namespace parallel_detail;
   if (count < 1) return;
   const int64_t chunk_size = std::max<int32_t>(iterations_per_chunk, 1);
   const int64_t chunk_count = (int64_t{count} + chunk_size - 1) / chunk_size;
-  const int workers = static_cast<int>(std::clamp<int64_t>(thread_count, 1, chunk_count));
+  const int workers = static_cast<int>(std::clamp<int64_t>(control.threads, 1, chunk_count));
   if (workers == 1) {
-    run_on_calling_thread(count, total, iterate, progress);
+    run_on_calling_thread<Stream>(count, seed, control, total, iterate);
     return;
   }
 
@@ -185,47 +178,40 @@ void run_iterations_in_chunks(int32_t count, int32_t deviates_per_iteration, int
   const auto tallies = std::make_unique<TallySlot<Tally>[]>(static_cast<size_t>(workers));
 
   auto work = [&](Tally& tally) {
-    bool interrupted = false;
+    bool was_cancelled = false;
     try {
-      UniformDeviateGenerator generator;
-      int32_t seed = -1;
       while (!board.stop.load(std::memory_order_relaxed)) {
         const int64_t chunk = board.next_chunk.fetch_add(1);
         if (chunk >= chunk_count) break;
         const int64_t first = chunk * chunk_size + 1;
         const int64_t last = std::min<int64_t>(count, first + chunk_size - 1);
-        const GeneratorPosition start = generator_after_calls((first - 1) * deviates_per_iteration);
-        generator = start.generator;
-        seed = start.seed;
+        Stream stream(generator_after_calls((first - 1) * deviates_per_iteration, seed));
         bool whole = true;
         for (int64_t i = first; i <= last; ++i) {
           if (board.stop.load(std::memory_order_relaxed)) {
             whole = false;
             break;
           }
-          if (recordio::interrupt_requested()) {
-            interrupted = true;
+          if (cancelled(control)) {
+            was_cancelled = true;
             whole = false;
             break;
           }
-          iterate(static_cast<int32_t>(i), generator, seed, tally);
+          iterate(static_cast<int32_t>(i), stream, tally);
         }
         if (!whole) break;
         board.mark_done(chunk);
       }
-      board.finish(interrupted, nullptr);
+      board.finish(was_cancelled, nullptr);
     } catch (...) {
-      board.finish(interrupted, std::current_exception());
+      board.finish(was_cancelled, std::current_exception());
     }
   };
 
   WorkerGroup group(board, static_cast<size_t>(workers));
-  {
-    const InterruptBlock block;
-    for (int w = 0; w < workers; ++w) {
-      Tally& tally = tallies[static_cast<size_t>(w)].tally;
-      group.start([&work, &tally] { work(tally); });
-    }
+  for (int w = 0; w < workers; ++w) {
+    Tally& tally = tallies[static_cast<size_t>(w)].tally;
+    group.start([&work, &tally] { work(tally); });
   }
 
   int64_t next_progress = kProgressInterval;
@@ -243,26 +229,23 @@ void run_iterations_in_chunks(int32_t count, int32_t deviates_per_iteration, int
       all_finished = board.finished_workers == workers;
     }
     while (next_progress <= count && next_progress - 1 <= completed_iterations) {
-      progress(static_cast<int32_t>(next_progress));
+      if (control.progress) control.progress(static_cast<int32_t>(next_progress));
       next_progress += kProgressInterval;
     }
-    recordio::poll_interrupt();
+    if (control.poll) control.poll();
   }
   group.join();
 
   if (board.failure) std::rethrow_exception(board.failure);
-  if (board.interrupted) {
-    recordio::poll_interrupt();
-    recordio::interrupted_end();
-  }
+  if (board.cancelled) throw Cancelled{};
   for (int w = 0; w < workers; ++w) total += tallies[static_cast<size_t>(w)].tally;
 }
 
-template <class Tally, class Iterate, class Progress>
-void run_iterations(int32_t count, int32_t deviates_per_iteration, int thread_count, Tally& total, Iterate&& iterate,
-                    Progress&& progress) {
-  run_iterations_in_chunks(count, deviates_per_iteration, thread_count, chunk_iterations(deviates_per_iteration), total,
-                           iterate, progress);
+template <class Stream, class Tally, class Iterate>
+void run_iterations(int32_t count, int32_t deviates_per_iteration, int32_t seed, const RunControl& control,
+                    Tally& total, Iterate&& iterate) {
+  run_iterations_in_chunks<Stream>(count, deviates_per_iteration, seed, control,
+                                   chunk_iterations(deviates_per_iteration), total, iterate);
 }
 
 }  // namespace compute

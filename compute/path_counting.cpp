@@ -1,7 +1,7 @@
 // Counting and listing strongly transitive paths through the pruned set walk.
 #include "compute/path_counting.h"
 
-#include "compute/incremental_path_test.h"
+#include "compute/incremental_paths.h"
 #include "compute/set_walk.h"
 
 namespace compute {
@@ -21,13 +21,6 @@ void count_paths(const CompetitionMatrix& a, int32_t n, LengthCounts& counts) {
   clear_lengths(n, counts);
   IncrementalPathTest test(a, n);
   walk_species_sets(n, test, counts);
-}
-
-void list_and_count_paths(const CompetitionMatrix& a, int32_t n, LengthCounts& m) {
-  if (n < 2) return;
-  clear_lengths(n, m);
-  PathTestVisitor test{a, 1};
-  walk_species_sets(n, test, m);
 }
 
 }  // namespace compute

@@ -6,17 +6,30 @@
 #include <cstdint>
 
 #include "compute/competition_matrix.h"
-#include "compute/transitive_path_test.h"
+#include "compute/transitive_paths.h"
 
 namespace compute {
 
-// A set-walk visitor that decides each set with transitive_path_test.
+// The straightforward set-walk visitor: decides each set with
+// transitive_path_test.
 struct PathTestVisitor {
   const CompetitionMatrix& matrix;
-  int32_t listing_flag = kNoListing;
+
+  bool visit(const SpeciesList& path, int32_t k) const { return transitive_path_test(matrix, path, k) == 1; }
+};
+
+// A set-walk visitor that decides each set with transitive_path_test and hands
+// every passing set, in dominance order, to `listen(order, k)`.
+template <class Listener>
+struct PathListingVisitor {
+  const CompetitionMatrix& matrix;
+  Listener& listen;
 
   bool visit(const SpeciesList& path, int32_t k) const {
-    return transitive_path_test(matrix, path, k, listing_flag) == 1;
+    SpeciesList order;
+    if (transitive_path_test(matrix, path, k, &order) != 1) return false;
+    listen(order, k);
+    return true;
   }
 };
 
@@ -24,10 +37,5 @@ struct PathTestVisitor {
 // n-1; later entries are untouched, and for n <= 1 nothing is. n <= 13. Writes
 // nothing and allocates nothing.
 void count_paths(const CompetitionMatrix& a, int32_t n, LengthCounts& counts);
-
-// The same counts into m, and every path found is written to the result file
-// the moment the walk finds it, in dominance order, exactly as
-// transitive_path_test lists it.
-void list_and_count_paths(const CompetitionMatrix& a, int32_t n, LengthCounts& m);
 
 }  // namespace compute

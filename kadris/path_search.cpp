@@ -3,7 +3,9 @@
 
 #include <array>
 
-#include "compute/path_counting.h"
+#include "compute/competition_matrix.h"
+#include "core/path_analysis.h"
+#include "kadris/result_report.h"
 #include "kadris/steps.h"
 #include "kadris/summary.h"
 #include "recordio/program_end.h"
@@ -16,36 +18,39 @@ namespace {
 using recordio::kConsoleUnit;
 using recordio::kResultUnit;
 
+// The dialogue's tables hold at most 13 species.
 constexpr int32_t kFewestSpecies = 2;
+constexpr int32_t kMostSpecies = compute::kMaxSpecies;
 
 void step(uint16_t number) { recordio::set_program_step(kMainRoutine, number); }
 
-// The tables hold 2 to 13 species: any other count is refused and asked again.
+// Any other count is refused and asked again.
 int32_t read_species_count() {
   while (true) {
     step(5);
     recordio::write(kConsoleUnit, "(1X,'NUMBER OF SPECIES IN THE BINARY MATRIX?')");
     int32_t n = 0;
     recordio::read(kConsoleUnit, "(I2)", n);
-    if (n >= kFewestSpecies && n <= compute::kMaxSpecies) return n;
+    if (n >= kFewestSpecies && n <= kMostSpecies) return n;
     recordio::write(kConsoleUnit, "(1X,'THE NUMBER OF SPECIES MUST BE FROM 2 TO 13')");
   }
 }
 
-void read_matrix_row(Observation& observed, int32_t row) {
+// Row I fills A(I,1..N): one-character fields, each followed by one skipped
+// position.
+void read_matrix_row(core::CompetitionTable& table, int32_t row) {
   step(6);
   recordio::write(kConsoleUnit, "(1X,'GIVE ROW ',I2,' OF THE BINARY MATRIX')", row);
+  std::array<int32_t, kMostSpecies> entries{};
   recordio::ReadStatement statement(kConsoleUnit, "(13(I1,1X))");
-  for (int32_t column = 1; column <= observed.n; ++column) statement.item(observed.matrix(row, column));
+  for (int32_t column = 1; column <= table.species(); ++column) statement.item(entries[column - 1]);
   statement.end();
+  for (int32_t column = 1; column <= table.species(); ++column) table(row, column) = entries[column - 1];
 }
-
-Observation observation;
 
 }  // namespace
 
 void main_routine() {
-  observation = Observation{};
   step(1);
   recordio::write(kConsoleUnit,
                   "(1X,'This program determines the number of strongly'/       ' transitive paths of varying "
@@ -59,15 +64,14 @@ void main_routine() {
   step(4);
   recordio::open_result_file(kResultUnit, file_name);
 
-  observation.n = read_species_count();
-  for (int32_t row = 1; row <= observation.n; ++row) read_matrix_row(observation, row);
+  Observation observation{core::CompetitionTable(read_species_count()), {}};
+  for (int32_t row = 1; row <= observation.table.species(); ++row) read_matrix_row(observation.table, row);
 
   step(7);
-  recordio::write(kResultUnit,
-                  "(1X,'Output of program KADRIS'/                            ' STRONGLY TRANSITIVE PATHS "
-                  "WITHIN THE MATRIX')");
+  write_heading();
+  // Each path goes to the result file the moment the search finds it.
   step(8);
-  compute::list_and_count_paths(observation.matrix, observation.n, observation.m);
+  observation.m = core::search_observed_paths(observation.table, write_path_listing);
 
   summary_phase(observation);
   step(10);

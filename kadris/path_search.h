@@ -4,16 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
-#include "compute/competition_matrix.h"
+#include "core/competition_table.h"
 
 namespace kadris {
 
 // The observed data the summary phase works on.
 struct Observation {
-  int32_t n = 0;
-  compute::CompetitionMatrix matrix;
-  compute::LengthCounts m{};  // M(L) at [L - 1]
+  core::CompetitionTable table;
+  std::vector<int64_t> m;  // M(L) at [L - 1]
 };
 
 void main_routine();

@@ -1,35 +1,53 @@
 // The summary phase of kadris (see summary.h).
 #include "kadris/summary.h"
 
+#include "core/path_analysis.h"
 #include "kadris/monte_carlo_probabilities.h"
-#include "kadris/path_totals_and_theta.h"
+#include "kadris/result_report.h"
 #include "kadris/steps.h"
-#include "recordio/program_end.h"
+#include "recordio/fp_faults.h"
 #include "recordio/records.h"
 
 namespace kadris {
+namespace {
+
+// The fill fraction, the totals T and the THETA section of the result file.
+core::PathTotals totals_and_theta(const core::CompetitionTable& table) {
+  const core::PathTotals totals = recordio::report_arithmetic_faults<core::ArithmeticFault>(kTotalsRoutine, [&] { return core::path_totals(table); });
+  for (int32_t i = 0; i < totals.factorial_warnings; ++i) {
+    recordio::write(recordio::kConsoleUnit, "(1X,'WARNING... FACTORIAL GETTING TOO BIG...')");
+  }
+  recordio::set_program_step(kTotalsRoutine, 7);
+  write_theta_header();
+  for (int32_t length = 1; length <= table.species() - 1; ++length) {
+    const double theta = recordio::report_arithmetic_faults<core::ArithmeticFault>(kTotalsRoutine, [&] { return core::path_theta(totals.fill, length); });
+    recordio::set_program_step(kTotalsRoutine, 8);
+    write_theta_row(length, theta);
+  }
+  return totals;
+}
+
+}  // namespace
 
 void summary_phase(const Observation& observed) {
-  PerLength totals{};
-  double p = 0;
-  path_totals_and_theta(observed.matrix, observed.n, totals, p);
+  const core::PathTotals totals = totals_and_theta(observed.table);
 
   recordio::set_program_step(kSummaryRoutine, 2);
-  recordio::write(recordio::kResultUnit,
-                  "(1X,'---------------------'//, '(1) PATH LENGTH - L '//     ' (2) TOTAL NUMBER OF PATHS "
-                  "POSSIBLE OF THAT LENGTH - T '//       ' (3) EXPECTED NUMBER OF STRONGLY TRANSITIVE PATHS - "
-                  "MEAN'//      ' (4) OBSERVED NUMBER OF STRONGLY TRANSITIVE PATHS - M'//         ' (5) "
-                  "PROBABILITY OF OBSERVING AT LEAST THAT NUMBER'/             '     OF STRONGLY TRANSITIVE PATHS "
-                  "- P(=>M)'///                   ' L       T            MEAN     M      P(=>M)')");
+  write_column_header();
 
-  PerLength at_least_m{};
-  PerLength mean{};
-  monte_carlo_probabilities(observed.n, observed.m, at_least_m, p, mean);
+  const core::NullProbabilities probabilities =
+      monte_carlo_probabilities(observed.table.species(), observed.m, totals.fill);
 
   recordio::set_program_step(kSummaryRoutine, 4);
-  for (int32_t length = 1; length <= observed.n - 1; ++length) {
-    recordio::write(recordio::kResultUnit, "(1X,I3,1X,F8.0,1X,F12.6,1X,I5,1X,F20.17)", length,
-                    totals[length - 1], mean[length - 1], observed.m[length - 1], at_least_m[length - 1]);
+  for (int32_t length = 1; length <= observed.table.species() - 1; ++length) {
+    const auto at = static_cast<std::size_t>(length - 1);
+    core::PathLength row;
+    row.length = length;
+    row.total = totals.totals[at];
+    row.mean = probabilities.mean[at];
+    row.observed = observed.m[at];
+    row.at_least_observed = probabilities.at_least[at];
+    write_final_row(row);
   }
 }
 

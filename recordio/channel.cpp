@@ -38,7 +38,13 @@ bool write_all(int fd, std::string_view bytes) {
 Channel::Channel(Kind kind, int fd, ConsolePhase* console_phase)
     : kind_(kind), fd_(fd), console_phase_(console_phase) {}
 
+Channel::Channel(std::string& memory) : kind_(Kind::disk_file), fd_(-1), console_phase_(nullptr), memory_(&memory) {}
+
 void Channel::send(std::string_view bytes) {
+  if (memory_ != nullptr) {
+    memory_->append(bytes);
+    return;
+  }
   if (!write_all(fd_, bytes)) throw WriteFailed{};
 }
 
@@ -129,8 +135,7 @@ void Channel::finish_line() {
 }
 
 void Channel::close() {
-  const bool needs_line_end =
-      kind_ == Kind::disk_file ? record_open_ : (line_end_pending_ || record_open_);
+  const bool needs_line_end = kind_ == Kind::disk_file ? record_open_ : line_end_pending_;
   record_open_ = false;
   line_end_pending_ = false;
   if (needs_line_end) send(kLineEnd);

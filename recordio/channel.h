@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace recordio {
@@ -29,6 +30,9 @@ class Channel {
   // `console_phase` is given for unit 0 only: its blank control character is
   // skipped outside `after_record`, and every record written moves the phase.
   Channel(Kind kind, int fd, ConsolePhase* console_phase = nullptr);
+  // A disk-file channel whose bytes are appended to `memory` instead: a
+  // result file laid out in one piece, for a command that writes it itself.
+  explicit Channel(std::string& memory);
 
   Kind kind() const { return kind_; }
   int fd() const { return fd_; }
@@ -56,8 +60,10 @@ class Channel {
   // open), so that what follows starts on a fresh line.
   void finish_line();
 
-  // Closes the channel: a record left open gets its line end, a disk file its
-  // end-of-file byte. Throws WriteFailed (the channel is closed all the same).
+  // Closes the channel: a disk file gets the line end of a record left open
+  // and its end-of-file byte; a device gets only the line end still pending
+  // after its last record (a record left open by "\" has none). Throws
+  // WriteFailed (the channel is closed all the same).
   void close();
 
  private:
@@ -67,6 +73,7 @@ class Channel {
   Kind kind_;
   int fd_;
   ConsolePhase* console_phase_;
+  std::string* memory_ = nullptr;
   bool at_record_start_ = true;
   bool line_end_pending_ = false;
   bool record_open_ = false;

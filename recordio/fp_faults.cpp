@@ -17,10 +17,20 @@ void check_fp_faults(Place place, std::initializer_list<long double> values) {
     infinite = infinite || std::isinf(v);
   }
   if (raised == 0 && !not_a_number && !infinite) return;
-  if ((raised & FE_INVALID) != 0 || (raised == 0 && not_a_number)) {
-    error_report("REAL Indefinite (uninitialized or previous error)", 2136, 0, place);
+  if ((raised & FE_INVALID) != 0 || (raised == 0 && not_a_number)) fp_fault_report(FpFault::invalid_operation, place);
+  if ((raised & FE_DIVBYZERO) != 0) fp_fault_report(FpFault::divide_by_zero, place);
+  fp_fault_report(FpFault::overflow, place);
+}
+
+void fp_fault_report(FpFault fault, Place place) {
+  switch (fault) {
+    case FpFault::invalid_operation:
+      error_report("REAL Indefinite (uninitialized or previous error)", 2136, 0, place);
+    case FpFault::divide_by_zero:
+      error_report("REAL divide by zero", 2100, 0, place);
+    case FpFault::overflow:
+      break;
   }
-  if ((raised & FE_DIVBYZERO) != 0) error_report("REAL divide by zero", 2100, 0, place);
   error_report("REAL math overflow", 2101, 0, place);
 }
 

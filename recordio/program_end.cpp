@@ -16,10 +16,10 @@ namespace {
 constexpr uint16_t kProgramEndRoutine = 0x4300;
 constexpr int kDeviceFull = 1008;
 
-std::atomic<bool> interrupt_flag{false};
+std::atomic<bool> interrupt_seen{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-extern "C" void on_interrupt(int) { interrupt_flag.store(true, std::memory_order_relaxed); }
+extern "C" void on_interrupt(int) { interrupt_seen.store(true, std::memory_order_relaxed); }
 
 std::string_view class_name(IoClass c) {
   switch (c) {
@@ -104,7 +104,9 @@ void io_error(IoClass error_class, int code, std::string_view file_name, Place p
 
 void interrupted_end() { program_end(130, true); }
 
-bool interrupt_requested() { return interrupt_flag.load(std::memory_order_relaxed); }
+bool interrupt_requested() { return interrupt_seen.load(std::memory_order_relaxed); }
+
+const std::atomic<bool>& interrupt_flag() { return interrupt_seen; }
 
 void poll_interrupt() {
   if (interrupt_requested()) interrupted_end();
@@ -113,7 +115,7 @@ void poll_interrupt() {
 int run_dialogue(int input_fd, int output_fd, std::string_view command_line, void (*main_routine)(),
                  bool* interrupted) {
   start_runtime(input_fd, output_fd, command_line);
-  interrupt_flag.store(false);
+  interrupt_seen.store(false);
   clear_fp_faults();
   try {
     main_routine();

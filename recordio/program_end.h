@@ -7,6 +7,7 @@
 // throwing `RunEnded`, which turns it into the process's exit.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 
@@ -45,6 +46,10 @@ struct RunEnded {
 
 // True once Ctrl-C has been pressed. Safe to call from any thread.
 bool interrupt_requested();
+
+// The flag Ctrl-C sets, for a computation that stops between its steps by
+// itself once it is true.
+const std::atomic<bool>& interrupt_flag();
 
 // Ends the run as interrupted if Ctrl-C has been pressed (main thread only).
 void poll_interrupt();

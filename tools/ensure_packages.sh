@@ -2,7 +2,10 @@
 # Checks for the Debian packages the build and the tests need and installs the
 # missing ones (as root, with apt-get); otherwise says which are missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev python3)
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev python3
+  libcli11-dev nlohmann-json3-dev libfmt-dev librsvg2-bin
+  r-base-core r-base-dev r-cran-rcpp r-cran-testthat
+  man-db groff-base dpkg-dev fakeroot file lintian)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
@@ -10,7 +13,7 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -eq 0 ]; then
   apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 else
   echo "missing packages: ${missing[*]} (install them with: sudo apt-get install ${missing[*]})" >&2
   exit 1

@@ -1,4 +1,4 @@
-// Tests of the factorial and its overflow warning.
+// Tests of the factorial and of the warning it owes beyond its guard.
 #include "compute/factorial.h"
 
 #include <gtest/gtest.h>
@@ -6,23 +6,10 @@
 #include <array>
 #include <cfenv>
 #include <climits>
-#include <string>
-
-#include "tests/support/dialogue_harness.h"
 
 namespace {
 
 using compute::factorial;
-
-constexpr std::string_view kWarning = "WARNING... FACTORIAL GETTING TOO BIG...";
-
-int occurrences(const std::string& text, std::string_view word) {
-  int count = 0;
-  for (auto at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
-    ++count;
-  }
-  return count;
-}
 
 TEST(Factorial, ArgumentsUpToOneGiveOne) {
   for (int32_t n : {1, 0, -1, -13, -1000, INT32_MIN}) {
@@ -52,80 +39,44 @@ TEST(Factorial, DescendingDoubleProductBeyondTwentyTwo) {
   EXPECT_NEAR(factorial(170) / 7.257415615307999e306, 1.0, 1e-14);
 }
 
-// The warning goes to the console, which exists only inside a run.
-std::string console_of_run(void (*routine)()) {
-  const auto outcome = testing_support::run_dialogue_with("", routine);
-  EXPECT_EQ(outcome.status, 0);
-  return outcome.screen;
-}
-
-constexpr std::array<int32_t, 6> kBeyond = {171, 172, 174, 176, 500, INT32_MAX};
-std::array<double, kBeyond.size()> g_beyond;
-
-void factorials_beyond_the_limit() {
-  for (size_t i = 0; i < kBeyond.size(); ++i) {
-    g_beyond[i] = factorial(kBeyond[i]);
+TEST(Factorial, BeyondTheLimitGivesMinusOneAndOwesTheWarning) {
+  for (const int32_t n : {171, 172, 174, 176, 500, INT32_MAX}) {
+    bool too_big = false;
+    EXPECT_EQ(factorial(n, &too_big), -1.0) << "n = " << n;
+    EXPECT_TRUE(too_big) << "n = " << n;
+    EXPECT_EQ(factorial(n), -1.0) << "n = " << n;
   }
-}
-
-TEST(Factorial, BeyondTheLimitGivesMinusOneAfterOneWarningEach) {
-  const std::string console = console_of_run(factorials_beyond_the_limit);
-  for (size_t i = 0; i < kBeyond.size(); ++i) {
-    EXPECT_EQ(g_beyond[i], -1.0) << "n = " << kBeyond[i];
-  }
-  EXPECT_EQ(occurrences(console, kWarning), static_cast<int>(kBeyond.size())) << console;
 }
 
 // 175, 182 and 200 make a partial product just under the limit times a large
 // factor leave the double range.
-constexpr std::array<int32_t, 3> kOverflowing = {175, 182, 200};
-std::array<double, kOverflowing.size()> g_overflowing;
-std::array<bool, kOverflowing.size()> g_overflow_flag;
-double g_after_raised;
-bool g_raised_flag_kept;
-
-void factorials_leaving_the_double_range() {
-  for (size_t i = 0; i < kOverflowing.size(); ++i) {
+TEST(Factorial, ProductLeavingTheDoubleRangeEndsInMinusOneWithoutOverflowFlag) {
+  for (const int32_t n : {175, 182, 200}) {
     std::feclearexcept(FE_ALL_EXCEPT);
-    g_overflowing[i] = factorial(kOverflowing[i]);
-    g_overflow_flag[i] = std::fetestexcept(FE_OVERFLOW) != 0;
+    bool too_big = false;
+    EXPECT_EQ(factorial(n, &too_big), -1.0) << "n = " << n;
+    EXPECT_TRUE(too_big) << "n = " << n;
+    EXPECT_FALSE(std::fetestexcept(FE_OVERFLOW)) << "n = " << n;
   }
   std::feclearexcept(FE_ALL_EXCEPT);
   std::feraiseexcept(FE_OVERFLOW);
-  g_after_raised = factorial(175);
-  g_raised_flag_kept = std::fetestexcept(FE_OVERFLOW) != 0;
+  EXPECT_EQ(factorial(175), -1.0);
+  EXPECT_TRUE(std::fetestexcept(FE_OVERFLOW)) << "an overflow raised before the call is kept";
   std::feclearexcept(FE_ALL_EXCEPT);
 }
 
-TEST(Factorial, ProductLeavingTheDoubleRangeEndsInMinusOneWithoutOverflowFlag) {
-  const std::string console = console_of_run(factorials_leaving_the_double_range);
-  for (size_t i = 0; i < kOverflowing.size(); ++i) {
-    EXPECT_EQ(g_overflowing[i], -1.0) << "n = " << kOverflowing[i];
-    EXPECT_FALSE(g_overflow_flag[i]) << "n = " << kOverflowing[i];
+TEST(Factorial, WarningIsOwedOnlyBeyondTheLimit) {
+  struct Case {
+    int32_t n;
+    bool too_big;
+  };
+  for (const Case c : {Case{13, false}, Case{170, false}, Case{0, false}, Case{-4, false}, Case{171, true}}) {
+    bool too_big = false;
+    factorial(c.n, &too_big);
+    EXPECT_EQ(too_big, c.too_big) << "n = " << c.n;
   }
-  EXPECT_EQ(g_after_raised, -1.0);
-  EXPECT_TRUE(g_raised_flag_kept) << "an overflow raised before the call is kept";
-  EXPECT_EQ(occurrences(console, kWarning), 4) << console;
-}
-
-std::array<double, 6> g_results;
-
-void factorials_in_a_run() {
-  g_results = {factorial(13), factorial(170), factorial(0), factorial(171), factorial(-4),
-               factorial(175)};
-}
-
-TEST(Factorial, WarningIsWrittenOnlyBeyondTheLimit) {
-  const std::string console = console_of_run(factorials_in_a_run);
-  EXPECT_EQ(g_results[0], 6227020800.0);
-  EXPECT_GT(g_results[1], 7.257e306);
-  EXPECT_EQ(g_results[2], 1.0);
-  EXPECT_EQ(g_results[3], -1.0);
-  EXPECT_EQ(g_results[4], 1.0);
-  EXPECT_EQ(g_results[5], -1.0);
-  // The first record at program start is shown without its blank, the second
-  // on a new line.
-  EXPECT_EQ(console, std::string(kWarning) + "\r\n" + std::string(kWarning) + "\r\n");
+  EXPECT_EQ(factorial(13), 6227020800.0);
+  EXPECT_GT(factorial(170), 7.257e306);
 }
 
 }  // namespace

@@ -1,13 +1,10 @@
 // Tests of the parallel iteration engine: the same tallies as one thread for
-// every thread count and chunk size, the progress reports, the clean stop when
-// something throws, the blocked SIGINT of the workers, and the thread count
-// setting, and Ctrl-C during a run.
+// every thread count, chunk size and seed, the progress reports, the clean
+// stop when something throws, the cancellation flag and the poll, and the
+// thread count setting.
 #include "compute/parallel_iterations.h"
 
 #include <gtest/gtest.h>
-#include <pthread.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <array>
 #include <atomic>
@@ -25,7 +22,6 @@
 #include <vector>
 
 #include "compute/competition_matrix.h"
-#include "recordio/program_end.h"
 #include "tests/support/dialogue_harness.h"
 
 namespace compute {
@@ -132,6 +128,27 @@ int running_threads() {
   return n;
 }
 
+// The engine with a stream that is the generator and its seed, and the
+// toy iteration's argument order.
+template <class Iterate, class Progress>
+void run_toy_in_chunks(int32_t count, int32_t deviates, int threads, int32_t chunk, ToyTally& total,
+                       Iterate&& iterate, Progress&& progress, int32_t seed = -1) {
+  RunControl control;
+  control.threads = threads;
+  control.progress = progress;
+  run_iterations_in_chunks<GeneratorPosition>(
+      count, deviates, seed, control, chunk, total,
+      [&iterate](int32_t iteration, GeneratorPosition& stream, ToyTally& tally) {
+        iterate(iteration, stream.generator, stream.seed, tally);
+      });
+}
+
+template <class Iterate, class Progress>
+void run_toy(int32_t count, int32_t deviates, int threads, ToyTally& total, Iterate&& iterate,
+             Progress&& progress) {
+  run_toy_in_chunks(count, deviates, threads, chunk_iterations(deviates), total, iterate, progress);
+}
+
 TEST(ParallelIterations, SameTotalsAsOneThreadForEveryThreadCount) {
   const int thread_counts[] = {1, 2, 3, 7, configured_thread_count()};
   for (const int32_t deviates : {4, 169}) {
@@ -142,7 +159,7 @@ TEST(ParallelIterations, SameTotalsAsOneThreadForEveryThreadCount) {
                                         << " threads");
         auto total = earlier_total();
         ProgressLog log;
-        run_iterations(count, deviates, threads, *total, toy_iterate(deviates), logging_progress(log));
+        run_toy(count, deviates, threads, *total, toy_iterate(deviates), logging_progress(log));
         EXPECT_TRUE(*total == *expected);
         EXPECT_EQ(total->iterations, 3 + std::max(count, 0));
         EXPECT_EQ(log.iterations, expected_progress(count));
@@ -162,7 +179,7 @@ TEST(ParallelIterations, SameTotalsForAnyChunkSize) {
                                         << " threads");
         auto total = earlier_total();
         ProgressLog log;
-        run_iterations_in_chunks(count, deviates, threads, chunk, *total, toy_iterate(deviates), logging_progress(log));
+        run_toy_in_chunks(count, deviates, threads, chunk, *total, toy_iterate(deviates), logging_progress(log));
         EXPECT_TRUE(*total == *expected);
         EXPECT_EQ(log.iterations, expected_progress(count));
       }
@@ -195,7 +212,7 @@ TEST(ParallelIterations, ProgressComesOnceEveryEarlierIterationIsDone) {
       bool earlier_all_done = true;
       bool own_not_started = true;
       auto total = std::make_unique<ToyTally>();
-      run_iterations_in_chunks(
+      run_toy_in_chunks(
           count, deviates, threads, chunk, *total,
           [&](int32_t iteration, UniformDeviateGenerator& generator, int32_t& seed, ToyTally& tally) {
             started.fetch_add(1);
@@ -225,7 +242,7 @@ TEST(ParallelIterations, ProgressComesWhileTheWorkGoesOn) {
     bool first_report = false;
     std::atomic<bool> waited_in_vain{false};
     auto total = std::make_unique<ToyTally>();
-    run_iterations(
+    run_toy(
         30000, 169, threads, *total,
         [&](int32_t iteration, UniformDeviateGenerator& generator, int32_t& seed, ToyTally& tally) {
           if (iteration > 20000) {
@@ -260,7 +277,7 @@ TEST(ParallelIterations, ThrowingProgressStopsAndJoinsEveryWorker) {
     auto total = earlier_total();
     std::optional<int32_t> thrown_at;
     try {
-      run_iterations(
+      run_toy(
           999999, 169, threads, *total,
           [&](int32_t iteration, UniformDeviateGenerator& generator, int32_t& seed, ToyTally& tally) {
             iterations_run.fetch_add(1);
@@ -292,7 +309,7 @@ TEST(ParallelIterations, ThrowingIterationStopsTheRunAndPropagates) {
     auto total = earlier_total();
     bool caught = false;
     try {
-      run_iterations_in_chunks(
+      run_toy_in_chunks(
           100000, 16, threads, 500, *total,
           [](int32_t iteration, UniformDeviateGenerator& generator, int32_t& seed, ToyTally& tally) {
             if (iteration == 7777) throw std::runtime_error("iteration 7777");
@@ -308,94 +325,97 @@ TEST(ParallelIterations, ThrowingIterationStopsTheRunAndPropagates) {
   }
 }
 
-bool interrupt_blocked_here() {
-  sigset_t mask;
-  pthread_sigmask(SIG_BLOCK, nullptr, &mask);
-  return sigismember(&mask, SIGINT) == 1;
-}
-
-TEST(ParallelIterations, WorkersBlockInterruptsAndTheCallerKeepsThem) {
-  ASSERT_FALSE(interrupt_blocked_here());
-  const std::thread::id caller = std::this_thread::get_id();
-  for (const int threads : {1, 4}) {
-    SCOPED_TRACE(threads);
-    std::atomic<int> on_workers{0};
-    std::atomic<int> unblocked_on_workers{0};
-    std::atomic<int> blocked_on_caller{0};
-    auto total = std::make_unique<ToyTally>();
-    run_iterations(
-        5000, 169, threads, *total,
-        [&](int32_t iteration, UniformDeviateGenerator& generator, int32_t& seed, ToyTally& tally) {
-          const bool blocked = interrupt_blocked_here();
-          if (std::this_thread::get_id() == caller) {
-            if (blocked) blocked_on_caller.fetch_add(1);
-          } else {
-            on_workers.fetch_add(1);
-            if (!blocked) unblocked_on_workers.fetch_add(1);
-          }
-          toy_iteration(iteration, 169, generator, seed, tally);
-        },
-        [](int32_t) {});
-    EXPECT_EQ(on_workers.load(), threads == 1 ? 0 : 5000);
-    EXPECT_EQ(unblocked_on_workers.load(), 0);
-    EXPECT_EQ(blocked_on_caller.load(), 0);
-    EXPECT_FALSE(interrupt_blocked_here());
+// The stream of a run starts from the seed it is given, for every thread count.
+TEST(ParallelIterations, StreamStartsFromTheSeedGiven) {
+  for (const int32_t seed : {-1, -7, 12345}) {
+    auto expected = std::make_unique<ToyTally>();
+    UniformDeviateGenerator generator;
+    int32_t own_seed = seed;
+    for (int32_t i = 1; i <= 3001; ++i) toy_iteration(i, 169, generator, own_seed, *expected);
+    for (const int threads : {1, 3}) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << threads << " threads");
+      auto total = std::make_unique<ToyTally>();
+      run_toy_in_chunks(3001, 169, threads, 500, *total, toy_iterate(169), [](int32_t) {}, seed);
+      EXPECT_TRUE(*total == *expected);
+    }
   }
 }
 
-// A run whose iterations send Ctrl-C to the process part way through.
-namespace interrupted_run {
-std::atomic<int32_t> iterations_run{0};
-int threads = 1;
-bool total_untouched = false;
-
-void routine() {
-  iterations_run = 0;
-  total_untouched = false;
-  auto total = earlier_total();
-  try {
-    run_iterations(
-        999999, 169, threads, *total,
-        [](int32_t iteration, UniformDeviateGenerator& generator, int32_t& seed, ToyTally& tally) {
-          // Sent to the process: only a thread that does not block SIGINT takes it.
-          if (iterations_run.fetch_add(1) + 1 == 3000) kill(getpid(), SIGINT);
-          toy_iteration(iteration, 169, generator, seed, tally);
-        },
-        [](int32_t) {});
-  } catch (...) {
-    total_untouched = *total == *earlier_total();
-    throw;
-  }
-}
-}  // namespace interrupted_run
-
-TEST(ParallelIterations, CtrlCStopsTheWorkersAndEndsTheRunAsInterrupted) {
-  // A first, empty run puts the layer's Ctrl-C handler in place.
-  char name[] = "parallel_iterations_test";
-  char* arguments[] = {name, nullptr};
-  bool interrupted = false;
-  ASSERT_EQ(recordio::run_program(1, arguments, +[] {}, &interrupted), 0);
-  ASSERT_FALSE(interrupted);
-
+// A flag raised part way through stops every worker between iterations; the
+// run throws Cancelled and leaves the total as it was. The poll runs on the
+// calling thread while the work goes on.
+TEST(ParallelIterations, CancelFlagStopsTheRunAndThePollRunsMeanwhile) {
   const int baseline = running_threads();
+  const std::thread::id caller = std::this_thread::get_id();
   for (const int threads : {1, 2, 5}) {
     SCOPED_TRACE(threads);
-    interrupted_run::threads = threads;
-    const testing_support::RunOutcome outcome = testing_support::run_dialogue_with("", interrupted_run::routine);
-    EXPECT_TRUE(outcome.interrupted);
-    EXPECT_EQ(outcome.status, 130);
-    EXPECT_TRUE(interrupted_run::total_untouched);
+    std::atomic<bool> cancel{false};
+    std::atomic<int32_t> iterations_run{0};
+    int polls = 0;
+    bool polls_on_caller = true;
+    RunControl control;
+    control.threads = threads;
+    control.cancel = &cancel;
+    control.poll = [&] {
+      ++polls;
+      polls_on_caller = polls_on_caller && std::this_thread::get_id() == caller;
+    };
+    auto total = earlier_total();
+    bool cancelled = false;
+    try {
+      run_iterations<GeneratorPosition>(
+          999999, 169, -1, control, *total, [&](int32_t iteration, GeneratorPosition& stream, ToyTally& tally) {
+            if (iterations_run.fetch_add(1) + 1 == 3000) cancel.store(true);
+            toy_iteration(iteration, 169, stream.generator, stream.seed, tally);
+          });
+    } catch (const Cancelled&) {
+      cancelled = true;
+    }
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(*total == *earlier_total());
     EXPECT_EQ(running_threads(), baseline);
-    const int32_t after_return = interrupted_run::iterations_run.load();
+    const int32_t after_return = iterations_run.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_EQ(interrupted_run::iterations_run.load(), after_return);
+    EXPECT_EQ(iterations_run.load(), after_return);
     EXPECT_GE(after_return, 3000);
     EXPECT_LT(after_return, 999999);
+    if (threads == 1) {
+      EXPECT_EQ(after_return, 3000);
+      EXPECT_EQ(polls, 3001);
+    } else {
+      EXPECT_GE(polls, 1);
+    }
+    EXPECT_TRUE(polls_on_caller);
   }
-  // A new run starts with no Ctrl-C pending.
-  const testing_support::RunOutcome after = testing_support::run_dialogue_with("", +[] {});
-  EXPECT_FALSE(after.interrupted);
-  EXPECT_FALSE(recordio::interrupt_requested());
+}
+
+// A poll that throws abandons the run like a throwing progress report.
+TEST(ParallelIterations, ThrowingPollStopsAndJoinsEveryWorker) {
+  const int baseline = running_threads();
+  for (const int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    std::atomic<int32_t> iterations_run{0};
+    RunControl control;
+    control.threads = threads;
+    control.poll = [&] {
+      if (iterations_run.load() >= 2000) throw ProgressFailure{iterations_run.load()};
+    };
+    auto total = earlier_total();
+    bool thrown = false;
+    try {
+      run_iterations<GeneratorPosition>(
+          999999, 169, -1, control, *total, [&](int32_t iteration, GeneratorPosition& stream, ToyTally& tally) {
+            iterations_run.fetch_add(1);
+            toy_iteration(iteration, 169, stream.generator, stream.seed, tally);
+          });
+    } catch (const ProgressFailure&) {
+      thrown = true;
+    }
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(running_threads(), baseline);
+    EXPECT_LT(iterations_run.load(), 999999);
+    EXPECT_TRUE(*total == *earlier_total());
+  }
 }
 
 TEST(ParallelIterations, ThreadCountFromTheEnvironment) {

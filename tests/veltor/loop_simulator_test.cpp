@@ -1,5 +1,5 @@
-// Tests of the simulator's tallies and row counts, and whole runs in process:
-// the report against loops counted matrix by matrix, for every thread count.
+// Whole runs of the simulator in process: the report against loops counted
+// matrix by matrix, for every thread count, and the progress lines.
 #include "veltor/loop_simulator.h"
 
 #include <gtest/gtest.h>
@@ -15,68 +15,18 @@
 #include "compute/competition_matrix.h"
 #include "compute/uniform_deviate.h"
 #include "tests/support/dialogue_harness.h"
-#include "veltor/count_loops.h"
-#include "veltor/draw_competition_matrix.h"
+#include "compute/path_counting.h"
+#include "core/length_tally.h"
+#include "core/random_matrices.h"
 
 namespace veltor {
 namespace {
 
-using compute::kMaxLength;
-using compute::kMaxSetsOfOneSize;
-using compute::kMaxSpecies;
 
 int32_t binomial(int32_t n, int32_t k) {
   int64_t c = 1;
   for (int32_t i = 1; i <= k; ++i) c = c * (n - k + i) / i;
   return static_cast<int32_t>(c);
-}
-
-TEST(LoopSimulatorRowCount, IsTheNumberOfSetsOfOneSize) {
-  for (int32_t n = 2; n <= kMaxSpecies; ++n) {
-    for (int32_t k = 1; k <= n - 1; ++k) EXPECT_EQ(row_count(n, k), binomial(n, k + 1)) << n << " " << k;
-  }
-  struct Case {
-    int32_t n, k, rows;
-  };
-  for (const Case c : {Case{2, 1, 1}, Case{3, 1, 3}, Case{3, 2, 1}, Case{5, 2, 10}, Case{13, 5, 1716},
-                       Case{13, 6, 1716}, Case{13, 12, 1}, Case{13, 1, 78}}) {
-    EXPECT_EQ(row_count(c.n, c.k), c.rows) << c.n << " " << c.k;
-  }
-}
-
-TEST(LoopSimulatorTally, CountsEachLengthUnderItsNumberOfLoops) {
-  const auto tally = std::make_unique<LoopTally>();
-  std::array<int32_t, kMaxLength> rows{};
-  for (int32_t k = 1; k <= 4; ++k) rows[k - 1] = row_count(5, k);  // 10, 10, 5, 1
-
-  // Lengths 5 and up are beyond n - 1 = 4 and must not be tallied.
-  tally_loops({3, 10, 0, 1, 7, 7, 7, 7, 7, 7, 7, 7}, 5, rows, *tally);
-  tally_loops({3, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1}, 5, rows, *tally);
-  // A count above the row count does not fit the table and adds nothing.
-  tally_loops({11, 1, 6, 2, 0, 0, 0, 0, 0, 0, 0, 0}, 5, rows, *tally);
-
-  auto expected = std::make_unique<LoopTally>();
-  expected->counts[0][2] = 2;
-  expected->counts[1][9] = 1;
-  expected->counts[1][0] = 2;
-  expected->counts[3][0] = 1;
-  EXPECT_TRUE(tally->counts == expected->counts);
-}
-
-TEST(LoopSimulatorTally, AddsTalliesCellByCell) {
-  auto a = std::make_unique<LoopTally>();
-  auto b = std::make_unique<LoopTally>();
-  a->counts[0][0] = 4;
-  a->counts[11][kMaxSetsOfOneSize - 1] = 2;
-  b->counts[0][0] = 5;
-  b->counts[5][1715] = 3;
-  b->counts[11][kMaxSetsOfOneSize - 1] = -1;
-  LoopTally& result = (*a += *b);
-  EXPECT_EQ(&result, a.get());
-  EXPECT_EQ(a->counts[0][0], 9);
-  EXPECT_EQ(a->counts[5][1715], 3);
-  EXPECT_EQ(a->counts[11][kMaxSetsOfOneSize - 1], 1);
-  EXPECT_EQ(b->counts[0][0], 5);
 }
 
 struct SimulatorRun {
@@ -97,15 +47,15 @@ SimulatorRun run_simulator(int32_t n, int32_t iterations, const std::string& the
 
 // The tallies of the run, found the slow way: the matrices drawn one after
 // the other from the seed -1, their loops counted one matrix at a time.
-std::unique_ptr<LoopTally> tally_one_by_one(int32_t n, int32_t iterations, float theta) {
-  auto tally = std::make_unique<LoopTally>();
+std::unique_ptr<core::LengthTally> tally_one_by_one(int32_t n, int32_t iterations, float theta) {
+  auto tally = std::make_unique<core::LengthTally>();
   compute::UniformDeviateGenerator generator;
   int32_t seed = -1;
   for (int32_t i = 0; i < iterations; ++i) {
     compute::CompetitionMatrix a;
-    draw_competition_matrix(a, generator, seed, n, theta);
+    core::draw_competition_matrix(a, generator, seed, n, theta);
     compute::LengthCounts counts{};
-    count_loops(a, n, counts);
+    compute::count_paths(a, n, counts);
     for (int32_t k = 1; k <= n - 1; ++k) {
       if (counts[k - 1] >= 1) ++tally->counts[k - 1][counts[k - 1] - 1];
     }
@@ -125,7 +75,7 @@ std::vector<std::string> lines_of(const std::string& file) {
 
 // Each report row shows count / iterations with seven significant digits; the
 // count is read back from it.
-void expect_report_of(const std::string& file, int32_t n, int32_t iterations, const LoopTally& tally) {
+void expect_report_of(const std::string& file, int32_t n, int32_t iterations, const core::LengthTally& tally) {
   const std::vector<std::string> lines = lines_of(file);
   size_t line = 0;
   auto next = [&]() -> std::string { return line < lines.size() ? lines[line++] : std::string("<missing>"); };

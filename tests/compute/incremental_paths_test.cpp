@@ -1,6 +1,6 @@
 // Tests of the incremental path test and of the path counts per length, with
 // the walk over transitive_path_test as the reference.
-#include "compute/incremental_path_test.h"
+#include "compute/incremental_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,6 @@ namespace {
 using compute::CompetitionMatrix;
 using compute::count_paths;
 using compute::IncrementalPathTest;
-using compute::kNoListing;
 using compute::LengthCounts;
 using compute::PathTestVisitor;
 using compute::species_bit;
@@ -40,7 +39,7 @@ struct Random {
 
 LengthCounts reference_counts(const CompetitionMatrix& a, int32_t n) {
   LengthCounts counts{};
-  PathTestVisitor test{a, kNoListing};
+  PathTestVisitor test{a};
   walk_species_sets(n, test, counts);
   return counts;
 }
@@ -207,14 +206,14 @@ struct VerdictCheck {
       if (chosen & species_bit(s)) {
         SpeciesList set = path;
         set[k - 1] = s;
-        disagreements += compute::transitive_path_test(matrix, set, k, kNoListing) != 1;
+        disagreements += compute::transitive_path_test(matrix, set, k) != 1;
       }
     }
     return candidates;
   }
   bool visit(const SpeciesList& path, int32_t k) {
     const bool pass = fast.visit(path, k);
-    disagreements += pass != (compute::transitive_path_test(matrix, path, k, kNoListing) == 1);
+    disagreements += pass != (compute::transitive_path_test(matrix, path, k) == 1);
     ++sets;
     return pass;
   }

@@ -1,8 +1,6 @@
 // The strongly transitive path test: sub-matrix of the set, win scores,
 // ranking by selection, and the pair check in ranked order.
-#include "compute/transitive_path_test.h"
-
-#include "recordio/records.h"
+#include "compute/transitive_paths.h"
 
 namespace compute {
 
@@ -57,7 +55,7 @@ bool rank_species(const CompetitionMatrix& a, const SpeciesList& path, int32_t k
 }  // namespace
 
 int32_t transitive_path_test(const CompetitionMatrix& a, const SpeciesList& path, int32_t k,
-                             int32_t listing_flag) {
+                             SpeciesList* listed) {
   SubMatrix b;
   SubMatrix c;
   Positions rank_position;
@@ -77,8 +75,8 @@ int32_t transitive_path_test(const CompetitionMatrix& a, const SpeciesList& path
       }
     }
   }
-  if (listing_flag != kNoListing) {
-    write_path_listing(order, k);
+  if (listed != nullptr) {
+    *listed = order;
   }
   return 1;
 }
@@ -90,14 +88,6 @@ void dominance_order(const CompetitionMatrix& a, const SpeciesList& path, int32_
   if (!rank_species(a, path, k, b, rank_position, order)) {
     order.fill(0);
   }
-}
-
-void write_path_listing(const SpeciesList& order, int32_t k) {
-  recordio::WriteStatement statement(recordio::kResultUnit, "(1X, 13(I2,1X))");
-  for (int32_t r = 1; r <= k; ++r) {
-    statement.item(order[r - 1]);
-  }
-  statement.end();
 }
 
 }  // namespace compute

@@ -2,7 +2,7 @@
 // built with SSE2 (always there on x86-64, which the programs need for their
 // extended floating-point format): every Monte Carlo matrix needs them, and
 // pair by pair they would cost a large part of the whole count.
-#include "compute/incremental_path_test.h"
+#include "compute/incremental_paths.h"
 
 #include <emmintrin.h>
 

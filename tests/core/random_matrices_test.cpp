@@ -1,7 +1,7 @@
 // Tests of the random competition matrix: the worked matrices of seed -1, the
 // order and number of deviates drawn, the comparison with THETA (equality
 // included), the extreme THETAs, and the block that is left alone.
-#include "veltor/draw_competition_matrix.h"
+#include "core/random_matrices.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "compute/competition_matrix.h"
 #include "compute/uniform_deviate.h"
 
-namespace veltor {
+namespace core {
 namespace {
 
 using compute::CompetitionMatrix;
@@ -57,16 +57,16 @@ UniformDeviateGenerator after_draws(int calls) {
 const std::vector<std::vector<int32_t>> kFirstWorkedMatrix{{0, 1, 0}, {0, 0, 0}, {1, 1, 0}};
 const std::vector<std::vector<int32_t>> kSecondWorkedMatrix{{0, 1, 0}, {0, 0, 0}, {0, 0, 0}};
 
-TEST(DrawCompetitionMatrix, WorkedMatricesFromTheProgramGenerator) {
-  compute::reset_uniform_deviate();
+TEST(DrawCompetitionMatrix, WorkedMatricesOneAfterTheOther) {
+  UniformDeviateGenerator g;
   int32_t seed = -1;
   CompetitionMatrix a = filled_with(kOutside);
-  draw_competition_matrix(a, seed, 3, 0.5f);
+  draw_competition_matrix(a, g, seed, 3, 0.5f);
   EXPECT_EQ(block(a, 3), kFirstWorkedMatrix);
   EXPECT_EQ(seed, 1);
   expect_outside_untouched(a, 3);
 
-  draw_competition_matrix(a, seed, 3, 0.5f);
+  draw_competition_matrix(a, g, seed, 3, 0.5f);
   EXPECT_EQ(block(a, 3), kSecondWorkedMatrix);
   EXPECT_EQ(seed, 1);
   expect_outside_untouched(a, 3);
@@ -75,7 +75,7 @@ TEST(DrawCompetitionMatrix, WorkedMatricesFromTheProgramGenerator) {
   // nineteenth of the stream.
   UniformDeviateGenerator reference = after_draws(18);
   int32_t reference_seed = 1;
-  EXPECT_EQ(compute::uniform_deviate(seed), reference.next(reference_seed));
+  EXPECT_EQ(g.next(seed), reference.next(reference_seed));
 }
 
 TEST(DrawCompetitionMatrix, WorkedMatricesFromAGeneratorOfItsOwn) {
@@ -186,14 +186,8 @@ TEST(DrawCompetitionMatrix, NoSpeciesDrawsNothing) {
     EXPECT_EQ(seed, -1);
     expect_outside_untouched(a, 0);
     EXPECT_EQ(deviates_per_matrix(n), 0);
-
-    compute::reset_uniform_deviate();
-    int32_t program_seed = -1;
-    draw_competition_matrix(a, program_seed, n, 0.5f);
-    EXPECT_EQ(program_seed, -1);
-    expect_outside_untouched(a, 0);
   }
 }
 
 }  // namespace
-}  // namespace veltor
+}  // namespace core

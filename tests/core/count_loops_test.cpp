@@ -1,7 +1,8 @@
-// Tests of the loop counting: small matrices with known loops, strict
+// Tests of the loop counting (a loop is a strongly transitive path, counted by
+// the same walk): small matrices with known loops, strict
 // hierarchies in any species order, undecided pairs, the untouched counts, and
 // random matrices against a count over every set of species.
-#include "veltor/count_loops.h"
+#include "compute/path_counting.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,9 @@
 
 #include "compute/competition_matrix.h"
 #include "compute/uniform_deviate.h"
-#include "veltor/draw_competition_matrix.h"
+#include "core/random_matrices.h"
 
-namespace veltor {
+namespace core {
 namespace {
 
 using compute::CompetitionMatrix;
@@ -98,7 +99,7 @@ TEST(CountLoops, SmallMatricesWithKnownLoops) {
   for (const SmallCase& c : cases) {
     const auto n = static_cast<int32_t>(c.rows.size());
     LengthCounts counts = untouched_counts();
-    count_loops(from_rows(c.rows), n, counts);
+    compute::count_paths(from_rows(c.rows), n, counts);
     for (int32_t k = 1; k <= kMaxLength; ++k) {
       const int32_t expected = k <= n - 1 ? c.expected[static_cast<size_t>(k - 1)] : kUntouched;
       EXPECT_EQ(counts[k - 1], expected) << c.name << ", length " << k;
@@ -119,7 +120,7 @@ TEST(CountLoops, StrictHierarchyHoldsEverySet) {
         for (int32_t j = 1; j <= n; ++j) a(i, j) = rank(i) < rank(j) ? 1 : 0;
       }
       LengthCounts counts = untouched_counts();
-      count_loops(a, n, counts);
+      compute::count_paths(a, n, counts);
       for (int32_t k = 1; k <= kMaxLength; ++k) {
         EXPECT_EQ(counts[k - 1], k <= n - 1 ? binomial(n, k + 1) : kUntouched)
             << "order " << order << ", n " << n << ", length " << k;
@@ -135,7 +136,7 @@ TEST(CountLoops, EveryEntryOneHoldsNoLoop) {
       for (int32_t j = 1; j <= n; ++j) a(i, j) = i == j ? 0 : 1;
     }
     LengthCounts counts = untouched_counts();
-    count_loops(a, n, counts);
+    compute::count_paths(a, n, counts);
     for (int32_t k = 1; k <= n - 1; ++k) EXPECT_EQ(counts[k - 1], 0) << n << ", length " << k;
   }
 }
@@ -145,7 +146,7 @@ TEST(CountLoops, FewerThanTwoSpeciesLeaveTheCountsAlone) {
     CompetitionMatrix a;
     a(1, 2) = 1;
     LengthCounts counts = untouched_counts();
-    count_loops(a, n, counts);
+    compute::count_paths(a, n, counts);
     EXPECT_EQ(counts, untouched_counts()) << n;
   }
 }
@@ -155,7 +156,7 @@ TEST(CountLoops, EarlierCountsAreReplaced) {
   const CompetitionMatrix cycle = from_rows({{0, 1, 0}, {0, 0, 1}, {1, 0, 0}});
   LengthCounts counts{};
   counts.fill(40);
-  count_loops(cycle, 3, counts);
+  compute::count_paths(cycle, 3, counts);
   EXPECT_EQ(counts[0], 3);
   EXPECT_EQ(counts[1], 0);
   EXPECT_EQ(counts[2], 40);
@@ -170,7 +171,7 @@ TEST(CountLoops, RandomMatricesAgreeWithACountOverEverySet) {
         CompetitionMatrix a;
         draw_competition_matrix(a, g, seed, n, theta);
         LengthCounts counts = untouched_counts();
-        count_loops(a, n, counts);
+        compute::count_paths(a, n, counts);
         const LengthCounts expected = count_every_set(a, n);
         for (int32_t k = 1; k <= n - 1; ++k) {
           ASSERT_EQ(counts[k - 1], expected[k - 1])
@@ -182,4 +183,4 @@ TEST(CountLoops, RandomMatricesAgreeWithACountOverEverySet) {
 }
 
 }  // namespace
-}  // namespace veltor
+}  // namespace core

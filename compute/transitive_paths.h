@@ -1,5 +1,5 @@
 // The test whether a set of species is a strongly transitive path, and the
-// listing of a path in the result file.
+// dominance order in which a path is listed.
 #pragma once
 
 #include <cstdint>
@@ -8,16 +8,13 @@
 
 namespace compute {
 
-// Listing flag value for "test only, write nothing".
-inline constexpr int32_t kNoListing = -1;
-
 // Returns 1 when the species path[0..k-1] (distinct, 1..13) admit an order in
 // which each species beats every later one (entry exactly 1) and is beaten by
 // none of them (entry back exactly 0), else 0; k is 2..13. When the set passes
-// and listing_flag is not kNoListing, the path is written to the result file in
-// dominance order. The diagonal of the matrix is never read.
+// and `listed` is given, it receives the path in dominance order (entries k..12
+// are 0). The diagonal of the matrix is never read.
 int32_t transitive_path_test(const CompetitionMatrix& a, const SpeciesList& path, int32_t k,
-                             int32_t listing_flag);
+                             SpeciesList* listed = nullptr);
 
 // The dominance order that transitive_path_test ranks the set by: the species
 // by descending number of wins inside the set, ties kept in path order. Entries
@@ -26,8 +23,5 @@ int32_t transitive_path_test(const CompetitionMatrix& a, const SpeciesList& path
 // from the species that beats all others to the one beaten by all others.
 void dominance_order(const CompetitionMatrix& a, const SpeciesList& path, int32_t k,
                      SpeciesList& order);
-
-// Writes order[0..k-1] to the result file as one listing record.
-void write_path_listing(const SpeciesList& order, int32_t k);
 
 }  // namespace compute

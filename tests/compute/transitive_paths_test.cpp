@@ -1,6 +1,6 @@
 // Tests of the strongly transitive path test and of the dominance order it
 // lists a path in.
-#include "compute/transitive_path_test.h"
+#include "compute/transitive_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +14,11 @@
 
 #include "compute/path_counting.h"
 #include "compute/set_walk.h"
-#include "recordio/records.h"
-#include "recordio/result_file.h"
-#include "tests/support/dialogue_harness.h"
 
 namespace {
 
 using compute::CompetitionMatrix;
 using compute::dominance_order;
-using compute::kNoListing;
 using compute::LengthCounts;
 using compute::SpeciesList;
 using compute::transitive_path_test;
@@ -115,7 +111,7 @@ TEST(TransitivePathTest, EdgeCases) {
   for (const Case& c : cases()) {
     const SpeciesList path = list_of(c.path);
     const auto k = static_cast<int32_t>(c.path.size());
-    EXPECT_EQ(transitive_path_test(c.matrix, path, k, kNoListing), c.expected) << c.name;
+    EXPECT_EQ(transitive_path_test(c.matrix, path, k), c.expected) << c.name;
     if (c.expected == 1) {
       SpeciesList order;
       order.fill(99);
@@ -134,26 +130,26 @@ TEST(TransitivePathTest, EntriesOtherThanZeroOrOneFailTheirPair) {
       CompetitionMatrix a = hierarchy({1, 2, 3, 4});
       a(2, 3) = forth;
       a(3, 2) = back;
-      EXPECT_EQ(transitive_path_test(a, list_of({1, 2, 3, 4}), 4, kNoListing), 0)
+      EXPECT_EQ(transitive_path_test(a, list_of({1, 2, 3, 4}), 4), 0)
           << "A(2,3) = " << forth << ", A(3,2) = " << back;
-      EXPECT_EQ(transitive_path_test(a, list_of({2, 3}), 2, kNoListing), 0);
+      EXPECT_EQ(transitive_path_test(a, list_of({2, 3}), 2), 0);
       // Sets without that pair are not affected.
-      EXPECT_EQ(transitive_path_test(a, list_of({1, 3, 4}), 3, kNoListing), 1);
-      EXPECT_EQ(transitive_path_test(a, list_of({1, 2, 4}), 3, kNoListing), 1);
+      EXPECT_EQ(transitive_path_test(a, list_of({1, 3, 4}), 3), 1);
+      EXPECT_EQ(transitive_path_test(a, list_of({1, 2, 4}), 3), 1);
     }
   }
   // The entry back must be exactly 0: a -1 behind a winning 1 leaves the
   // ranking intact and still fails the pair.
   CompetitionMatrix minus_one_back = hierarchy({1, 2, 3, 4});
   minus_one_back(2, 1) = -1;
-  EXPECT_EQ(transitive_path_test(minus_one_back, list_of({1, 2, 3, 4}), 4, kNoListing), 0);
-  EXPECT_EQ(transitive_path_test(minus_one_back, list_of({1, 3, 4}), 3, kNoListing), 1);
+  EXPECT_EQ(transitive_path_test(minus_one_back, list_of({1, 2, 3, 4}), 4), 0);
+  EXPECT_EQ(transitive_path_test(minus_one_back, list_of({1, 3, 4}), 3), 1);
   for (int32_t value : {-1, -9, INT32_MIN, INT32_MAX}) {
     CompetitionMatrix a = hierarchy({1, 2, 3, 4});
     a(2, 3) = value;
     a(1, 4) = value;
     a(3, 4) = value;
-    EXPECT_EQ(transitive_path_test(a, list_of({1, 2, 3, 4}), 4, kNoListing), 0) << value;
+    EXPECT_EQ(transitive_path_test(a, list_of({1, 2, 3, 4}), 4), 0) << value;
   }
 }
 
@@ -171,7 +167,7 @@ TEST(TransitivePathTest, DominanceOrderRanksByWinsWithTiesInPathOrder) {
   EXPECT_EQ(order, list_of({4, 3, 1, 2}));
   dominance_order(a, list_of({1, 2, 3, 4}), 4, order);
   EXPECT_EQ(order, list_of({4, 1, 3, 2}));
-  EXPECT_EQ(transitive_path_test(a, list_of({1, 2, 3, 4}), 4, kNoListing), 0);
+  EXPECT_EQ(transitive_path_test(a, list_of({1, 2, 3, 4}), 4), 0);
 }
 
 // An independent decision: some order of the species in which each beats
@@ -230,7 +226,7 @@ TEST(TransitivePathTest, AgreesWithSearchOverAllOrdersWhateverThePathOrder) {
     std::sort(arrangement.begin(), arrangement.end());
     do {
       const SpeciesList path = list_of(arrangement);
-      ASSERT_EQ(transitive_path_test(a, path, k, kNoListing), expected ? 1 : 0);
+      ASSERT_EQ(transitive_path_test(a, path, k), expected ? 1 : 0);
       if (expected) {
         SpeciesList order;
         dominance_order(a, path, k, order);
@@ -242,139 +238,36 @@ TEST(TransitivePathTest, AgreesWithSearchOverAllOrdersWhateverThePathOrder) {
   EXPECT_LT(passes, 2700);
 }
 
-// Listing goes to the result file, which exists only inside a run.
-std::string result_file_of_run(void (*routine)()) {
-  testing_support::TempDirectory directory;
-  const auto outcome = testing_support::run_dialogue_with("", routine);
-  EXPECT_EQ(outcome.status, 0) << testing_support::visible(outcome.screen);
-  return directory.read("paths.txt");
-}
-
-void open_result_file() {
-  constexpr std::string_view kName = "paths.txt";
-  recordio::open_result_file(recordio::kResultUnit, std::span<const char>(kName.data(), kName.size()));
-}
-
-std::vector<int32_t> g_results;
-
-void test_sets_with_listing() {
-  open_result_file();
-  const CompetitionMatrix nine_five_two = hierarchy({9, 5, 2});
+// A passing set hands back its dominance order; a failing one leaves the
+// order as it was.
+TEST(TransitivePathTest, ListedOrderOfEveryPassingSet) {
   std::vector<int32_t> descending;
   for (int32_t s = 13; s >= 1; --s) {
     descending.push_back(s);
   }
-  const CompetitionMatrix reversed = hierarchy(descending);
-  g_results = {
-      transitive_path_test(nine_five_two, list_of({2, 5, 9}), 3, 1),
-      transitive_path_test(nine_five_two, list_of({2, 5, 9}), 3, kNoListing),
-      transitive_path_test(matrix_of({{1, 2, 1}, {2, 1, 1}}), list_of({1, 2}), 2, 1),
-      transitive_path_test(matrix_of({{7, 3, 1}}), list_of({3, 7}), 2, 0),
-      transitive_path_test(matrix_of({{1, 2, 1}, {2, 3, 1}, {3, 1, 1}}), list_of({1, 2, 3}), 3, 1),
-      transitive_path_test(matrix_of({{1, 2, 1}}), list_of({1, 2}), 2, 7),
-      transitive_path_test(matrix_of({{1, 2, 1}}), list_of({1, 2}), 2, kNoListing),
-      transitive_path_test(reversed, list_of({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}), 13, -2),
+  struct Listed {
+    CompetitionMatrix matrix;
+    std::vector<int32_t> path;
+    int32_t expected;
+    std::vector<int32_t> order;
   };
-}
-
-TEST(TransitivePathTest, ListsEveryPassingSetInDominanceOrderUnlessTheFlagIsMinusOne) {
-  const std::string file = result_file_of_run(test_sets_with_listing);
-  EXPECT_EQ(g_results, (std::vector<int32_t>{1, 1, 0, 1, 0, 1, 1, 1}));
-  EXPECT_EQ(file,
-            "  9  5  2 \r\n"
-            "  7  3 \r\n"
-            "  1  2 \r\n"
-            " 13 12 11 10  9  8  7  6  5  4  3  2  1 \r\n"
-            "\x1a")
-      << testing_support::visible(file);
-}
-
-LengthCounts g_counts;
-
-void list_first_worked_matrix() {
-  open_result_file();
-  CompetitionMatrix a;
-  a(1, 2) = 1;
-  a(3, 1) = 1;
-  a(3, 2) = 1;
-  g_counts.fill(-1);
-  compute::list_and_count_paths(a, 3, g_counts);
-}
-
-TEST(ListAndCountPaths, FirstWorkedMatrixListedInSearchOrder) {
-  const std::string file = result_file_of_run(list_first_worked_matrix);
-  EXPECT_EQ(file, "  1  2 \r\n  3  1  2 \r\n  3  1 \r\n  3  2 \r\n\x1a")
-      << testing_support::visible(file);
-  EXPECT_EQ(g_counts[0], 3);
-  EXPECT_EQ(g_counts[1], 1);
-  EXPECT_EQ(g_counts[2], -1) << "entries beyond n - 1 are the caller's";
-}
-
-CompetitionMatrix g_matrix;
-int32_t g_species;
-
-void list_g_matrix() {
-  open_result_file();
-  g_counts.fill(-1);
-  compute::list_and_count_paths(g_matrix, g_species, g_counts);
-}
-
-// The expected listing: the passing sets in the order of the walk over all
-// candidates, each in its dominance order.
-struct ExpectedListing {
-  const CompetitionMatrix& matrix;
-  std::string text;
-
-  bool visit(const SpeciesList& path, int32_t k) {
-    if (transitive_path_test(matrix, path, k, kNoListing) != 1) {
-      return false;
-    }
-    SpeciesList order;
-    dominance_order(matrix, path, k, order);
-    text += " ";
-    for (int32_t r = 0; r < k; ++r) {
-      if (order[r] < 10) {
-        text += ' ';
-      }
-      text += std::to_string(order[r]);
-      text += ' ';
-    }
-    text += "\r\n";
-    return true;
-  }
-};
-
-TEST(ListAndCountPaths, ListingAndCountsOfNearHierarchies) {
-  uint64_t state = 77;
-  for (int trial = 0; trial < 40; ++trial) {
-    g_species = static_cast<int32_t>(2 + next_random(state) % 12);
-    std::vector<int32_t> ranking;
-    for (int32_t s = 1; s <= g_species; ++s) {
-      ranking.push_back(s);
-    }
-    for (size_t i = ranking.size() - 1; i > 0; --i) {
-      std::swap(ranking[i], ranking[next_random(state) % (i + 1)]);
-    }
-    g_matrix = hierarchy(ranking);
-    for (int d = static_cast<int>(next_random(state) % 6); d > 0; --d) {
-      const auto row = static_cast<int32_t>(next_random(state) % g_species + 1);
-      const auto column = static_cast<int32_t>(next_random(state) % g_species + 1);
-      g_matrix(row, column) = static_cast<int32_t>(next_random(state) % 3);
-    }
-    ExpectedListing expected{g_matrix, {}};
-    LengthCounts expected_counts{};
-    compute::walk_species_sets(g_species, expected, expected_counts);
-    const std::string file = result_file_of_run(list_g_matrix);
-    ASSERT_EQ(file, expected.text + "\x1a") << "trial " << trial;
-    LengthCounts fast;
-    compute::count_paths(g_matrix, g_species, fast);
-    for (int32_t length = 1; length <= 12; ++length) {
-      if (length <= g_species - 1) {
-        ASSERT_EQ(g_counts[length - 1], expected_counts[length - 1]) << "trial " << trial;
-        ASSERT_EQ(fast[length - 1], expected_counts[length - 1]) << "trial " << trial;
-      } else {
-        ASSERT_EQ(g_counts[length - 1], -1) << "trial " << trial;
-      }
+  const std::vector<Listed> cases = {
+      {hierarchy({9, 5, 2}), {2, 5, 9}, 1, {9, 5, 2}},
+      {matrix_of({{1, 2, 1}, {2, 1, 1}}), {1, 2}, 0, {}},
+      {matrix_of({{7, 3, 1}}), {3, 7}, 1, {7, 3}},
+      {matrix_of({{1, 2, 1}, {2, 3, 1}, {3, 1, 1}}), {1, 2, 3}, 0, {}},
+      {matrix_of({{1, 2, 1}}), {1, 2}, 1, {1, 2}},
+      {hierarchy(descending), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, 1, descending},
+  };
+  for (const Listed& c : cases) {
+    SpeciesList listed;
+    listed.fill(77);
+    const auto k = static_cast<int32_t>(c.path.size());
+    EXPECT_EQ(transitive_path_test(c.matrix, list_of(c.path), k, &listed), c.expected);
+    if (c.expected == 1) {
+      EXPECT_EQ(listed, list_of(c.order));
+    } else {
+      EXPECT_EQ(listed[0], 77);
     }
   }
 }

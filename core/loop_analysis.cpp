@@ -1,0 +1,77 @@
+// The analysis of veltor (see loop_analysis.h).
+#include "core/loop_analysis.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include "compute/factorial.h"
+#include "compute/generator_position.h"
+#include "compute/parallel_iterations.h"
+#include "compute/path_counting.h"
+#include "core/competition_table.h"
+#include "core/length_tally.h"
+#include "core/random_matrices.h"
+
+namespace core {
+
+int64_t LoopLength::matrices_with(int64_t loops) const {
+  if (loops == 0) return without_loops;
+  for (const Occurrence& o : with_loops) {
+    if (o.count == loops) return o.matrices;
+  }
+  return 0;
+}
+
+int64_t row_count(int32_t n, int32_t k) {
+  const long double sets = static_cast<long double>(compute::factorial(n)) /
+                           (static_cast<long double>(compute::factorial(k + 1)) *
+                            static_cast<long double>(compute::factorial(n - k - 1)));
+  return static_cast<int32_t>(sets);
+}
+
+LoopDistribution simulate_loops(int32_t n, int32_t iterations, float theta, int32_t seed, const RunControl& control) {
+  if (n > kMostSpecies) throw std::invalid_argument("too many species");
+  compute::LengthCounts rows{};
+  for (int32_t k = 1; k <= n - 1; ++k) rows[k - 1] = static_cast<int32_t>(row_count(n, k));
+
+  const auto tally = std::make_unique<LengthTally>();
+  // The iterations draw one stream of deviates that starts from the seed,
+  // matrix after matrix, whichever thread runs each of them.
+  compute::run_iterations<compute::GeneratorPosition>(
+      iterations, deviates_per_matrix(n), seed, control, *tally,
+      [n, theta](int32_t, compute::GeneratorPosition& stream, LengthTally& own) {
+        compute::CompetitionMatrix matrix;
+        draw_competition_matrix(matrix, stream.generator, stream.seed, n, theta);
+        // A loop is a strongly transitive path; no count exceeds its row count.
+        compute::LengthCounts loop_counts{};
+        compute::count_paths(matrix, n, loop_counts);
+        own.add(loop_counts, n);
+      });
+
+  LoopDistribution result;
+  result.species = n;
+  result.iterations = iterations;
+  result.theta = theta;
+  result.seed = seed;
+  result.threads = std::max(control.threads, 1);
+  std::vector<Distribution> occurred = tally->distributions(n);
+  for (int32_t k = 1; k <= n - 1; ++k) {
+    LoopLength& length = result.lengths.emplace_back();
+    length.length = k;
+    length.possible = rows[k - 1];
+    length.with_loops = std::move(occurred[static_cast<std::size_t>(k - 1)]);
+    int32_t with_loops = 0;
+    for (const Occurrence& o : length.with_loops) with_loops += static_cast<int32_t>(o.matrices);
+    length.without_loops = iterations - with_loops;
+  }
+  return result;
+}
+
+float loop_probability(int64_t matrices, int32_t iterations, uint16_t step, int32_t length, int32_t item) {
+  clear_arithmetic_flags();
+  const long double quotient = static_cast<long double>(matrices) / static_cast<long double>(iterations);
+  check_arithmetic(step, length, item, {quotient});
+  return static_cast<float>(quotient);
+}
+
+}  // namespace core

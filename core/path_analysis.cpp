@@ -1,0 +1,220 @@
+// The analysis of kadris (see path_analysis.h).
+#include "core/path_analysis.h"
+
+#include <memory>
+#include <string>
+
+#include "compute/factorial.h"
+#include "compute/generator_position.h"
+#include "compute/parallel_iterations.h"
+#include "compute/path_counting.h"
+#include "compute/set_walk.h"
+#include "core/length_tally.h"
+#include "core/random_matrices.h"
+
+namespace core {
+namespace {
+
+using ld = long double;
+
+void require_species(int32_t n) {
+  if (n < kFewestSpecies || n > kMostSpecies) {
+    throw std::invalid_argument("the number of species must be from " + std::to_string(kFewestSpecies) + " to " +
+                                std::to_string(kMostSpecies));
+  }
+}
+
+compute::CompetitionMatrix to_matrix(const CompetitionTable& table) {
+  compute::CompetitionMatrix matrix;
+  const int32_t n = table.species();
+  for (int32_t i = 1; i <= n; ++i) {
+    for (int32_t j = 1; j <= n; ++j) matrix(i, j) = table(i, j);
+  }
+  return matrix;
+}
+
+// T(L) as the Monte Carlo routine forms it for its loops: N!/((L+1)!(N-L-1)!)
+// in double, rounded to single precision and truncated.
+int32_t possible_paths(int32_t n, int32_t length) {
+  const ld total = static_cast<ld>(compute::factorial(n)) /
+                   (static_cast<ld>(compute::factorial(length + 1)) * compute::factorial(n - length - 1));
+  return static_cast<int32_t>(static_cast<float>(static_cast<double>(total)));
+}
+
+}  // namespace
+
+std::vector<int64_t> search_observed_paths(const CompetitionTable& table, const PathListener& listen) {
+  const int32_t n = table.species();
+  require_species(n);
+  const compute::CompetitionMatrix matrix = to_matrix(table);
+  auto deliver = [&listen](const compute::SpeciesList& order, int32_t k) {
+    if (listen) listen(std::span<const int32_t>(order.data(), static_cast<std::size_t>(k)));
+  };
+  compute::PathListingVisitor<decltype(deliver)> visitor{matrix, deliver};
+  compute::LengthCounts m{};
+  compute::walk_species_sets(n, visitor, m);
+  return std::vector<int64_t>(m.begin(), m.begin() + (n - 1));
+}
+
+PathTotals path_totals(const CompetitionTable& table) {
+  const int32_t n = table.species();
+  require_species(n);
+  clear_arithmetic_flags();
+  PathTotals result;
+  bool too_big = false;
+  const int32_t cells = n * (n - 1);
+  const double all = compute::factorial(n, &too_big);
+  result.factorial_warnings += too_big;
+
+  // Every entry counts, row by row, the diagonal with what it holds; the sum
+  // is stored to double after each entry.
+  double sum = 0;
+  for (int32_t i = 1; i <= n; ++i) {
+    for (int32_t j = 1; j <= n; ++j) sum = static_cast<double>(static_cast<ld>(sum) + table(i, j));
+  }
+  result.fill = static_cast<double>(static_cast<ld>(sum) / cells);
+  const double q = static_cast<double>(1 - static_cast<ld>(result.fill));
+  check_arithmetic(4, 0, 0, {result.fill, q});
+
+  for (int32_t length = 1; length <= n - 1; ++length) {
+    bool warned[2] = {false, false};
+    const ld product = static_cast<ld>(compute::factorial(length + 1, &warned[0])) *
+                       compute::factorial(n - length - 1, &warned[1]);
+    result.factorial_warnings += warned[0] + warned[1];
+    const double total = static_cast<double>(all / product);
+    check_arithmetic(6, length, 0, {total});
+    result.totals.push_back(total);
+  }
+  return result;
+}
+
+double integer_power(double x, int32_t m) {
+  const bool reciprocal = m < 0;
+  uint32_t bits = reciprocal ? 0u - static_cast<uint32_t>(m) : static_cast<uint32_t>(m);
+  ld result = 1;
+  ld base = x;
+  while (bits != 0) {
+    if ((bits & 1u) != 0) result = result * base;
+    bits >>= 1;
+    if (bits != 0) base = base * base;
+  }
+  if (reciprocal) result = 1 / result;
+  return static_cast<double>(result);
+}
+
+double path_theta(double fill, int32_t length) {
+  clear_arithmetic_flags();
+  const double q = static_cast<double>(1 - static_cast<ld>(fill));
+  const int32_t k = length + 1;
+  const ld pairs = static_cast<ld>(compute::factorial(k)) /
+                   (static_cast<ld>(compute::factorial(2)) * compute::factorial(k - 2));
+  const auto m = static_cast<int32_t>(pairs);
+  // Multiplied from the left, carried with a 64-bit significand; only THETA
+  // itself is rounded to double.
+  const ld first = static_cast<ld>(compute::factorial(k)) * integer_power(fill, m);
+  const double theta = static_cast<double>(first * integer_power(q, m));
+  check_arithmetic(8, length, 0, {theta});
+  return theta;
+}
+
+NullTally simulate_null_paths(int32_t n, double fill, int32_t iterations, int32_t seed, const RunControl& control) {
+  require_species(n);
+  // The tallies are large; they live for the call, allocated once.
+  const auto tally = std::make_unique<LengthTally>();
+  compute::run_iterations<compute::GeneratorPosition>(
+      iterations, deviates_per_matrix(n), seed, control, *tally,
+      [n, fill](int32_t, compute::GeneratorPosition& stream, LengthTally& own) {
+        compute::CompetitionMatrix matrix;
+        draw_null_matrix(matrix, stream.generator, stream.seed, n, fill);
+        compute::LengthCounts counts;
+        compute::count_paths(matrix, n, counts);
+        own.add(counts, n);
+      });
+  return NullTally{n, iterations, tally->distributions(n)};
+}
+
+double share_of_iterations(int64_t matrices, int32_t iterations) {
+  return static_cast<double>(static_cast<ld>(matrices) / static_cast<ld>(iterations));
+}
+
+NullProbabilities null_probabilities(const NullTally& tally, const std::vector<int64_t>& observed) {
+  const int32_t n = tally.species;
+  const ld count = tally.iterations;
+  NullProbabilities result;
+  result.mean.assign(static_cast<std::size_t>(n - 1), 0.0);
+  result.at_least.assign(static_cast<std::size_t>(n - 1), 0.0);
+  clear_arithmetic_flags();
+  // Counts that never occurred add exactly nothing to either sum, so only the
+  // ones that did are visited, in increasing order.
+  for (int32_t length = 1; length <= n - 1; ++length) {
+    const Distribution& row = tally.with_paths[static_cast<std::size_t>(length - 1)];
+    int32_t with_paths = 0;
+    for (const Occurrence& o : row) with_paths += static_cast<int32_t>(o.matrices);
+    double& p = result.at_least[static_cast<std::size_t>(length - 1)];
+    p = static_cast<double>(static_cast<ld>(tally.iterations - with_paths) / count);
+    check_arithmetic(0x72, length, 0, {p});
+
+    double& average = result.mean[static_cast<std::size_t>(length - 1)];
+    for (const Occurrence& o : row) {
+      average = static_cast<double>(static_cast<ld>(average) +
+                                    (static_cast<ld>(o.matrices) / count) * static_cast<ld>(o.count));
+    }
+    check_arithmetic(0x73, length, possible_paths(n, length), {average});
+
+    const int64_t m = observed[static_cast<std::size_t>(length - 1)];
+    if (m == 0) {
+      p = 0;
+    } else {
+      for (const Occurrence& o : row) {
+        if (o.count >= m) break;
+        p = static_cast<double>(static_cast<ld>(p) + static_cast<ld>(o.matrices) / count);
+      }
+    }
+    check_arithmetic(0x74, length, static_cast<int32_t>(m), {p});
+  }
+  for (double& p : result.at_least) p = static_cast<double>(1 - static_cast<ld>(p));
+  return result;
+}
+
+PathAnalysis analyse_paths(const CompetitionTable& table, int32_t iterations, int32_t seed,
+                           const RunControl& control, std::size_t max_listed) {
+  const int32_t n = table.species();
+  require_species(n);
+  if (iterations < 1) throw std::invalid_argument("the number of iterations must be at least 1");
+
+  PathAnalysis analysis;
+  analysis.species = n;
+  analysis.iterations = iterations;
+  analysis.seed = seed;
+  analysis.threads = std::max(control.threads, 1);
+  const std::vector<int64_t> m = search_observed_paths(table, [&](std::span<const int32_t> order) {
+    ++analysis.paths_found;
+    if (analysis.paths.size() < max_listed) {
+      analysis.paths.emplace_back(order.begin(), order.end());
+    } else {
+      analysis.listing_complete = false;
+    }
+  });
+  const PathTotals totals = path_totals(table);
+  analysis.fill = totals.fill;
+  const NullTally tally = simulate_null_paths(n, totals.fill, iterations, seed, control);
+  const NullProbabilities probabilities = null_probabilities(tally, m);
+
+  for (int32_t length = 1; length <= n - 1; ++length) {
+    const auto at = static_cast<std::size_t>(length - 1);
+    PathLength& row = analysis.lengths.emplace_back();
+    row.length = length;
+    row.total = totals.totals[at];
+    row.theta = path_theta(totals.fill, length);
+    row.observed = m[at];
+    row.mean = probabilities.mean[at];
+    row.at_least_observed = probabilities.at_least[at];
+    int64_t with_paths = 0;
+    for (const Occurrence& o : tally.with_paths[at]) with_paths += o.matrices;
+    if (iterations - with_paths > 0) row.null.push_back(Occurrence{0, iterations - with_paths});
+    row.null.insert(row.null.end(), tally.with_paths[at].begin(), tally.with_paths[at].end());
+  }
+  return analysis;
+}
+
+}  // namespace core

@@ -1,0 +1,121 @@
+// The analysis of kadris as values in, values out: the strongly transitive
+// paths of an observed competition matrix, the totals T and THETA of every
+// path length, and the Monte Carlo null distribution with MEAN and P(=>M).
+//
+// A strongly transitive path of length L is a set of L+1 species that the
+// matrix orders as a strict hierarchy. The null model keeps the matrix's fill
+// fraction p: every off-diagonal cell of a random matrix is 1 with
+// probability p, each cell by itself, the diagonal 0.
+//
+// Every number is the one the kadris result file prints, bit for bit, for the
+// same matrix, iteration count and seed, on any number of threads. Nothing
+// here writes, reads a console or ends the program: failures are thrown.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "core/arithmetic_fault.h"
+#include "core/competition_table.h"
+#include "core/occurrence.h"
+#include "core/run_control.h"
+
+namespace core {
+
+// ---------------------------------------------------------------- the stages
+// The dialogue calls these in the order of its result file; analyse_paths
+// below calls them all.
+
+// Receives each strongly transitive path the moment the search finds it: its
+// species in dominance order, from the one that beats all others to the one
+// beaten by all others.
+using PathListener = std::function<void(std::span<const int32_t> dominance_order)>;
+
+// Walks the candidate sets depth first in lexicographic order of their
+// increasing species lists, each set right after the set it extends, and
+// hands every path to `listen` (which may be empty). Returns M(L) at [L-1]
+// for L = 1..N-1. N from 2 to kMostSpecies.
+std::vector<int64_t> search_observed_paths(const CompetitionTable& table, const PathListener& listen);
+
+struct PathTotals {
+  double fill = 0;             // p: the sum of every entry over N(N-1), the diagonal included
+  std::vector<double> totals;  // T(L) = C(N, L+1) at [L-1]
+  // Factorials that went past their guard and came back as -1; each owes the
+  // user the warning "FACTORIAL GETTING TOO BIG". None for any N the
+  // analyses take.
+  int32_t factorial_warnings = 0;
+};
+
+// p and T(1..N-1). Throws ArithmeticFault (step 4 for p, 6 for a total).
+PathTotals path_totals(const CompetitionTable& table);
+
+// THETA(L) = (L+1)! p^m (1-p)^m with m = (L+1)L/2, the products carried with
+// a 64-bit significand and only THETA rounded. Throws ArithmeticFault (step 8).
+double path_theta(double fill, int32_t length);
+
+// x^m by repeated squaring over the bits of m, lowest first, carried with a
+// 64-bit significand; a negative m gives the reciprocal.
+double integer_power(double x, int32_t m);
+
+// The tallies of a Monte Carlo run: for every length, how many random
+// matrices held each number of paths of at least 1.
+struct NullTally {
+  int32_t species = 0;
+  int32_t iterations = 0;
+  std::vector<Distribution> with_paths;  // [L-1]
+};
+
+// Draws `iterations` random matrices (none when below 1) with cells 1 with
+// probability `fill` from the generator started with `seed`, N x N deviates
+// each, row by row, and counts their paths. Throws Cancelled, or what the
+// control's poll throws.
+NullTally simulate_null_paths(int32_t n, double fill, int32_t iterations, int32_t seed, const RunControl& control);
+
+struct NullProbabilities {
+  std::vector<double> mean;      // MEAN(L) at [L-1]
+  std::vector<double> at_least;  // P(=>M)(L) at [L-1]
+};
+
+// MEAN and P(=>M) from the tallies and the observed counts M, in the order of
+// operations the published values rest on. A run of 0 iterations makes 0/0:
+// ArithmeticFault (step 0x72, 0x73 or 0x74, with the length).
+NullProbabilities null_probabilities(const NullTally& tally, const std::vector<int64_t>& observed);
+
+// A share of the iterations, matrices / iterations, as a double.
+double share_of_iterations(int64_t matrices, int32_t iterations);
+
+// ------------------------------------------------------------- the whole run
+
+struct PathLength {
+  int32_t length = 0;               // L
+  double total = 0;                 // T
+  double theta = 0;                 // THETA
+  int64_t observed = 0;             // M
+  double mean = 0;                  // MEAN
+  double at_least_observed = 0;     // P(=>M)
+  Distribution null;                // every count that occurred, 0 included
+};
+
+struct PathAnalysis {
+  int32_t species = 0;
+  double fill = 0;
+  int32_t iterations = 0;
+  int32_t seed = kProgramSeed;
+  int threads = 1;
+  // The paths in the order of the search, each in dominance order; at most
+  // the `max_listed` asked for.
+  std::vector<std::vector<int32_t>> paths;
+  int64_t paths_found = 0;          // all of them, listed or not
+  bool listing_complete = true;     // paths holds every path found
+  std::vector<PathLength> lengths;  // L = 1..N-1
+};
+
+// The whole analysis. N from kFewestSpecies to kMostSpecies and iterations
+// of at least 1, else std::invalid_argument. Throws Cancelled, ArithmeticFault
+// or what the control's poll throws.
+PathAnalysis analyse_paths(const CompetitionTable& table, int32_t iterations, int32_t seed,
+                           const RunControl& control, std::size_t max_listed = SIZE_MAX);
+
+}  // namespace core

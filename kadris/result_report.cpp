@@ -1,0 +1,59 @@
+// The records of the kadris result file (see result_report.h).
+#include "kadris/result_report.h"
+
+#include "recordio/memory_report.h"
+#include "recordio/records.h"
+
+namespace kadris {
+
+using recordio::kResultUnit;
+
+void write_heading() {
+  recordio::write(kResultUnit,
+                  "(1X,'Output of program KADRIS'/                            ' STRONGLY TRANSITIVE PATHS "
+                  "WITHIN THE MATRIX')");
+}
+
+void write_path_listing(std::span<const int32_t> dominance_order) {
+  recordio::WriteStatement statement(kResultUnit, "(1X, 13(I2,1X))");
+  for (int32_t species : dominance_order) statement.item(species);
+  statement.end();
+}
+
+void write_theta_header() {
+  recordio::write(kResultUnit,
+                  "(1X,/'......................................'//           ' (1) PATH LENGTH - L'/        "
+                  "                                   ' (2) PROB. OF FINDING A SINGLE TRANSITIVE PATH - THETA'/   "
+                  "      ' L                     THETA')");
+}
+
+void write_theta_row(int32_t length, double theta) {
+  recordio::write(kResultUnit, "(1X,I2,10X, F20.18)", length, theta);
+}
+
+void write_column_header() {
+  recordio::write(kResultUnit,
+                  "(1X,'---------------------'//, '(1) PATH LENGTH - L '//     ' (2) TOTAL NUMBER OF PATHS "
+                  "POSSIBLE OF THAT LENGTH - T '//       ' (3) EXPECTED NUMBER OF STRONGLY TRANSITIVE PATHS - "
+                  "MEAN'//      ' (4) OBSERVED NUMBER OF STRONGLY TRANSITIVE PATHS - M'//         ' (5) "
+                  "PROBABILITY OF OBSERVING AT LEAST THAT NUMBER'/             '     OF STRONGLY TRANSITIVE PATHS "
+                  "- P(=>M)'///                   ' L       T            MEAN     M      P(=>M)')");
+}
+
+void write_final_row(const core::PathLength& row) {
+  recordio::write(kResultUnit, "(1X,I3,1X,F8.0,1X,F12.6,1X,I5,1X,F20.17)", row.length, row.total, row.mean,
+                  static_cast<int32_t>(row.observed), row.at_least_observed);
+}
+
+std::string result_file_text(const core::PathAnalysis& analysis) {
+  return recordio::render_result_file(kResultUnit, [&analysis] {
+    write_heading();
+    for (const auto& path : analysis.paths) write_path_listing(path);
+    write_theta_header();
+    for (const core::PathLength& row : analysis.lengths) write_theta_row(row.length, row.theta);
+    write_column_header();
+    for (const core::PathLength& row : analysis.lengths) write_final_row(row);
+  });
+}
+
+}  // namespace kadris

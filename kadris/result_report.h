@@ -1,0 +1,27 @@
+// The records of the kadris result file: the heading, the listing of the
+// paths, the THETA section, the column header and the rows of the final
+// table, each under its format string. The dialogue writes them one by one as
+// the run goes; result_file_text lays out a whole file from an analysis.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "core/path_analysis.h"
+
+namespace kadris {
+
+void write_heading();
+// One path, its species in dominance order.
+void write_path_listing(std::span<const int32_t> dominance_order);
+void write_theta_header();
+void write_theta_row(int32_t length, double theta);
+void write_column_header();
+void write_final_row(const core::PathLength& row);
+
+// The bytes of the result file that the dialogue writes for the same matrix,
+// iteration count and seed (the analysis must list every path).
+std::string result_file_text(const core::PathAnalysis& analysis);
+
+}  // namespace kadris

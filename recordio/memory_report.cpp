@@ -1,0 +1,37 @@
+// Result files laid out in memory (see memory_report.h).
+#include "recordio/memory_report.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "recordio/program_end.h"
+#include "recordio/runtime.h"
+
+namespace recordio {
+
+std::string render_result_file(int unit, const std::function<void()>& write_records) {
+  // The console of this run is the null device: an error report, should a
+  // statement fail, goes nowhere, and the failure comes back as an exception.
+  const int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (null_fd < 0) throw std::runtime_error("cannot open /dev/null");
+  std::string bytes;
+  bool ended = false;
+  try {
+    start_runtime(null_fd, null_fd, "");
+    ResultFile& file = runtime().result;
+    file.unit = unit;
+    file.reported_name.assign("MEMORY");
+    file.channel.emplace(bytes);
+    write_records();
+    close_result_unit();
+  } catch (const RunEnded&) {
+    ended = true;
+  }
+  ::close(null_fd);
+  if (ended) throw std::runtime_error("a record of the report could not be laid out");
+  return bytes;
+}
+
+}  // namespace recordio
