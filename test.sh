@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Builds everything from scratch and runs every test: the unit tests, the
-# end-to-end runs of both programs and the replay of the fuzz inputs; then the
-# same suite under AddressSanitizer and UndefinedBehaviorSanitizer; then each
-# libFuzzer target (built with clang) for a bounded time, FUZZ_SECONDS each
+# end-to-end runs of the programs and the batch commands, the installation and
+# the Debian package, and the replay of the fuzz inputs; then the R package's
+# tests and R CMD check; then the same suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer; then each libFuzzer target (built with clang) for a bounded time, FUZZ_SECONDS each
 # (default 60), as many at once as there are cores.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/tools/ensure_packages.sh"
 jobs="$(nproc)"
 fuzz_seconds="${FUZZ_SECONDS:-60}"
-fuzz_targets=(fuzz_record_reader fuzz_format_walk fuzz_dialogue_kadris fuzz_dialogue_veltor)
+fuzz_targets=(fuzz_record_reader fuzz_format_walk fuzz_dialogue_kadris fuzz_dialogue_veltor fuzz_matrix_reader)
 
 stage_start=$SECONDS
 stage_name=""
@@ -26,6 +27,12 @@ rm -rf "$here/build/test"
 cmake -S "$here" -B "$here/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$here/build/test" -j "$jobs"
 (cd "$here/build/test" && ctest --output-on-failure -j "$jobs")
+
+stage "R package"
+# Built from a staged copy of the library's sources, checked with R CMD check,
+# its numbers compared with the batch commands of the build above.
+KADRIS_BATCH="$here/build/test/batch/kadris-batch" VELTOR_BATCH="$here/build/test/batch/veltor-batch" \
+  "$here/r/check.sh" "$here/build/r"
 
 stage "sanitizer build and tests"
 rm -rf "$here/build/asan"

@@ -1,0 +1,90 @@
+// Writing the CSV tables of kadris-batch and veltor-batch.
+#include "batch/csv_tables.h"
+
+#include <fmt/format.h>
+
+namespace batch {
+
+std::string csv_number(double value) { return fmt::format("{:.17g}", value); }
+
+std::string csv_field(std::string_view text) {
+  const bool plain = text.find_first_of(",\"\r\n") == std::string_view::npos &&
+                     (text.empty() || (text.front() != ' ' && text.back() != ' '));
+  if (plain) return std::string(text);
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+std::string joined_species(const std::vector<int32_t>& path, const std::vector<std::string>& names) {
+  std::string joined;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (i > 0) joined += " > ";
+    joined += names.at(static_cast<std::size_t>(path[i] - 1));
+  }
+  return joined;
+}
+
+std::string kadris_summary_csv(const core::PathAnalysis& analysis) {
+  std::string csv = "L,T,THETA,M,MEAN,P_AT_LEAST_M\n";
+  for (const core::PathLength& l : analysis.lengths) {
+    csv += fmt::format("{},{},{},{},{},{}\n", l.length, csv_number(l.total), csv_number(l.theta), l.observed,
+                       csv_number(l.mean), csv_number(l.at_least_observed));
+  }
+  return csv;
+}
+
+std::string kadris_null_csv(const core::PathAnalysis& analysis) {
+  std::string csv = "L,PATHS,MATRICES,PROBABILITY\n";
+  for (const core::PathLength& l : analysis.lengths) {
+    for (const core::Occurrence& o : l.null) {
+      csv += fmt::format("{},{},{},{}\n", l.length, o.count, o.matrices,
+                         csv_number(core::share_of_iterations(o.matrices, analysis.iterations)));
+    }
+  }
+  return csv;
+}
+
+std::string kadris_paths_csv(const core::PathAnalysis& analysis, const std::vector<std::string>& names) {
+  std::string csv = "PATH,LENGTH,SPECIES,LISTING_COMPLETE\n";
+  const char* complete = analysis.listing_complete ? "TRUE" : "FALSE";
+  for (std::size_t i = 0; i < analysis.paths.size(); ++i) {
+    const std::vector<int32_t>& path = analysis.paths[i];
+    csv += fmt::format("{},{},{},{}\n", i + 1, path.size() - 1, csv_field(joined_species(path, names)), complete);
+  }
+  return csv;
+}
+
+std::vector<LoopRow> loop_rows(const core::LoopDistribution& distribution) {
+  std::vector<LoopRow> rows;
+  for (const core::LoopLength& l : distribution.lengths) {
+    // The occurrences come in increasing order of their counts, as the rows.
+    auto next = l.with_loops.begin();
+    for (int64_t loops = 0; loops <= l.possible; ++loops) {
+      int64_t matrices = 0;
+      if (loops == 0) {
+        matrices = l.without_loops;
+      } else if (next != l.with_loops.end() && next->count == loops) {
+        matrices = (next++)->matrices;
+      }
+      rows.push_back({l.length, loops, l.possible, matrices,
+                      core::loop_probability(matrices, distribution.iterations, 0, l.length,
+                                             static_cast<int32_t>(loops))});
+    }
+  }
+  return rows;
+}
+
+std::string veltor_csv(const core::LoopDistribution& distribution) {
+  std::string csv = "L,LOOPS,COUNT,MATRICES,PROBABILITY\n";
+  for (const LoopRow& r : loop_rows(distribution)) {
+    csv += fmt::format("{},{},{},{},{}\n", r.length, r.loops, r.count, r.matrices,
+                       csv_number(static_cast<double>(r.probability)));
+  }
+  return csv;
+}
+
+}  // namespace batch

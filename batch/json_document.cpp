@@ -1,0 +1,100 @@
+// Building the JSON documents of kadris-batch and veltor-batch.
+#include "batch/json_document.h"
+
+#include <nlohmann/json.hpp>
+
+#include "batch/csv_tables.h"
+#include "batch/version.h"
+
+namespace batch {
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+// A file name from the command line need not be UTF-8; its stray bytes are
+// shown as U+FFFD rather than failing the run.
+std::string finished(const json& document) {
+  return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace
+
+std::string kadris_json(const core::PathAnalysis& analysis, const MatrixInput& matrix, std::string_view source,
+                        std::size_t max_paths) {
+  json cells = json::array();
+  for (int32_t i = 1; i <= matrix.table.species(); ++i) {
+    json row = json::array();
+    for (int32_t j = 1; j <= matrix.table.species(); ++j) row.push_back(matrix.table(i, j));
+    cells.push_back(std::move(row));
+  }
+  json summary = json::array();
+  json null = json::array();
+  for (const core::PathLength& l : analysis.lengths) {
+    summary.push_back({{"L", l.length},
+                       {"T", l.total},
+                       {"THETA", l.theta},
+                       {"M", l.observed},
+                       {"MEAN", l.mean},
+                       {"P_AT_LEAST_M", l.at_least_observed}});
+    for (const core::Occurrence& o : l.null) {
+      null.push_back({{"L", l.length},
+                      {"PATHS", o.count},
+                      {"MATRICES", o.matrices},
+                      {"PROBABILITY", core::share_of_iterations(o.matrices, analysis.iterations)}});
+    }
+  }
+  json paths = json::array();
+  for (std::size_t i = 0; i < analysis.paths.size(); ++i) {
+    json species = json::array();
+    for (int32_t s : analysis.paths[i]) species.push_back(matrix.names.at(static_cast<std::size_t>(s - 1)));
+    paths.push_back({{"PATH", i + 1}, {"LENGTH", analysis.paths[i].size() - 1}, {"SPECIES", std::move(species)}});
+  }
+  const json document = {
+      {"program", "kadris-batch"},
+      {"version", version()},
+      {"input",
+       {{"source", source},
+        {"species", analysis.species},
+        {"names", matrix.names},
+        {"names_from_file", matrix.named},
+        {"matrix", std::move(cells)},
+        {"fill", analysis.fill},
+        {"iterations", analysis.iterations},
+        {"seed", analysis.seed},
+        {"threads", analysis.threads}}},
+      {"paths_found", analysis.paths_found},
+      {"paths_listed", analysis.paths.size()},
+      {"max_paths", max_paths},
+      {"listing_complete", analysis.listing_complete},
+      {"summary", std::move(summary)},
+      {"null", std::move(null)},
+      {"paths", std::move(paths)},
+  };
+  return finished(document);
+}
+
+std::string veltor_json(const core::LoopDistribution& distribution) {
+  json table = json::array();
+  for (const LoopRow& r : loop_rows(distribution)) {
+    table.push_back({{"L", r.length},
+                     {"LOOPS", r.loops},
+                     {"COUNT", r.count},
+                     {"MATRICES", r.matrices},
+                     {"PROBABILITY", static_cast<double>(r.probability)}});
+  }
+  const json document = {
+      {"program", "veltor-batch"},
+      {"version", version()},
+      {"input",
+       {{"species", distribution.species},
+        {"iterations", distribution.iterations},
+        {"theta", static_cast<double>(distribution.theta)},
+        {"seed", distribution.seed},
+        {"threads", distribution.threads}}},
+      {"distribution", std::move(table)},
+  };
+  return finished(document);
+}
+
+}  // namespace batch

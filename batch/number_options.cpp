@@ -1,0 +1,80 @@
+// Reading the numbers of the command line.
+#include "batch/number_options.h"
+
+#include <fmt/format.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "batch/failures.h"
+
+namespace batch {
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Up to 40 characters of what was given, for the message.
+std::string quoted(std::string_view text) {
+  return text.size() > 40 ? fmt::format("\"{}...\"", text.substr(0, 40)) : fmt::format("\"{}\"", text);
+}
+
+bool is_decimal_number(std::string_view s) {
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < s.size() && is_digit(s[i])) ++i, ++digits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && is_digit(s[i])) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    std::size_t exponent = 0;
+    while (i < s.size() && is_digit(s[i])) ++i, ++exponent;
+    if (exponent == 0) return false;
+  }
+  return i == s.size();
+}
+
+}  // namespace
+
+int64_t read_whole_number(std::string_view text, int64_t lowest, int64_t highest, std::string_view option) {
+  const auto refuse = [&] {
+    return UsageError(
+        fmt::format("{}: expected a whole number from {} to {}, found {}", option, lowest, highest, quoted(text)));
+  };
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i == text.size()) throw refuse();
+  // Accumulated as a negative number, whose range includes the lowest int64.
+  int64_t value = 0;
+  bool too_large = false;
+  for (; i < text.size(); ++i) {
+    if (!is_digit(text[i])) throw refuse();
+    const int digit = text[i] - '0';
+    if (value < (INT64_MIN + digit) / 10) too_large = true;
+    if (!too_large) value = value * 10 - digit;
+  }
+  if (too_large || (!negative && value == INT64_MIN)) throw refuse();
+  if (!negative) value = -value;
+  if (value < lowest || value > highest) throw refuse();
+  return value;
+}
+
+float read_theta(std::string_view text, std::string_view option) {
+  const auto refuse = [&] {
+    return UsageError(fmt::format("{}: expected a decimal number from 0 to 1, found {}", option, quoted(text)));
+  };
+  if (!is_decimal_number(text)) throw refuse();
+  const std::string copy(text);
+  const double value = std::strtod(copy.c_str(), nullptr);
+  if (!(value >= 0.0 && value <= 1.0)) throw refuse();
+  // -0 reads as 0; anything else keeps the dialogue's two roundings.
+  return value == 0.0 ? 0.0f : static_cast<float>(value);
+}
+
+}  // namespace batch

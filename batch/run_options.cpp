@@ -1,0 +1,107 @@
+// Reading and checking the shared options of the batch commands.
+#include "batch/run_options.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+
+#include "batch/atomic_output.h"
+#include "batch/failures.h"
+#include "batch/number_options.h"
+#include "batch/version.h"
+#include "compute/parallel_iterations.h"
+
+namespace batch {
+
+namespace {
+
+constexpr int64_t kMostThreads = 1024;
+
+// Whether two output names lead to the same file, whether it exists yet or not.
+bool same_file(const std::string& a, const std::string& b) {
+  std::error_code error;
+  const std::filesystem::path first = std::filesystem::weakly_canonical(a, error);
+  if (error) return a == b;
+  const std::filesystem::path second = std::filesystem::weakly_canonical(b, error);
+  if (error) return a == b;
+  return first == second;
+}
+
+}  // namespace
+
+void add_run_options(CLI::App& app, RunOptionText& text, const std::string& default_iterations) {
+  auto* iterations = app.add_option("--iterations", text.iterations, "random matrices to draw, 1 to 2147483647")
+                         ->type_name("K");
+  if (default_iterations.empty()) {
+    iterations->required();
+  } else {
+    text.iterations = default_iterations;
+    iterations->description("random matrices to draw, 1 to 2147483647 (default " + default_iterations + ")");
+  }
+  app.add_option("--seed", text.seed, "seed of the random numbers, a 32-bit integer (default -1, the programs' own)")
+      ->type_name("S");
+  app.add_option("--threads", text.threads,
+                 "threads for the iterations, 1 to 1024 (default: MONTE_CARLO_THREADS, else all processors); "
+                 "the results are the same for any number")
+      ->type_name("T");
+  app.add_option("--format", text.format, "text (the result file of the dialogue), csv or json (default text)")
+      ->type_name("FORMAT");
+  text.output_option =
+      app.add_option("--output", text.output, "write the result to FILE, complete or not at all (default: standard output)")
+          ->type_name("FILE");
+  text.plot_option =
+      app.add_option("--plot", text.plot, "also draw the distributions as an SVG picture to FILE.svg")
+          ->type_name("FILE.svg");
+}
+
+void add_version_flag(CLI::App& app) { app.set_version_flag("--version", std::string(version()), "show the version and stop"); }
+
+RunSettings resolve_run_options(const RunOptionText& text) {
+  RunSettings s;
+  s.iterations = static_cast<int32_t>(read_whole_number(text.iterations, 1, INT32_MAX, "--iterations"));
+  s.seed = static_cast<int32_t>(read_whole_number(text.seed, INT32_MIN, INT32_MAX, "--seed"));
+  // MONTE_CARLO_THREADS is taken as the dialogues take it, up to the same
+  // bound as the option.
+  s.threads = text.threads.empty()
+                  ? static_cast<int>(std::min<int64_t>(compute::configured_thread_count(), kMostThreads))
+                  : static_cast<int>(read_whole_number(text.threads, 1, kMostThreads, "--threads"));
+  if (text.format == "text") {
+    s.format = Format::text;
+  } else if (text.format == "csv") {
+    s.format = Format::csv;
+  } else if (text.format == "json") {
+    s.format = Format::json;
+  } else {
+    throw UsageError(fmt::format("--format: expected text, csv or json, found \"{}\"", text.format));
+  }
+  const auto given = [](const CLI::Option* option) { return option != nullptr && option->count() > 0; };
+  if (given(text.output_option) && text.output.empty()) check_output_path(text.output, "--output");
+  if (given(text.plot_option)) check_output_path(text.plot, "--plot");
+  if (text.output != "-") s.output = text.output;
+  s.plot = text.plot;
+  if (!s.output.empty()) check_output_path(s.output, "--output");
+  if (s.plot == "-") throw UsageError("--plot -: expected a file name; the picture cannot go to standard output");
+  if (!s.output.empty() && !s.plot.empty() && same_file(s.output, s.plot)) {
+    throw UsageError(fmt::format("--plot {}: expected a file other than the --output file", s.plot));
+  }
+  return s;
+}
+
+std::optional<int> parse_command_line(CLI::App& app, int argc, char** argv) {
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help();
+    return kExitSuccess;
+  } catch (const CLI::CallForVersion&) {
+    std::cout << app.get_name() << " " << version() << "\n";
+    return kExitSuccess;
+  } catch (const CLI::ParseError& e) {
+    throw UsageError(fmt::format("{} (see --help)", e.what()));
+  }
+  return std::nullopt;
+}
+
+}  // namespace batch

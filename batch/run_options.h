@@ -1,0 +1,53 @@
+// The options both batch commands share (iterations, seed, threads, format,
+// output and plot), read from the command line as text and then checked, so
+// that every refusal names the option and what it expects.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace batch {
+
+enum class Format { text, csv, json };
+
+struct RunOptionText {
+  std::string iterations;
+  std::string seed = "-1";
+  std::string threads;
+  std::string format = "text";
+  std::string output;
+  std::string plot;
+  // Set by add_run_options, so that an empty name given is told from none.
+  const CLI::Option* output_option = nullptr;
+  const CLI::Option* plot_option = nullptr;
+};
+
+struct RunSettings {
+  int32_t iterations = 0;
+  int32_t seed = -1;
+  int threads = 1;
+  Format format = Format::text;
+  std::string output;  // empty: standard output
+  std::string plot;    // empty: no picture
+};
+
+// Adds the shared options to `app`; --iterations is required when
+// `default_iterations` is empty.
+void add_run_options(CLI::App& app, RunOptionText& text, const std::string& default_iterations);
+
+// Checks and converts the options (the output names included, which must be
+// writable and different); throws UsageError.
+RunSettings resolve_run_options(const RunOptionText& text);
+
+// Parses the command line. Returns the exit status when the command ends
+// here (--help, or --version printing "PROGRAM VERSION", both to standard
+// output); throws UsageError for anything it refuses.
+std::optional<int> parse_command_line(CLI::App& app, int argc, char** argv);
+
+// Adds --version printing the project version.
+void add_version_flag(CLI::App& app);
+
+}  // namespace batch

@@ -1,0 +1,71 @@
+// Pictures of distributions as self-contained SVG: a grid of small panels,
+// one per path or loop length, each a bar chart of the probability of every
+// count with labelled axes, optionally a marked observed count with a note
+// beside the mark. Only rect, line, text and g elements with presentation
+// attributes and the generic sans-serif font are used (no fonts, images,
+// styles or scripts from elsewhere), so that browsers and librsvg draw the
+// same.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/loop_analysis.h"
+#include "core/path_analysis.h"
+
+namespace batch {
+
+struct Bar {
+  int64_t count = 0;       // paths or loops in a matrix
+  double probability = 0;  // share of the random matrices with that count
+};
+
+struct Panel {
+  std::string title;                // "L = 2, T = 286", at the top left
+  std::string note;                 // at the top right
+  std::string x_label;              // "paths in a random matrix"
+  std::vector<Bar> bars;            // increasing counts
+  std::optional<int64_t> observed;  // marked by a dashed line and a bar of its own colour
+  std::string observed_note;        // written beside the mark
+};
+
+// Counts drawn side by side in one panel; a wider span is drawn in bins of
+// equal width, each bar the sum of its counts.
+inline constexpr int64_t kMostBarsPerPanel = 120;
+
+struct Bin {
+  int64_t first = 0;  // the counts first..last
+  int64_t last = 0;
+  double probability = 0;
+};
+
+// The bars of a panel over the counts from lowest to highest (which include
+// the observed count), binned when the span exceeds kMostBarsPerPanel.
+std::vector<Bin> bins_of(const std::vector<Bar>& bars, int64_t lowest, int64_t highest);
+
+// Tick values for a count axis from `low` to `high`: whole numbers 1, 2 or 5
+// times a power of ten apart, at most about `most` of them.
+std::vector<double> nice_ticks(double low, double high, int most);
+
+// `text` broken at blanks into lines of at most `width` characters (a longer
+// word stands on a line of its own).
+std::vector<std::string> wrapped(std::string_view text, std::size_t width);
+
+// The whole picture: a title, a line explaining the marks, and the panels in
+// a grid of up to three columns.
+std::string panel_grid_svg(std::string_view title, std::string_view legend, const std::vector<Panel>& panels);
+
+// Text with &, <, > and quotes escaped for XML.
+std::string xml_escaped(std::string_view text);
+
+// kadris-batch: one panel per path length, the null distribution as bars,
+// the observed M marked and P(=>M) written beside the mark.
+std::string kadris_plot(const core::PathAnalysis& analysis, std::string_view source);
+
+// veltor-batch: one panel per loop length with its distribution.
+std::string veltor_plot(const core::LoopDistribution& distribution);
+
+}  // namespace batch

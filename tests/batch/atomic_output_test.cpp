@@ -1,0 +1,85 @@
+// Delivering outputs whole or not at all: the files appear under their
+// names only once every one of them is written, and a failure or an
+// interrupt leaves neither them nor a temporary behind.
+#include "batch/atomic_output.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "batch/failures.h"
+#include "core/run_control.h"
+
+namespace batch {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Delivery : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("batch-delivery-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directory(folder_);
+    std::ofstream(folder_ / "result.csv") << "old";
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  std::string path(const char* name) const { return (folder_ / name).string(); }
+  std::vector<std::string> names() const {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder_)) found.push_back(entry.path().filename().string());
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+  static std::string contents(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(Delivery, ReplacesAndCreatesTheFilesWhole) {
+  deliver({{path("result.csv"), "L,T\n1,3\n"}, {path("null.svg"), "<svg/>"}}, nullptr, nullptr);
+  EXPECT_EQ(names(), (std::vector<std::string>{"null.svg", "result.csv"}));
+  EXPECT_EQ(contents(path("result.csv")), "L,T\n1,3\n");
+  EXPECT_EQ(contents(path("null.svg")), "<svg/>");
+}
+
+TEST_F(Delivery, AFailedOutputLeavesEveryOtherAsItWas) {
+  // The picture's temporary is written first; the full disk then fails.
+  EXPECT_THROW(deliver({{path("null.svg"), "<svg/>"}, {"/dev/full", "text"}}, nullptr, nullptr), RunFailure);
+  EXPECT_EQ(names(), (std::vector<std::string>{"result.csv"}));
+  EXPECT_EQ(contents(path("result.csv")), "old");
+}
+
+TEST_F(Delivery, AnInterruptBeforeTheRenamesLeavesNothing) {
+  const std::atomic<bool> interrupted{true};
+  EXPECT_THROW(deliver({{path("result.csv"), "new"}, {path("null.svg"), "<svg/>"}}, nullptr, &interrupted),
+               core::Cancelled);
+  EXPECT_EQ(names(), (std::vector<std::string>{"result.csv"}));
+  EXPECT_EQ(contents(path("result.csv")), "old");
+}
+
+TEST_F(Delivery, RefusesNamesThatCannotBeWritten) {
+  EXPECT_THROW(check_output_path("", "--output"), UsageError);
+  EXPECT_THROW(check_output_path(folder_.string(), "--output"), UsageError);
+  EXPECT_THROW(check_output_path(path("missing/result.csv"), "--output"), UsageError);
+  EXPECT_THROW(check_output_path("/dev/no-such-device", "--output"), UsageError);
+  EXPECT_NO_THROW(check_output_path(path("result.csv"), "--output"));
+  EXPECT_NO_THROW(check_output_path(path("new.csv"), "--output"));
+  EXPECT_NO_THROW(check_output_path("/dev/null", "--output"));
+}
+
+}  // namespace
+}  // namespace batch
