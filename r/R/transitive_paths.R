@@ -1,0 +1,91 @@
+# transitive_paths(): the analysis of kadris for an observed competition
+# matrix, with its print, summary and plot methods.
+
+transitive_paths <- function(m, iterations = 1000, seed = -1, threads = NULL) {
+  call <- match.call()
+  cells <- competition_matrix(m, call)
+  iterations <- check_iterations(iterations, call)
+  seed <- check_seed(seed, call)
+  threads <- check_threads(threads, call)
+  species <- rownames(cells)
+
+  result <- run_analysis(.analyse_paths(cells, iterations, seed, threads), call)
+  paths <- lapply(result$paths, function(order) species[order])
+  structure(
+    list(
+      summary = as.data.frame(result$summary),
+      null = as.data.frame(result$null),
+      paths = paths,
+      call = call,
+      matrix = cells,
+      species = species,
+      fill = result$fill,
+      iterations = as.integer(iterations),
+      seed = seed,
+      threads = as.integer(result$threads)
+    ),
+    class = "transitive_paths"
+  )
+}
+
+print.transitive_paths <- function(x, digits = getOption("digits"), ...) {
+  found <- length(x$paths)
+  cat("Strongly transitive paths among ", length(x$species), " species\n", sep = "")
+  cat("fill fraction ", format(x$fill, digits = digits), ", ", found,
+      if (found == 1L) " path" else " paths", " found\n", sep = "")
+  cat("null model: ", x$iterations, " random matrices (seed ", x$seed, ", ", threads_text(x$threads), ")\n\n",
+      sep = "")
+  print(x$summary, digits = digits, row.names = FALSE)
+  invisible(x)
+}
+
+summary.transitive_paths <- function(object, ...) {
+  lengths <- vapply(object$paths, length, integer(1)) - 1L
+  structure(
+    list(
+      call = object$call,
+      species = object$species,
+      fill = object$fill,
+      iterations = object$iterations,
+      seed = object$seed,
+      threads = object$threads,
+      table = object$summary,
+      paths = vapply(object$paths, paste, character(1), collapse = " > "),
+      path_lengths = lengths
+    ),
+    class = "summary.transitive_paths"
+  )
+}
+
+print.summary.transitive_paths <- function(x, digits = getOption("digits"), max_paths = 20L, ...) {
+  cat("Call: ", paste(deparse(x$call), collapse = "\n"), "\n\n", sep = "")
+  cat(length(x$species), " species: ", paste(x$species, collapse = ", "), "\n", sep = "")
+  cat("fill fraction p = ", format(x$fill, digits = digits), "\n", sep = "")
+  cat("null model: ", x$iterations, " random matrices, seed ", x$seed, ", ", threads_text(x$threads), "\n\n",
+      sep = "")
+  cat("L: path length, T: possible paths, THETA: probability of one set being a path,\n",
+      "M: observed paths, MEAN: expected paths, P_AT_LEAST_M: probability of M or more\n", sep = "")
+  print(x$table, digits = digits, row.names = FALSE)
+  cat("\nStrongly transitive paths, in dominance order:\n")
+  if (length(x$paths) == 0L) {
+    cat("  none\n")
+  } else {
+    shown <- utils::head(seq_along(x$paths), max_paths)
+    cat(sprintf("  L = %d: %s\n", x$path_lengths[shown], x$paths[shown]), sep = "")
+    if (length(x$paths) > length(shown)) {
+      cat("  ... and ", length(x$paths) - length(shown), " more (see $paths)\n", sep = "")
+    }
+  }
+  invisible(x)
+}
+
+plot.transitive_paths <- function(x, ...) {
+  panels <- lapply(split(x$null, factor(x$null$L, levels = x$summary$L)), function(bars) {
+    list(count = bars$PATHS, probability = bars$PROBABILITY)
+  })
+  observed <- x$summary$M
+  labels <- sprintf("M = %s, P(=>M) = %s", observed, format(x$summary$P_AT_LEAST_M, digits = 4))
+  distribution_panels(panels, x$summary$L, observed, labels,
+                      title = "L = %d", xlab = "paths in a random matrix", ...)
+  invisible(x)
+}

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Checks the R package hierarchies: stages it, builds the source tarball,
+# installs it into a scratch library, runs its testthat tests, then
+# R CMD check --no-manual on the tarball. Fails on any test failure and on any
+# ERROR or WARNING of the check.
+#
+# KADRIS_BATCH and VELTOR_BATCH, when set, name the kadris-batch and
+# veltor-batch executables whose JSON output the tests compare with.
+#
+#   r/check.sh [WORK_DIRECTORY]     (default: a temporary folder, removed after;
+#                                   a folder given is emptied first and kept)
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+[ $# -le 1 ] || { echo "usage: $0 [WORK_DIRECTORY]" >&2; exit 2; }
+if [ $# -eq 1 ]; then
+  work="$1"
+  # The folder is made anew; one that holds anything but an earlier check's
+  # work is left alone.
+  if [ -d "$work" ] && [ -n "$(ls -A "$work")" ] && [ ! -f "$work/.hierarchies-check" ]; then
+    echo "$0: $work is not empty and holds no earlier check: name a new or empty folder" >&2
+    exit 2
+  fi
+  rm -rf "$work"
+  mkdir -p "$work"
+  : >"$work/.hierarchies-check"
+else
+  work="$(mktemp -d)"
+  trap 'rm -rf "$work"' EXIT
+fi
+work="$(cd "$work" && pwd)"
+for variable in KADRIS_BATCH VELTOR_BATCH; do
+  if [ -n "${!variable:-}" ]; then
+    if [ ! -x "${!variable}" ]; then
+      echo "$0: $variable=${!variable} is no executable: build it first, or unset $variable" >&2
+      exit 2
+    fi
+    export "$variable=$(cd "$(dirname "${!variable}")" && pwd)/$(basename "${!variable}")"
+    echo "$variable=${!variable}"
+  else
+    echo "$variable is not set: the comparison with its JSON output is skipped"
+  fi
+done
+
+# R CMD check looks up the package's dependencies in the repositories of the
+# option "repos"; an empty local repository keeps it from fetching the
+# package index of CRAN.
+mkdir -p "$work/repository/src/contrib"
+: >"$work/repository/src/contrib/PACKAGES"
+printf 'options(repos = c(local = "file://%s/repository"))\n' "$work" >"$work/profile.R"
+export R_PROFILE_USER="$work/profile.R"
+
+package="$("$here/stage.sh" "$work/stage")"
+cd "$work"
+R CMD build --no-manual "$package"
+tarball="$(ls "$work"/hierarchies_*.tar.gz)"
+
+mkdir -p "$work/library"
+R CMD INSTALL --library="$work/library" "$tarball"
+(cd "$package/tests" && R_LIBS="$work/library${R_LIBS:+:$R_LIBS}" Rscript -e '
+  library(testthat)
+  library(hierarchies)
+  results <- test_dir("testthat", package = "hierarchies", load_package = "installed",
+                      reporter = ProgressReporter$new(show_praise = FALSE), stop_on_failure = TRUE)
+  invisible(results)')
+
+_R_CHECK_FORCE_SUGGESTS_=true R CMD check --no-manual --output="$work" "$tarball" || true
+log="$work/hierarchies.Rcheck/00check.log"
+[ -f "$log" ] || { echo "R CMD check left no log" >&2; exit 1; }
+echo "--- R CMD check:"
+grep -E '^Status:' "$log" || true
+if grep -qE '^\* .*\.\.\. *(ERROR|WARNING)|^Status: .*(ERROR|WARNING)' "$log"; then
+  echo "R CMD check found problems:" >&2
+  grep -E -A12 '(ERROR|WARNING)$' "$log" >&2 || true
+  exit 1
+fi
+grep -q '^Status: ' "$log" || { echo "R CMD check did not finish" >&2; exit 1; }
+echo "R package checks passed"

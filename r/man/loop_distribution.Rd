@@ -1,0 +1,84 @@
+\name{loop_distribution}
+\alias{loop_distribution}
+\alias{print.loop_distribution}
+\alias{summary.loop_distribution}
+\alias{print.summary.loop_distribution}
+\title{The Distribution of Loops in Random Competition Matrices}
+\description{
+  Simulates random competition matrices whose off-diagonal cells are 1 with
+  probability \eqn{\theta} and gives, for every loop length, the probability
+  of each number of loops in a matrix. These are the numbers of the veltor
+  program.
+}
+\usage{
+loop_distribution(species, iterations = 1000, theta, seed = -1, threads = NULL)
+
+\method{print}{loop_distribution}(x, digits = getOption("digits"), \dots)
+
+\method{summary}{loop_distribution}(object, \dots)
+
+\method{print}{summary.loop_distribution}(x, digits = getOption("digits"), \dots)
+}
+\arguments{
+  \item{species}{the number of species \eqn{N}, a whole number from 2 to the
+    most the compiled analyses take; a larger number gives an error that
+    names the bound.}
+  \item{iterations}{the number of random matrices, a whole number of at
+    least 1.}
+  \item{theta}{the probability \eqn{\theta} that a cell is 1, from 0 to 1. It
+    is used in single precision, as the veltor program reads it: the nearest
+    single-precision number to the double given.}
+  \item{seed}{the seed of the uniform deviate generator, a whole number in
+    the 32-bit range. The default, -1, is the seed of the veltor program.}
+  \item{threads}{the number of threads, a whole number from 1 to 1024;
+    \code{NULL} uses every processor, or the number in the environment
+    variable \env{MONTE_CARLO_THREADS} when it holds a positive whole number.
+    The results are the same for every number of threads.}
+  \item{x, object}{a \code{loop_distribution} object (or its summary).}
+  \item{digits}{significant digits for printing.}
+  \item{\dots}{ignored.}
+}
+\details{
+  A loop of length \eqn{K} is a set of \eqn{K + 1} species on which the
+  matrix is a strict linear hierarchy; a matrix of \eqn{N} species holds at
+  most \eqn{R(K) = {N \choose K+1}}{R(K) = choose(N, K+1)} of them. Each
+  random matrix takes \eqn{N^2} deviates, row by row; a cell is 1 when its
+  deviate is at most \eqn{\theta}, both in single precision, and the
+  diagonal is 0.
+
+  A long run can be stopped with Ctrl-C (or Esc in the R GUIs): the
+  computation stops promptly, every thread is ended, and the session goes on
+  as after any interrupt.
+}
+\value{
+  \code{loop_distribution} returns an object of class
+  \code{loop_distribution}, a list of
+  \item{distribution}{a data frame with, for every loop length, one row for
+    no loops and one for every other number of loops that occurred in a
+    random matrix, in increasing order: \code{L}, the loop length \eqn{K};
+    \code{LOOPS}, the number of loops in a matrix; \code{COUNT}, the number
+    of possible sets \eqn{R(K)} of \eqn{K + 1} species, the most loops of
+    that length a matrix can hold; \code{MATRICES}, the random matrices that
+    held exactly \code{LOOPS} loops of that length; and \code{PROBABILITY},
+    their share of the iterations, computed in single precision as veltor
+    does and returned as the double value of that single-precision number. A
+    number of loops from 1 to \code{COUNT} without a row has probability 0.}
+  \item{call}{the matched call.}
+  \item{species}{the number of species.}
+  \item{iterations}{the number of random matrices.}
+  \item{theta}{\eqn{\theta} as used: the single-precision value, as a
+    double.}
+  \item{seed, threads}{the seed and the number of threads used.}
+  \code{summary} returns an object of class \code{summary.loop_distribution},
+  which prints, per loop length, the possible sets, the matrices with a loop
+  and the mean number of loops (both from the tallies), and the numbers of
+  loops that occurred.
+}
+\seealso{\code{\link{plot.loop_distribution}}, \code{\link{transitive_paths}}}
+\examples{
+d <- loop_distribution(4, iterations = 200, theta = 0.5, threads = 1)
+d
+d$distribution[d$distribution$L == 2, ]
+summary(d)
+}
+\keyword{datagen}

@@ -1,0 +1,196 @@
+// The bridge between R and the analyses of core/: R values in, plain R lists
+// out. Every number is the one core computes; nothing here does arithmetic on
+// it. A run is watched through a RunControl whose poll looks for a user
+// interrupt (Ctrl-C, Esc) on the calling thread; an interrupt throws out of
+// the run, the engine stops and joins its workers before the exception
+// leaves it, and R then raises its own interrupt condition.
+#include <Rcpp.h>
+
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "compute/parallel_iterations.h"
+#include "core/loop_analysis.h"
+#include "core/path_analysis.h"
+
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "the analyses round through long double with a 64-bit significand (x87): build on x86-64");
+
+namespace {
+
+// Rcpp::checkUserInterrupt runs R_CheckUserInterrupt inside R_ToplevelExec,
+// so that R's long jump of an interrupt ends there instead of crossing the
+// engine's frames, and throws Rcpp's interrupt exception instead; the
+// function's END_RCPP turns that back into R's interrupt. It also lets R
+// process its events, which costs far more than a look at the clock: a few
+// hundredths of a second between checks are prompt enough.
+core::RunControl interruptible_run(int threads) {
+  core::RunControl control;
+  control.threads = threads;
+  control.poll = [last = std::chrono::steady_clock::now()]() mutable {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last < std::chrono::milliseconds(20)) return;
+    last = now;
+    Rcpp::checkUserInterrupt();
+  };
+  return control;
+}
+
+const char* fault_kind(core::FaultKind kind) {
+  switch (kind) {
+    case core::FaultKind::invalid_operation:
+      return "invalid operation";
+    case core::FaultKind::divide_by_zero:
+      return "division by zero";
+    case core::FaultKind::overflow:
+      break;
+  }
+  return "overflow";
+}
+
+[[noreturn]] void stop_for_fault(const core::ArithmeticFault& fault) {
+  Rcpp::stop("floating-point %s in step %d of the analysis (length %d, count %d)", fault_kind(fault.kind),
+             static_cast<int>(fault.step), static_cast<int>(fault.length), static_cast<int>(fault.item));
+}
+
+// Runs an analysis and turns its refusals and faults into R errors with a
+// message of their own; an interrupt passes through untouched.
+template <class Analysis>
+auto guarded(Analysis&& analysis) {
+  try {
+    return analysis();
+  } catch (const core::ArithmeticFault& fault) {
+    stop_for_fault(fault);
+  } catch (const std::invalid_argument& refused) {
+    Rcpp::stop(std::string(refused.what()));
+  } catch (const core::Cancelled& cancelled) {
+    Rcpp::stop(std::string(cancelled.what()));
+  }
+}
+
+// Counts are 64-bit in core; within R's integer range (always, for the
+// species counts core takes) they become integers, else doubles, which hold
+// them exactly up to 2^53.
+SEXP count_vector(const std::vector<int64_t>& counts) {
+  bool fits = true;
+  for (int64_t c : counts) {
+    fits = fits && c > std::numeric_limits<int>::min() && c <= std::numeric_limits<int>::max();
+  }
+  if (fits) return Rcpp::IntegerVector(counts.begin(), counts.end());
+  return Rcpp::NumericVector(counts.begin(), counts.end());
+}
+
+}  // namespace
+
+// [[Rcpp::export(.species_limits)]]
+Rcpp::IntegerVector species_limits() {
+  return Rcpp::IntegerVector::create(Rcpp::_["fewest"] = core::kFewestSpecies,
+                                     Rcpp::_["most"] = core::kMostSpecies);
+}
+
+// [[Rcpp::export(.configured_thread_count)]]
+int configured_thread_count() { return compute::configured_thread_count(); }
+
+// The cells are 0/1 integers and the counts whole numbers in range, all
+// checked in R; the counts come as doubles, since R's integers leave out the
+// most negative seed. Species are numbered from 1 in the paths handed back.
+// [[Rcpp::export(.analyse_paths)]]
+Rcpp::List analyse_paths(Rcpp::IntegerMatrix cells, double iterations_, double seed_, double threads_) {
+  const auto iterations = static_cast<int32_t>(iterations_);
+  const auto seed = static_cast<int32_t>(seed_);
+  const auto threads = static_cast<int>(threads_);
+  const int n = cells.nrow();
+  if (cells.ncol() != n) Rcpp::stop("the competition matrix must be square");
+  const core::PathAnalysis analysis = guarded([&] {
+    core::CompetitionTable table(n);
+    for (int i = 1; i <= n; ++i) {
+      for (int j = 1; j <= n; ++j) table(i, j) = cells(i - 1, j - 1);
+    }
+    return core::analyse_paths(table, iterations, seed, interruptible_run(threads));
+  });
+
+  std::vector<int> length;
+  std::vector<double> total;
+  std::vector<double> theta;
+  std::vector<int64_t> observed;
+  std::vector<double> mean;
+  std::vector<double> at_least;
+  std::vector<int> null_length;
+  std::vector<int64_t> null_paths;
+  std::vector<int64_t> null_matrices;
+  std::vector<double> null_probability;
+  for (const core::PathLength& row : analysis.lengths) {
+    length.push_back(row.length);
+    total.push_back(row.total);
+    theta.push_back(row.theta);
+    observed.push_back(row.observed);
+    mean.push_back(row.mean);
+    at_least.push_back(row.at_least_observed);
+    for (const core::Occurrence& bar : row.null) {
+      null_length.push_back(row.length);
+      null_paths.push_back(bar.count);
+      null_matrices.push_back(bar.matrices);
+      null_probability.push_back(guarded([&] { return core::share_of_iterations(bar.matrices, iterations); }));
+    }
+  }
+
+  Rcpp::List paths(analysis.paths.size());
+  for (std::size_t p = 0; p < analysis.paths.size(); ++p) {
+    paths[static_cast<R_xlen_t>(p)] = Rcpp::IntegerVector(analysis.paths[p].begin(), analysis.paths[p].end());
+  }
+
+  return Rcpp::List::create(
+      Rcpp::_["fill"] = analysis.fill, Rcpp::_["threads"] = analysis.threads,
+      Rcpp::_["summary"] = Rcpp::List::create(Rcpp::_["L"] = length, Rcpp::_["T"] = total,
+                                              Rcpp::_["THETA"] = theta, Rcpp::_["M"] = count_vector(observed),
+                                              Rcpp::_["MEAN"] = mean, Rcpp::_["P_AT_LEAST_M"] = at_least),
+      Rcpp::_["null"] = Rcpp::List::create(Rcpp::_["L"] = null_length, Rcpp::_["PATHS"] = count_vector(null_paths),
+                                           Rcpp::_["MATRICES"] = count_vector(null_matrices),
+                                           Rcpp::_["PROBABILITY"] = null_probability),
+      Rcpp::_["paths"] = paths);
+}
+
+// theta arrives as R's double and is rounded once more, to single precision:
+// the value veltor's THETA field holds.
+// [[Rcpp::export(.simulate_loops)]]
+Rcpp::List simulate_loops(double n_, double iterations_, double theta, double seed_, double threads_) {
+  const auto n = static_cast<int32_t>(n_);
+  const auto iterations = static_cast<int32_t>(iterations_);
+  const auto seed = static_cast<int32_t>(seed_);
+  const auto threads = static_cast<int>(threads_);
+  const float single_theta = static_cast<float>(theta);
+  const core::LoopDistribution distribution = guarded(
+      [&] { return core::simulate_loops(n, iterations, single_theta, seed, interruptible_run(threads)); });
+
+  std::vector<int> length;
+  std::vector<int64_t> loops;
+  std::vector<int64_t> possible;
+  std::vector<int64_t> matrices;
+  std::vector<double> probability;
+  for (const core::LoopLength& row : distribution.lengths) {
+    // No loops first, then every other number of loops that occurred.
+    const auto add = [&](int64_t loop_count, int64_t held) {
+      length.push_back(row.length);
+      loops.push_back(loop_count);
+      possible.push_back(row.possible);
+      matrices.push_back(held);
+      probability.push_back(guarded([&] {
+        return static_cast<double>(
+            core::loop_probability(held, iterations, 0, row.length, static_cast<int32_t>(loop_count)));
+      }));
+    };
+    add(0, row.without_loops);
+    for (const core::Occurrence& bar : row.with_loops) add(bar.count, bar.matrices);
+  }
+
+  return Rcpp::List::create(
+      Rcpp::_["theta"] = static_cast<double>(distribution.theta), Rcpp::_["threads"] = distribution.threads,
+      Rcpp::_["distribution"] = Rcpp::List::create(Rcpp::_["L"] = length, Rcpp::_["LOOPS"] = count_vector(loops),
+                                                   Rcpp::_["COUNT"] = count_vector(possible),
+                                                   Rcpp::_["MATRICES"] = count_vector(matrices),
+                                                   Rcpp::_["PROBABILITY"] = probability));
+}

@@ -1,0 +1,4 @@
+library(testthat)
+library(hierarchies)
+
+test_check("hierarchies")

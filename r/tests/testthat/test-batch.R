@@ -1,0 +1,106 @@
+# The same numbers as the batch commands: kadris-batch and veltor-batch
+# (named by KADRIS_BATCH and VELTOR_BATCH) run on the same input with
+# --format json, and every table must be identical to R's, bit for bit.
+
+# The JSON document of a batch command, or a skip when it is not named.
+batch_json <- function(variable, args) {
+  command <- Sys.getenv(variable)
+  if (command == "") skip(paste(variable, "does not name the batch command to compare with"))
+  expect_true(file.exists(command), label = paste(variable, "=", command, "exists"))
+  errors <- tempfile()
+  output <- suppressWarnings(system2(command, c(args, "--format", "json"), stdout = TRUE, stderr = errors))
+  expect_null(attr(output, "status"), label = paste(c(command, args, readLines(errors)), collapse = " "))
+  jsonlite::fromJSON(paste(output, collapse = "\n"), simplifyVector = TRUE)
+}
+
+# A field of a JSON object whatever the letter case of its name.
+field <- function(object, name) {
+  at <- match(tolower(name), tolower(names(object)))
+  if (is.na(at)) stop("the JSON object has no field ", name, "; it has ", paste(names(object), collapse = ", "))
+  object[[at]]
+}
+
+# The columns of a JSON table in R's column order, counts as doubles.
+json_table <- function(rows, columns) {
+  as.data.frame(lapply(setNames(columns, columns), function(column) as.double(field(rows, column))))
+}
+
+r_table <- function(frame) as.data.frame(lapply(frame, as.double))
+
+number_text <- function(x) format(x, digits = 17, scientific = FALSE)
+
+random_matrix <- function(n, seed) {
+  old <- if (exists(".Random.seed", globalenv())) get(".Random.seed", globalenv())
+  on.exit(if (is.null(old)) rm(".Random.seed", envir = globalenv()) else assign(".Random.seed", old, globalenv()))
+  set.seed(seed)
+  matrix(rbinom(n * n, 1, 0.5), n, n, dimnames = list(paste0("sp", seq_len(n)), paste0("sp", seq_len(n))))
+}
+
+most <- hierarchies:::species_limits()[["most"]]
+
+kadris_cases <- list(
+  list(m = matrix(c(0, 0, 1, 0), 2), iterations = 6, seed = NULL, threads = NULL),
+  list(m = mixed_matrix(), iterations = 3000, seed = -7, threads = 3),
+  list(m = random_matrix(most, 5), iterations = 700, seed = 2^31 - 1, threads = 2)
+)
+
+for (case in kadris_cases) {
+  test_that(sprintf("transitive_paths gives kadris-batch's numbers for %d species, %d iterations",
+                    nrow(case$m), case$iterations), {
+    file <- tempfile(fileext = ".csv")
+    # The species names travel in the file only when the matrix has them.
+    if (is.null(dimnames(case$m))) {
+      write.table(case$m, file, row.names = FALSE, col.names = FALSE)
+    } else {
+      write.csv(case$m, file)
+    }
+    args <- c("--iterations", case$iterations,
+              if (!is.null(case$seed)) c("--seed", number_text(case$seed)),
+              if (!is.null(case$threads)) c("--threads", case$threads), file)
+    json <- batch_json("KADRIS_BATCH", args)
+    r <- transitive_paths(case$m, case$iterations, seed = if (is.null(case$seed)) -1 else case$seed,
+                          threads = case$threads)
+
+    input <- field(json, "input")
+    expect_identical(as.character(field(input, "names")), r$species)
+    expect_identical(unname(field(input, "matrix")), unname(r$matrix))
+    expect_identical(field(input, "fill"), r$fill)
+    expect_identical(as.double(field(input, "seed")), r$seed)
+    expect_identical(r_table(r$summary), json_table(field(json, "summary"), names(r$summary)))
+    expect_identical(r_table(r$null), json_table(field(json, "null"), names(r$null)))
+    expect_true(field(json, "listing_complete"))
+    expect_identical(r$paths, lapply(field(field(json, "paths"), "species"), as.character))
+  })
+}
+
+loop_cases <- list(
+  list(species = 3, iterations = 4, theta = 0.5, seed = NULL, threads = NULL),
+  list(species = 6, iterations = 3000, theta = 0.7, seed = -99, threads = 2),
+  list(species = most, iterations = 500, theta = 0.1, seed = -2^31, threads = 3)
+)
+
+for (case in loop_cases) {
+  test_that(sprintf("loop_distribution gives veltor-batch's numbers for %d species, THETA %s",
+                    case$species, case$theta), {
+    args <- c("--species", case$species, "--iterations", case$iterations, "--theta", number_text(case$theta),
+              if (!is.null(case$seed)) c("--seed", number_text(case$seed)),
+              if (!is.null(case$threads)) c("--threads", case$threads))
+    json <- batch_json("VELTOR_BATCH", args)
+    d <- loop_distribution(case$species, case$iterations, theta = case$theta,
+                           seed = if (is.null(case$seed)) -1 else case$seed, threads = case$threads)
+
+    input <- field(json, "input")
+    expect_identical(field(input, "theta"), d$theta)
+    expect_identical(as.double(field(input, "seed")), d$seed)
+    # The batch lists every number of loops up to COUNT, as the result file
+    # does; R only those that occurred, and no loops always.
+    rows <- json_table(field(json, "distribution"), names(d$distribution))
+    listed <- rows$LOOPS == 0 | rows$MATRICES > 0
+    expect_identical(rows[!listed, c("MATRICES", "PROBABILITY")],
+                     data.frame(MATRICES = numeric(sum(!listed)), PROBABILITY = numeric(sum(!listed)),
+                                row.names = which(!listed)))
+    expected <- rows[listed, ]
+    rownames(expected) <- NULL
+    expect_identical(r_table(d$distribution), expected)
+  })
+}

@@ -1,0 +1,139 @@
+# transitive_paths(): the worked examples of the kadris result file, the
+# shape of the result, species names, kinds of input, threads and seeds.
+
+test_that("the worked examples' numbers, to the last bit of each double", {
+  # The result files show 16 digits (test-worked_examples.R); these are the
+  # doubles behind them, so that a change in the order of operations shows.
+  two <- transitive_paths(matrix(c(0, 0, 1, 0), 2), iterations = 6)
+  expect_identical(two$summary, data.frame(L = 1L, T = 1, THETA = 0.5, M = 1L, MEAN = 0.8333333333333334,
+                                           P_AT_LEAST_M = 0.8333333333333334))
+  expect_identical(sprintf("%.20f", two$summary$P_AT_LEAST_M), "0.83333333333333337034")
+  expect_identical(two$null, data.frame(L = c(1L, 1L), PATHS = c(0L, 1L), MATRICES = c(1L, 5L),
+                                        PROBABILITY = c(1 / 6, 5 / 6)))
+  expect_identical(two$fill, 0.5)
+
+  three <- transitive_paths(hierarchy(3), iterations = 6)
+  expect_identical(three$summary$THETA, c(0.5, 0.09375))
+  expect_identical(three$summary$MEAN, c(2.1666666666666665, 0.3333333333333333))
+  # 1 - 4/6 rounded twice, not 2/6: the programs' order of operations.
+  expect_identical(three$summary$P_AT_LEAST_M, c(0.5, 1 - 4 / 6))
+  expect_false(identical(three$summary$P_AT_LEAST_M[2], 2 / 6))
+})
+
+test_that("the result has its documented parts and column types", {
+  r <- transitive_paths(mixed_matrix(), iterations = 50, seed = -7, threads = 2)
+  expect_named(r, c("summary", "null", "paths", "call", "matrix", "species", "fill", "iterations", "seed",
+                    "threads"))
+  expect_named(r$summary, c("L", "T", "THETA", "M", "MEAN", "P_AT_LEAST_M"))
+  expect_named(r$null, c("L", "PATHS", "MATRICES", "PROBABILITY"))
+  expect_identical(r$summary$L, 1:7)
+  expect_identical(r$summary$T, choose(8, 2:8))
+  expect_identical(r$fill, sum(mixed_matrix()) / 56)
+  expect_identical(r$matrix, `storage.mode<-`(mixed_matrix(), "integer"))
+  expect_identical(r$threads, 2L)
+  expect_identical(r$seed, -7)
+  expect_identical(r$call, quote(transitive_paths(m = mixed_matrix(), iterations = 50, seed = -7, threads = 2)))
+  # Every length's bars cover all iterations, counts increasing.
+  for (l in 1:7) {
+    bars <- r$null[r$null$L == l, ]
+    expect_identical(sum(bars$MATRICES), 50L)
+    expect_false(is.unsorted(bars$PATHS, strictly = TRUE))
+    expect_identical(bars$PROBABILITY, bars$MATRICES / 50)
+  }
+  # Every path listed is a strict hierarchy in the order given, and M counts them.
+  m <- mixed_matrix()
+  for (p in r$paths) {
+    for (i in seq_along(p)) for (j in seq_along(p)) if (i < j) {
+      expect_identical(c(m[p[i], p[j]], m[p[j], p[i]]), c(1, 0))
+    }
+  }
+  expect_identical(as.vector(table(factor(lengths(r$paths) - 1L, levels = 1:7))), r$summary$M)
+})
+
+test_that("species names come from the dimnames", {
+  abc <- c("A", "B", "C")
+  h <- hierarchy(3)
+  named <- function(rows, columns) {
+    x <- h
+    rownames(x) <- rows
+    colnames(x) <- columns
+    x
+  }
+  frame <- as.data.frame(h)
+  names(frame) <- abc
+  framed_rows <- frame
+  rownames(framed_rows) <- abc
+  cases <- list(
+    list(m = h, species = c("1", "2", "3")),
+    list(m = named(abc, abc), species = abc),
+    list(m = named(abc, NULL), species = abc),
+    list(m = named(NULL, abc), species = abc),
+    list(m = frame, species = abc),
+    list(m = framed_rows, species = abc)
+  )
+  for (case in cases) {
+    r <- transitive_paths(case$m, iterations = 3, threads = 1)
+    expect_identical(r$species, case$species)
+    expect_identical(r$paths[[2]], case$species)
+  }
+})
+
+test_that("numeric, integer, logical and data frame input give the same analysis", {
+  m <- mixed_matrix()
+  reference <- computed(transitive_paths(m, iterations = 40, threads = 1))
+  storage.mode(m) <- "integer"
+  expect_identical(computed(transitive_paths(m, iterations = 40, threads = 1)), reference)
+  storage.mode(m) <- "logical"
+  expect_identical(computed(transitive_paths(m, iterations = 40, threads = 1)), reference)
+  expect_identical(computed(transitive_paths(as.data.frame(m), iterations = 40, threads = 1)), reference)
+})
+
+test_that("a diagonal cell of 1 counts in the fill fraction", {
+  m <- hierarchy(3)
+  m[2, 2] <- 1
+  r <- transitive_paths(m, iterations = 5, threads = 1)
+  expect_identical(r$fill, 4 / 6)
+  expect_identical(r$summary$M, c(3L, 1L))
+})
+
+test_that("every thread count gives the same numbers; another seed other matrices", {
+  m <- mixed_matrix()
+  # 6000 iterations of 8 species run in several chunks, so the threads share them.
+  one <- transitive_paths(m, iterations = 6000, threads = 1)
+  for (threads in c(2, 3, 7)) {
+    expect_identical(computed(transitive_paths(m, iterations = 6000, threads = threads)), computed(one))
+  }
+  other <- transitive_paths(m, iterations = 6000, seed = -12345, threads = 3)
+  expect_identical(other$summary[c("L", "T", "THETA", "M")], one$summary[c("L", "T", "THETA", "M")])
+  expect_false(identical(other$null, one$null))
+})
+
+test_that("threads = NULL takes MONTE_CARLO_THREADS when it is set", {
+  old <- Sys.getenv("MONTE_CARLO_THREADS", unset = NA)
+  on.exit(if (is.na(old)) Sys.unsetenv("MONTE_CARLO_THREADS") else Sys.setenv(MONTE_CARLO_THREADS = old))
+  Sys.setenv(MONTE_CARLO_THREADS = "3")
+  expect_identical(transitive_paths(hierarchy(3), iterations = 2)$threads, 3L)
+  Sys.setenv(MONTE_CARLO_THREADS = "1")
+  expect_identical(transitive_paths(hierarchy(3), iterations = 2)$threads, 1L)
+})
+
+test_that("print, summary and plot show the analysis", {
+  r <- transitive_paths(hierarchy(4, c("w", "x", "y", "z")), iterations = 20, threads = 1)
+  printed <- capture.output(print(r))
+  expect_match(printed[1], "among 4 species")
+  expect_true(any(grepl("11 paths found", printed)))
+  expect_true(any(grepl("P_AT_LEAST_M", printed)))
+  s <- summary(r)
+  expect_s3_class(s, "summary.transitive_paths")
+  expect_identical(s$table, r$summary)
+  out <- capture.output(print(s, max_paths = 3))
+  expect_true(any(grepl("L = 1: w > x", out, fixed = TRUE)))
+  expect_true(any(grepl("L = 3: w > x > y > z", out, fixed = TRUE)))
+  expect_true(any(grepl("and 8 more", out)))
+  expect_identical(capture.output(print(r)), printed)
+
+  grDevices::pdf(NULL)
+  on.exit(grDevices::dev.off())
+  expect_invisible(plot(r))
+  expect_identical(graphics::par("mfrow"), c(1L, 1L))
+})
