@@ -10,15 +10,20 @@ namespace compute {
 
 namespace {
 
-// One 16-bit mask per row (or column) of the matrix: 13 and 3 empty ones.
-struct alignas(16) LaneMasks {
-  std::array<uint16_t, 16> lanes;
+// One mask per row (or column) of a square bit matrix as wide as the mask:
+// 16 x 16 bits for up to 16 species, 32 x 32 above. Rows of species beyond
+// the matrix are 0.
+template <class Mask>
+struct alignas(16) SquareMasks {
+  static constexpr int kSide = 8 * sizeof(Mask);
+  std::array<Mask, kSide> lanes;
 
-  __m128i half(int h) const { return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes.data()) + h); }
+  __m128i vector(int v) const { return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes.data()) + v); }
 };
 
-// The entries of row r packed to bytes with signed saturation, which keeps
-// every value but 0 and 1 away from 0 and 1; bytes 13..15 are 0.
+// The entries of row r of a 13-species matrix packed to bytes with signed
+// saturation, which keeps every value but 0 and 1 away from 0 and 1; bytes
+// 13..15 are 0.
 __m128i row_bytes(const CompetitionMatrix& a, int r) {
   const int32_t* row = a.cells[r].data();
   const __m128i c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
@@ -28,25 +33,61 @@ __m128i row_bytes(const CompetitionMatrix& a, int r) {
   return _mm_packs_epi16(_mm_packs_epi32(c0, c4), _mm_packs_epi32(c8, c12));
 }
 
-// Bit c of row r is set where A(r+1, c+1) equals `value`, 0 or 1. Returns the
-// OR of all the bytes.
-__m128i rows_equal_to(const CompetitionMatrix& a, int8_t value, LaneMasks& rows) {
+// Sixteen entries from `entries` on, packed to bytes the same way.
+__m128i sixteen_bytes(const int32_t* entries) {
+  const auto* at = reinterpret_cast<const __m128i*>(entries);
+  return _mm_packs_epi16(_mm_packs_epi32(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
+                         _mm_packs_epi32(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3)));
+}
+
+// Every byte is 0 or 1.
+bool bytes_zero_or_one(__m128i bytes) {
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(bytes, _mm_set1_epi8(-2)), _mm_setzero_si128())) ==
+         0xFFFF;
+}
+
+// Bit c of row r is set where A(r+1, c+1) equals `value`, 0 or 1. Returns
+// whether every entry of the matrix is 0 or 1.
+template <int Capacity>
+bool rows_equal_to(const BasicCompetitionMatrix<Capacity>& a, int8_t value,
+                   SquareMasks<BasicSpeciesMask<Capacity>>& rows) {
+  using Mask = BasicSpeciesMask<Capacity>;
+  constexpr int kWholeChunks = Capacity / 16;
   const __m128i wanted = _mm_set1_epi8(value);
   __m128i seen = _mm_setzero_si128();
-  for (int r = 0; r < kMaxSpecies; ++r) {
-    const __m128i bytes = row_bytes(a, r);
-    seen = _mm_or_si128(seen, bytes);
-    rows.lanes[r] = static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)) & 0x1FFF);
+  bool odd = false;
+  for (int r = 0; r < Capacity; ++r) {
+    if constexpr (Capacity == kMaxSpecies) {
+      const __m128i bytes = row_bytes(a, r);
+      seen = _mm_or_si128(seen, bytes);
+      rows.lanes[r] = static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)) & 0x1FFF);
+    } else {
+      const int32_t* row = a.cells[r].data();
+      Mask bits = 0;
+      for (int chunk = 0; chunk < kWholeChunks; ++chunk) {
+        const __m128i bytes = sixteen_bytes(row + 16 * chunk);
+        seen = _mm_or_si128(seen, bytes);
+        bits |= static_cast<Mask>(static_cast<Mask>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)))
+                                  << (16 * chunk));
+      }
+      for (int column = 16 * kWholeChunks; column < Capacity; ++column) {
+        odd |= (row[column] & ~1) != 0;
+        bits |= static_cast<Mask>(static_cast<Mask>(row[column] == value) << column);
+      }
+      rows.lanes[r] = bits;
+    }
   }
-  rows.lanes[13] = rows.lanes[14] = rows.lanes[15] = 0;
-  return seen;
+  for (int r = Capacity; r < SquareMasks<Mask>::kSide; ++r) {
+    rows.lanes[r] = 0;
+  }
+  return !odd && bytes_zero_or_one(seen);
 }
 
 // columns[c] bit r = rows[r] bit c, for a 16 x 16 bit matrix: the top bit of
 // each row's byte is gathered by movemask, then every byte is shifted up.
-void transpose(const LaneMasks& rows, LaneMasks& columns) {
-  const __m128i first = rows.half(0);
-  const __m128i second = rows.half(1);
+void transpose(const SquareMasks<uint16_t>& rows, SquareMasks<uint16_t>& columns) {
+  const __m128i first = rows.vector(0);
+  const __m128i second = rows.vector(1);
   const __m128i low_byte = _mm_set1_epi16(0x00FF);
   __m128i low = _mm_packus_epi16(_mm_and_si128(first, low_byte), _mm_and_si128(second, low_byte));
   __m128i high = _mm_packus_epi16(_mm_srli_epi16(first, 8), _mm_srli_epi16(second, 8));
@@ -58,40 +99,71 @@ void transpose(const LaneMasks& rows, LaneMasks& columns) {
   }
 }
 
+// The same for 32 x 32 bits: byte b of sixteen rows at a time, so that each
+// movemask gathers bit c of rows 0..15 or 16..31.
+void transpose(const SquareMasks<uint32_t>& rows, SquareMasks<uint32_t>& columns) {
+  const __m128i low_byte = _mm_set1_epi32(0xFF);
+  // Byte `b` of rows 16 h .. 16 h + 15.
+  const auto bytes_of = [&rows, low_byte](int h, int b) {
+    __m128i words[4];
+    for (int v = 0; v < 4; ++v) {
+      words[v] = _mm_and_si128(_mm_srli_epi32(rows.vector(4 * h + v), 8 * b), low_byte);
+    }
+    return _mm_packus_epi16(_mm_packs_epi32(words[0], words[1]), _mm_packs_epi32(words[2], words[3]));
+  };
+  for (int b = 0; b < 4; ++b) {
+    __m128i top = bytes_of(0, b);
+    __m128i bottom = bytes_of(1, b);
+    for (int c = 7; c >= 0; --c) {
+      columns.lanes[8 * b + c] = static_cast<uint32_t>(_mm_movemask_epi8(top)) |
+                                 static_cast<uint32_t>(_mm_movemask_epi8(bottom)) << 16;
+      top = _mm_add_epi8(top, top);
+      bottom = _mm_add_epi8(bottom, bottom);
+    }
+  }
+}
+
 }  // namespace
 
-IncrementalPathTest::IncrementalPathTest(const CompetitionMatrix& a, int32_t n) {
-  LaneMasks ones;
-  LaneMasks ones_down;
-  const __m128i seen = rows_equal_to(a, 1, ones);
-  transpose(ones, ones_down);
-  const bool zero_or_one =
-      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(seen, _mm_set1_epi8(-2)), _mm_setzero_si128())) == 0xFFFF;
-  LaneMasks zeros;
-  LaneMasks zeros_down;
-  if (!zero_or_one) {
-    rows_equal_to(a, 0, zeros);
-    transpose(zeros, zeros_down);
-  }
-  const auto inside = static_cast<SpeciesMask>(species_up_to(n));
-  const __m128i inside_bits = _mm_set1_epi16(static_cast<int16_t>(inside));
-  const __m128i species = _mm_set1_epi16(static_cast<int16_t>(n));
+template <int Capacity>
+void BasicIncrementalPathTest<Capacity>::start(const Mask* row_ones, const Mask* column_ones,
+                                               const Mask* row_zeros, const Mask* column_zeros, int32_t n) {
+  const auto vector_of = [](const Mask* lanes, int v) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes) + v);
+  };
+  const auto inside = species_up_to<Mask>(n);
   const __m128i every = _mm_set1_epi16(-1);
+  __m128i inside_bits;
+  __m128i species;
+  if constexpr (kLaneBytes == 2) {
+    inside_bits = _mm_set1_epi16(static_cast<int16_t>(inside));
+    species = _mm_set1_epi16(static_cast<int16_t>(n));
+  } else {
+    inside_bits = _mm_set1_epi32(static_cast<int32_t>(inside));
+    species = _mm_set1_epi32(n);
+  }
   auto* wins = reinterpret_cast<__m128i*>(wins_.data());
   auto* losses = reinterpret_cast<__m128i*>(losses_.data());
-  for (int h = 0; h < 2; ++h) {
-    const __m128i row_ones = ones.half(h);
-    const __m128i column_ones = ones_down.half(h);
+  for (int v = 0; v < kVectors; ++v) {
+    const __m128i ones_across = vector_of(row_ones, v);
+    const __m128i ones_down = vector_of(column_ones, v);
     // With nothing but 0 and 1, an entry is 0 wherever it is not 1.
-    const __m128i row_zeros = zero_or_one ? _mm_xor_si128(row_ones, every) : zeros.half(h);
-    const __m128i column_zeros = zero_or_one ? _mm_xor_si128(column_ones, every) : zeros_down.half(h);
+    const __m128i zeros_across = row_zeros == nullptr ? _mm_xor_si128(ones_across, every) : vector_of(row_zeros, v);
+    const __m128i zeros_down =
+        column_zeros == nullptr ? _mm_xor_si128(ones_down, every) : vector_of(column_zeros, v);
     // Lanes and bits of species 1..n only; the diagonal drops out by itself,
     // as A(x,x) cannot be both 1 and 0.
-    const __m128i lane_before = _mm_add_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7),
-                                              _mm_set1_epi16(static_cast<int16_t>(8 * h)));
-    const __m128i used = _mm_and_si128(inside_bits, _mm_cmpgt_epi16(species, lane_before));
-    _mm_store_si128(wins + h, _mm_and_si128(used, _mm_and_si128(row_ones, column_zeros)));
-    _mm_store_si128(losses + h, _mm_and_si128(used, _mm_and_si128(column_ones, row_zeros)));
+    __m128i used;
+    if constexpr (kLaneBytes == 2) {
+      const __m128i lane_before = _mm_add_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7),
+                                                _mm_set1_epi16(static_cast<int16_t>(8 * v)));
+      used = _mm_and_si128(inside_bits, _mm_cmpgt_epi16(species, lane_before));
+    } else {
+      const __m128i lane_before = _mm_add_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(4 * v));
+      used = _mm_and_si128(inside_bits, _mm_cmpgt_epi32(species, lane_before));
+    }
+    _mm_store_si128(wins + v, _mm_and_si128(used, _mm_and_si128(ones_across, zeros_down)));
+    _mm_store_si128(losses + v, _mm_and_si128(used, _mm_and_si128(ones_down, zeros_across)));
   }
   // The empty set: every species fits in its one slot.
   unions_[0].fill(inside);
@@ -99,5 +171,37 @@ IncrementalPathTest::IncrementalPathTest(const CompetitionMatrix& a, int32_t n) 
   members_[0] = 0;
   later_[0] = inside;
 }
+
+template <int Capacity>
+BasicIncrementalPathTest<Capacity>::BasicIncrementalPathTest(const BasicCompetitionMatrix<Capacity>& a,
+                                                             int32_t n) {
+  SquareMasks<Mask> ones;
+  SquareMasks<Mask> ones_down;
+  const bool zero_or_one = rows_equal_to(a, 1, ones);
+  transpose(ones, ones_down);
+  SquareMasks<Mask> zeros;
+  SquareMasks<Mask> zeros_down;
+  if (!zero_or_one) {
+    rows_equal_to(a, 0, zeros);
+    transpose(zeros, zeros_down);
+  }
+  start(ones.lanes.data(), ones_down.lanes.data(), zero_or_one ? nullptr : zeros.lanes.data(),
+        zero_or_one ? nullptr : zeros_down.lanes.data(), n);
+}
+
+template <int Capacity>
+BasicIncrementalPathTest<Capacity>::BasicIncrementalPathTest(const BasicCompetitionRows<Capacity>& rows,
+                                                             int32_t n) {
+  SquareMasks<Mask> ones;
+  SquareMasks<Mask> ones_down;
+  for (int r = 0; r < SquareMasks<Mask>::kSide; ++r) {
+    ones.lanes[r] = r < Capacity ? rows[r] : Mask{0};
+  }
+  transpose(ones, ones_down);
+  start(ones.lanes.data(), ones_down.lanes.data(), nullptr, nullptr, n);
+}
+
+template class BasicIncrementalPathTest<kMaxSpecies>;
+template class BasicIncrementalPathTest<kMaxWideSpecies>;
 
 }  // namespace compute

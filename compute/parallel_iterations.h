@@ -65,6 +65,21 @@ void run_iterations_in_chunks(int32_t count, int32_t deviates_per_iteration, int
                               const RunControl& control, int32_t iterations_per_chunk, Tally& total,
                               Iterate&& iterate);
 
+// The same with each chunk's stream made by make_stream(calls): the stream of
+// the run after `calls` deviates (0 for the first chunk), which must draw the
+// deviates that a Stream made from generator_after_calls(calls, seed) would, for
+// the seed that the stream maker stands for. For streams that need more than a
+// GeneratorPosition, such as tables that every chunk of a run shares, or that
+// find their place faster. make_stream may be called on several threads at once.
+template <class MakeStream, class Tally, class Iterate>
+void run_iterations_with(int32_t count, int32_t deviates_per_iteration, const RunControl& control,
+                         MakeStream&& make_stream, Tally& total, Iterate&& iterate);
+
+template <class MakeStream, class Tally, class Iterate>
+void run_iterations_in_chunks_with(int32_t count, int32_t deviates_per_iteration, const RunControl& control,
+                                   int32_t iterations_per_chunk, MakeStream&& make_stream, Tally& total,
+                                   Iterate&& iterate);
+
 // ---------------------------------------------------------------------------
 
 namespace parallel_detail {
@@ -73,11 +88,11 @@ inline bool cancelled(const RunControl& control) {
   return control.cancel != nullptr && control.cancel->load(std::memory_order_relaxed);
 }
 
-template <class Stream, class Tally, class Iterate>
-void run_on_calling_thread(int32_t count, int32_t seed, const RunControl& control, Tally& total,
+template <class MakeStream, class Tally, class Iterate>
+void run_on_calling_thread(int32_t count, const RunControl& control, MakeStream& make_stream, Tally& total,
                            Iterate& iterate) {
   const auto tally = std::make_unique<Tally>();
-  Stream stream(generator_after_calls(0, seed));
+  auto stream = make_stream(int64_t{0});
   for (int64_t i = 1; i <= count; ++i) {
     const auto iteration = static_cast<int32_t>(i);
     if (control.poll) control.poll();
@@ -160,17 +175,17 @@ struct alignas(64) TallySlot {
 
 }  // namespace parallel_detail
 
-template <class Stream, class Tally, class Iterate>
-void run_iterations_in_chunks(int32_t count, int32_t deviates_per_iteration, int32_t seed,
-                              const RunControl& control, int32_t iterations_per_chunk, Tally& total,
-                              Iterate&& iterate) {
+template <class MakeStream, class Tally, class Iterate>
+void run_iterations_in_chunks_with(int32_t count, int32_t deviates_per_iteration, const RunControl& control,
+                                   int32_t iterations_per_chunk, MakeStream&& make_stream, Tally& total,
+                                   Iterate&& iterate) {
   using namespace parallel_detail;
   if (count < 1) return;
   const int64_t chunk_size = std::max<int32_t>(iterations_per_chunk, 1);
   const int64_t chunk_count = (int64_t{count} + chunk_size - 1) / chunk_size;
   const int workers = static_cast<int>(std::clamp<int64_t>(control.threads, 1, chunk_count));
   if (workers == 1) {
-    run_on_calling_thread<Stream>(count, seed, control, total, iterate);
+    run_on_calling_thread(count, control, make_stream, total, iterate);
     return;
   }
 
@@ -185,7 +200,7 @@ void run_iterations_in_chunks(int32_t count, int32_t deviates_per_iteration, int
         if (chunk >= chunk_count) break;
         const int64_t first = chunk * chunk_size + 1;
         const int64_t last = std::min<int64_t>(count, first + chunk_size - 1);
-        Stream stream(generator_after_calls((first - 1) * deviates_per_iteration, seed));
+        auto stream = make_stream((first - 1) * deviates_per_iteration);
         bool whole = true;
         for (int64_t i = first; i <= last; ++i) {
           if (board.stop.load(std::memory_order_relaxed)) {
@@ -242,10 +257,26 @@ void run_iterations_in_chunks(int32_t count, int32_t deviates_per_iteration, int
 }
 
 template <class Stream, class Tally, class Iterate>
+void run_iterations_in_chunks(int32_t count, int32_t deviates_per_iteration, int32_t seed,
+                              const RunControl& control, int32_t iterations_per_chunk, Tally& total,
+                              Iterate&& iterate) {
+  run_iterations_in_chunks_with(
+      count, deviates_per_iteration, control, iterations_per_chunk,
+      [seed](int64_t calls) { return Stream(generator_after_calls(calls, seed)); }, total, iterate);
+}
+
+template <class Stream, class Tally, class Iterate>
 void run_iterations(int32_t count, int32_t deviates_per_iteration, int32_t seed, const RunControl& control,
                     Tally& total, Iterate&& iterate) {
   run_iterations_in_chunks<Stream>(count, deviates_per_iteration, seed, control,
                                    chunk_iterations(deviates_per_iteration), total, iterate);
+}
+
+template <class MakeStream, class Tally, class Iterate>
+void run_iterations_with(int32_t count, int32_t deviates_per_iteration, const RunControl& control,
+                         MakeStream&& make_stream, Tally& total, Iterate&& iterate) {
+  run_iterations_in_chunks_with(count, deviates_per_iteration, control, chunk_iterations(deviates_per_iteration),
+                                make_stream, total, iterate);
 }
 
 }  // namespace compute

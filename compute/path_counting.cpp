@@ -1,4 +1,5 @@
-// Counting and listing strongly transitive paths through the pruned set walk.
+// Counting strongly transitive paths through the pruned set walk with the
+// incremental test, for each capacity and form of the matrix.
 #include "compute/path_counting.h"
 
 #include "compute/incremental_paths.h"
@@ -8,19 +9,38 @@ namespace compute {
 
 namespace {
 
-void clear_lengths(int32_t n, LengthCounts& counts) {
+template <int Capacity>
+void clear_lengths(int32_t n, BasicLengthCounts<Capacity>& counts) {
   for (int32_t length = 1; length <= n - 1; ++length) {
     counts[length - 1] = 0;
   }
 }
 
+// `matrix` is the matrix or its row masks.
+template <int Capacity, class Matrix>
+void count_with_incremental_test(const Matrix& matrix, int32_t n, BasicLengthCounts<Capacity>& counts) {
+  if (n < 2) return;  // no pair, no path length: the counts stay as they are
+  clear_lengths<Capacity>(n, counts);
+  BasicIncrementalPathTest<Capacity> test(matrix, n);
+  walk_species_sets(n, test, counts);
+}
+
 }  // namespace
 
 void count_paths(const CompetitionMatrix& a, int32_t n, LengthCounts& counts) {
-  if (n < 2) return;  // no pair, no path length: the counts stay as they are
-  clear_lengths(n, counts);
-  IncrementalPathTest test(a, n);
-  walk_species_sets(n, test, counts);
+  count_with_incremental_test<kMaxSpecies>(a, n, counts);
+}
+
+void count_paths(const CompetitionRows& rows, int32_t n, LengthCounts& counts) {
+  count_with_incremental_test<kMaxSpecies>(rows, n, counts);
+}
+
+void count_paths(const WideCompetitionMatrix& a, int32_t n, WideLengthCounts& counts) {
+  count_with_incremental_test<kMaxWideSpecies>(a, n, counts);
+}
+
+void count_paths(const WideCompetitionRows& rows, int32_t n, WideLengthCounts& counts) {
+  count_with_incremental_test<kMaxWideSpecies>(rows, n, counts);
 }
 
 }  // namespace compute

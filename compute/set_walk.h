@@ -1,48 +1,55 @@
-// The pruned depth-first walk over the candidate species sets of a matrix.
+// The pruned depth-first walk over the candidate species sets of a matrix of
+// up to Capacity species (13 for the programs' tables, up to 32 for wide ones).
 //
-// Level 1 runs the first species from 1 to N-1 without a test; level k (2..13)
-// runs from the previous species plus 1 to N and hands the set of the first k
-// species to the visitor. The walk counts a set that passes under its length
-// k-1 and goes one level deeper only then; a failing set has no passing
-// superset, so nothing is lost. The sets come in lexicographic order of their
-// increasing species lists, each right after the set it extends.
+// Level 1 runs the first species from 1 to N-1 without a test; level k
+// (2..Capacity) runs from the previous species plus 1 to N and hands the set of
+// the first k species to the visitor. The walk counts a set that passes under
+// its length k-1 and goes one level deeper only then; a failing set has no
+// passing superset, so nothing is lost. The sets come in lexicographic order of
+// their increasing species lists, each right after the set it extends.
 #pragma once
 
 #include <array>
 #include <bit>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 
 #include "compute/competition_matrix.h"
 
 namespace compute {
 
-// A set of species as bits: bit s-1 stands for species s.
-using SpeciesMask = uint16_t;
-
-constexpr SpeciesMask species_bit(int32_t species) {
-  return static_cast<SpeciesMask>(1u << (species - 1));
+// The bit of one species, and species 1..n (none for n <= 0), in a mask of
+// type Mask (SpeciesMask unless named).
+template <class Mask = SpeciesMask>
+constexpr Mask species_bit(int32_t species) {
+  return static_cast<Mask>(1u << (species - 1));
 }
 
-// Species 1..n; none for n <= 0.
-constexpr SpeciesMask species_up_to(int32_t n) {
-  return n <= 0 ? SpeciesMask{0} : static_cast<SpeciesMask>((1u << n) - 1u);
+template <class Mask = SpeciesMask>
+constexpr Mask species_up_to(int32_t n) {
+  if constexpr (sizeof(Mask) < sizeof(uint32_t)) {
+    return n <= 0 ? Mask{0} : static_cast<Mask>((1u << n) - 1u);
+  } else {
+    return n <= 0 ? Mask{0} : static_cast<Mask>((uint64_t{1} << n) - 1u);
+  }
 }
 
-// The visitor decides the sets:
+// The visitor decides the sets; List is BasicSpeciesList<Capacity> and Mask
+// BasicSpeciesMask<Capacity> (SpeciesList and SpeciesMask for 13 species):
 //
-//   bool visit(const SpeciesList& path, int32_t k)
+//   bool visit(const List& path, int32_t k)
 //     The set path[0..k-1] (k >= 2, strictly increasing species); true when it
 //     passes.
 //
-//   SpeciesMask extensions(const SpeciesList& path, int32_t k, SpeciesMask candidates)
-//     Optional. Called when the walk is about to run level k (k <= 13) for
-//     path[0..k-2], which has passed (for k == 2: the first species alone).
-//     `candidates` holds the species after path[k-2] up to N, at least one;
-//     the result is the subset of them to visit. A visitor that knows which
-//     sets fail may leave them out, so that they are never visited, but it
-//     must keep every species whose set passes. Without this member every
-//     candidate is visited, exactly in the order described above.
+//   Mask extensions(const List& path, int32_t k, Mask candidates)
+//     Optional. Called when the walk is about to run level k (k <= Capacity)
+//     for path[0..k-2], which has passed (for k == 2: the first species
+//     alone). `candidates` holds the species after path[k-2] up to N, at
+//     least one; the result is the subset of them to visit. A visitor that
+//     knows which sets fail may leave them out, so that they are never
+//     visited, but it must keep every species whose set passes. Without this
+//     member every candidate is visited, exactly in the order described above.
 //
 //   static constexpr bool kExactExtensions = true
 //     Optional, with extensions(): its result is then exactly the candidates
@@ -54,37 +61,30 @@ constexpr SpeciesMask species_up_to(int32_t n) {
 //     and it runs a level only for two species or more: one alone has none
 //     pending after it. What it asks, it asks in the order above.
 //
+//   bool finished() const
+//     Optional, for a visitor with visit(): asked after each visit; once it is
+//     true the walk ends at once, with the sets visited so far counted. A
+//     listing whose reader has seen enough stops this way.
+//
 // After extensions(path, k, ...) the walk visits the sets of k species that
 // extend path[0..k-2], each followed by its own subtree, before it calls
 // anything for a set of k-1 species or fewer again; a visitor can therefore
 // keep per-level state: what it recorded for the set of k-1 species still
 // describes path[0..k-2] while those sets are visited.
-template <class V>
+template <class V, int Capacity = kMaxSpecies>
 concept ExactExtensionVisitor =
-    requires(V& visitor, const SpeciesList& path, int32_t k, SpeciesMask candidates) {
-      { visitor.extensions(path, k, candidates) } -> std::convertible_to<SpeciesMask>;
+    requires(V& visitor, const BasicSpeciesList<Capacity>& path, int32_t k,
+             BasicSpeciesMask<Capacity> candidates) {
+      { visitor.extensions(path, k, candidates) } -> std::convertible_to<BasicSpeciesMask<Capacity>>;
       requires V::kExactExtensions;
     };
 
-template <class V>
+template <class V, int Capacity = kMaxSpecies>
 concept SpeciesSetVisitor =
-    ExactExtensionVisitor<V> || requires(V& visitor, const SpeciesList& path, int32_t k) {
+    ExactExtensionVisitor<V, Capacity> ||
+    requires(V& visitor, const BasicSpeciesList<Capacity>& path, int32_t k) {
       { visitor.visit(path, k) } -> std::convertible_to<bool>;
     };
-
-namespace detail {
-
-template <class V>
-SpeciesMask species_to_visit(V& visitor, const SpeciesList& path, int32_t k,
-                             SpeciesMask candidates) {
-  if constexpr (requires { { visitor.extensions(path, k, candidates) } -> std::convertible_to<SpeciesMask>; }) {
-    return visitor.extensions(path, k, candidates);
-  } else {
-    return candidates;
-  }
-}
-
-}  // namespace detail
 
 // Number of species in a mask of 13 bits, by table: the target has no
 // population-count instruction by default.
@@ -96,34 +96,72 @@ inline constexpr auto kSpeciesIn = [] {
   return table;
 }();
 
-// Adds the passing sets to counts[k-2] (length k-1); counts are not reset.
-// n is the species count, at most 13; for n <= 1 nothing is visited and the
-// counts are untouched.
-template <SpeciesSetVisitor Visitor>
-void walk_species_sets(int32_t n, Visitor& visitor, LengthCounts& counts) {
-  constexpr bool exact = ExactExtensionVisitor<Visitor>;
+// Number of species in 16 bits of a mask of more than 13 species, by table
+// as well (64 KiB, defined in set_walk.cpp): it measures faster than adding
+// bit counts in ever wider fields, and std::popcount becomes a library call.
+extern const std::array<uint8_t, 1u << 16> kSpeciesInSixteen;
+
+// Number of species in a mask of a Capacity-species walk.
+template <int Capacity>
+int32_t species_count(BasicSpeciesMask<Capacity> mask) {
+  if constexpr (Capacity <= kMaxSpecies) {
+    return kSpeciesIn[mask];
+  } else if constexpr (sizeof(mask) == sizeof(uint16_t)) {
+    return kSpeciesInSixteen[mask];
+  } else {
+    return kSpeciesInSixteen[mask & 0xFFFFu] + kSpeciesInSixteen[mask >> 16];
+  }
+}
+
+namespace detail {
+
+template <int Capacity, class V>
+BasicSpeciesMask<Capacity> species_to_visit(V& visitor, const BasicSpeciesList<Capacity>& path,
+                                            int32_t k, BasicSpeciesMask<Capacity> candidates) {
+  if constexpr (requires {
+                  { visitor.extensions(path, k, candidates) } -> std::convertible_to<BasicSpeciesMask<Capacity>>;
+                }) {
+    return visitor.extensions(path, k, candidates);
+  } else {
+    return candidates;
+  }
+}
+
+template <class V>
+bool walk_finished(const V& visitor) {
+  if constexpr (requires { { visitor.finished() } -> std::convertible_to<bool>; }) {
+    return visitor.finished();
+  } else {
+    return false;
+  }
+}
+
+template <int Capacity, class Visitor>
+void walk_species_sets(int32_t n, Visitor& visitor, BasicLengthCounts<Capacity>& counts) {
+  using Mask = BasicSpeciesMask<Capacity>;
+  constexpr bool exact = ExactExtensionVisitor<Visitor, Capacity>;
   if (n < 2) {
     return;
   }
   // Whether the walk runs level k with the species `next`; exact extensions
   // are counted here.
-  const auto runs = [&counts](int32_t k, SpeciesMask next) {
+  const auto runs = [&](int32_t k, Mask next) {
     if constexpr (exact) {
-      counts[k - 2] += kSpeciesIn[next];
+      counts[k - 2] += species_count<Capacity>(next);
       return (next & (next - 1)) != 0;
     } else {
       return next != 0;
     }
   };
-  const SpeciesMask all = species_up_to(n);
-  SpeciesList path{};
+  const Mask all = species_up_to<Mask>(n);
+  BasicSpeciesList<Capacity> path{};
   // pending[k]: the species still to be tried at level k.
-  std::array<SpeciesMask, kMaxSpecies + 1> pending{};
+  std::array<Mask, Capacity + 1> pending{};
   for (int32_t first = 1; first <= n - 1; ++first) {
     path[0] = first;
     int32_t k = 2;
-    pending[2] = detail::species_to_visit(
-        visitor, path, 2, static_cast<SpeciesMask>(all & ~species_up_to(first)));
+    pending[2] = species_to_visit<Capacity>(visitor, path, 2,
+                                            static_cast<Mask>(all & ~species_up_to<Mask>(first)));
     if (!runs(2, pending[2])) {
       continue;
     }
@@ -136,19 +174,22 @@ void walk_species_sets(int32_t n, Visitor& visitor, LengthCounts& counts) {
         continue;
       }
       const int32_t species = std::countr_zero(static_cast<uint32_t>(pending[k])) + 1;
-      pending[k] &= static_cast<SpeciesMask>(pending[k] - 1);
+      pending[k] &= static_cast<Mask>(pending[k] - 1);
       path[k - 1] = species;
       bool passes = true;
-      SpeciesMask later = 0;
+      Mask later = 0;
       if constexpr (exact) {
         later = pending[k];
       } else {
         passes = visitor.visit(path, k);
         counts[k - 2] += passes;
-        later = static_cast<SpeciesMask>(all & ~species_up_to(species));
+        if (walk_finished(visitor)) {
+          return;
+        }
+        later = static_cast<Mask>(all & ~species_up_to<Mask>(species));
       }
-      if (passes && k < kMaxSpecies && later != 0) {
-        const SpeciesMask next = detail::species_to_visit(visitor, path, k + 1, later);
+      if (passes && k < Capacity && later != 0) {
+        const Mask next = species_to_visit<Capacity>(visitor, path, k + 1, later);
         if (runs(k + 1, next)) {
           ++k;
           pending[k] = next;
@@ -156,6 +197,21 @@ void walk_species_sets(int32_t n, Visitor& visitor, LengthCounts& counts) {
       }
     }
   }
+}
+
+}  // namespace detail
+
+// Adds the passing sets to counts[k-2] (length k-1); counts are not reset.
+// The counts decide the capacity: LengthCounts walks sets of up to 13
+// species, WideLengthCounts of up to 32, and the visitor takes that capacity's
+// lists and masks. n is the species count, at most the capacity; for n <= 1
+// nothing is visited and the counts are untouched.
+template <class Visitor, class Count, std::size_t Lengths,
+          int Capacity = static_cast<int>(Lengths) + 1>
+  requires(Capacity >= 2 && Capacity <= kMaxWideSpecies && std::same_as<Count, PathCount<Capacity>> &&
+           SpeciesSetVisitor<Visitor, Capacity>)
+void walk_species_sets(int32_t n, Visitor& visitor, std::array<Count, Lengths>& counts) {
+  detail::walk_species_sets<Capacity>(n, visitor, counts);
 }
 
 }  // namespace compute

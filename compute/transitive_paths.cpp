@@ -6,17 +6,21 @@ namespace compute {
 
 namespace {
 
-using SubMatrix = std::array<std::array<int32_t, kMaxSpecies>, kMaxSpecies>;
-using Positions = std::array<int32_t, kMaxSpecies>;
+template <int Capacity>
+using SubMatrix = std::array<std::array<int32_t, Capacity>, Capacity>;
+template <int Capacity>
+using Positions = std::array<int32_t, Capacity>;
 
 // B(I,J) = A(path(I), path(J)) off the diagonal, B(I,I) = 0; then the ranking.
 // Returns false only when a scan finds no position, which needs a negative
 // entry, and such a set cannot pass anyway.
-bool rank_species(const CompetitionMatrix& a, const SpeciesList& path, int32_t k, SubMatrix& b,
-                  Positions& rank_position, SpeciesList& order) {
+template <int Capacity>
+bool rank_species(const BasicCompetitionMatrix<Capacity>& a, const BasicSpeciesList<Capacity>& path,
+                  int32_t k, SubMatrix<Capacity>& b, Positions<Capacity>& rank_position,
+                  BasicSpeciesList<Capacity>& order) {
   // Scores are summed wider than the entries so that arbitrary entries cannot
   // overflow; any entry other than 0 or 1 fails its pair whatever the ranking.
-  std::array<int64_t, kMaxSpecies> score{};
+  std::array<int64_t, Capacity> score{};
   order.fill(0);
   for (int32_t i = 1; i <= k; ++i) {
     score[i - 1] = 0;
@@ -54,13 +58,15 @@ bool rank_species(const CompetitionMatrix& a, const SpeciesList& path, int32_t k
 
 }  // namespace
 
-int32_t transitive_path_test(const CompetitionMatrix& a, const SpeciesList& path, int32_t k,
-                             SpeciesList* listed) {
-  SubMatrix b;
-  SubMatrix c;
-  Positions rank_position;
-  SpeciesList order;
-  if (!rank_species(a, path, k, b, rank_position, order)) {
+template <int Capacity>
+int32_t transitive_path_test(const BasicCompetitionMatrix<Capacity>& a,
+                             const std::type_identity_t<BasicSpeciesList<Capacity>>& path, int32_t k,
+                             std::type_identity_t<BasicSpeciesList<Capacity>>* listed) {
+  SubMatrix<Capacity> b;
+  SubMatrix<Capacity> c;
+  Positions<Capacity> rank_position;
+  BasicSpeciesList<Capacity> order;
+  if (!rank_species<Capacity>(a, path, k, b, rank_position, order)) {
     return 0;
   }
   for (int32_t i = 1; i <= k; ++i) {
@@ -81,13 +87,23 @@ int32_t transitive_path_test(const CompetitionMatrix& a, const SpeciesList& path
   return 1;
 }
 
-void dominance_order(const CompetitionMatrix& a, const SpeciesList& path, int32_t k,
-                     SpeciesList& order) {
-  SubMatrix b;
-  Positions rank_position;
-  if (!rank_species(a, path, k, b, rank_position, order)) {
+template <int Capacity>
+void dominance_order(const BasicCompetitionMatrix<Capacity>& a,
+                     const std::type_identity_t<BasicSpeciesList<Capacity>>& path, int32_t k,
+                     std::type_identity_t<BasicSpeciesList<Capacity>>& order) {
+  SubMatrix<Capacity> b;
+  Positions<Capacity> rank_position;
+  if (!rank_species<Capacity>(a, path, k, b, rank_position, order)) {
     order.fill(0);
   }
 }
+
+template int32_t transitive_path_test<kMaxSpecies>(const CompetitionMatrix&, const SpeciesList&, int32_t,
+                                                  SpeciesList*);
+template int32_t transitive_path_test<kMaxWideSpecies>(const WideCompetitionMatrix&, const WideSpeciesList&,
+                                                      int32_t, WideSpeciesList*);
+template void dominance_order<kMaxSpecies>(const CompetitionMatrix&, const SpeciesList&, int32_t, SpeciesList&);
+template void dominance_order<kMaxWideSpecies>(const WideCompetitionMatrix&, const WideSpeciesList&, int32_t,
+                                               WideSpeciesList&);
 
 }  // namespace compute

@@ -8,6 +8,7 @@
 #include "compute/generator_position.h"
 #include "compute/parallel_iterations.h"
 #include "compute/path_counting.h"
+#include "core/binomial.h"
 #include "core/competition_table.h"
 #include "core/length_tally.h"
 #include "core/random_matrices.h"
@@ -23,6 +24,7 @@ int64_t LoopLength::matrices_with(int64_t loops) const {
 }
 
 int64_t row_count(int32_t n, int32_t k) {
+  if (n > kDialogueMostSpecies) return binomial(n, k + 1);
   const long double sets = static_cast<long double>(compute::factorial(n)) /
                            (static_cast<long double>(compute::factorial(k + 1)) *
                             static_cast<long double>(compute::factorial(n - k - 1)));
@@ -37,11 +39,12 @@ LoopDistribution simulate_loops(int32_t n, int32_t iterations, float theta, int3
   const auto tally = std::make_unique<LengthTally>();
   // The iterations draw one stream of deviates that starts from the seed,
   // matrix after matrix, whichever thread runs each of them.
-  compute::run_iterations<compute::GeneratorPosition>(
-      iterations, deviates_per_matrix(n), seed, control, *tally,
-      [n, theta](int32_t, compute::GeneratorPosition& stream, LengthTally& own) {
+  const compute::ThresholdStreams streams = competition_matrix_streams(theta, seed);
+  compute::run_iterations_with(
+      iterations, deviates_per_matrix(n), control, streams, *tally,
+      [n](int32_t, compute::ThresholdStream& stream, LengthTally& own) {
         compute::CompetitionMatrix matrix;
-        draw_competition_matrix(matrix, stream.generator, stream.seed, n, theta);
+        draw_matrix(matrix, stream, n);
         // A loop is a strongly transitive path; no count exceeds its row count.
         compute::LengthCounts loop_counts{};
         compute::count_paths(matrix, n, loop_counts);

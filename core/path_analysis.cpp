@@ -9,6 +9,7 @@
 #include "compute/parallel_iterations.h"
 #include "compute/path_counting.h"
 #include "compute/set_walk.h"
+#include "core/binomial.h"
 #include "core/length_tally.h"
 #include "core/random_matrices.h"
 
@@ -36,6 +37,7 @@ compute::CompetitionMatrix to_matrix(const CompetitionTable& table) {
 // T(L) as the Monte Carlo routine forms it for its loops: N!/((L+1)!(N-L-1)!)
 // in double, rounded to single precision and truncated.
 int32_t possible_paths(int32_t n, int32_t length) {
+  if (n > kDialogueMostSpecies) return static_cast<int32_t>(binomial(n, length + 1));
   const ld total = static_cast<ld>(compute::factorial(n)) /
                    (static_cast<ld>(compute::factorial(length + 1)) * compute::factorial(n - length - 1));
   return static_cast<int32_t>(static_cast<float>(static_cast<double>(total)));
@@ -77,6 +79,11 @@ PathTotals path_totals(const CompetitionTable& table) {
   check_arithmetic(4, 0, 0, {result.fill, q});
 
   for (int32_t length = 1; length <= n - 1; ++length) {
+    if (n > kDialogueMostSpecies) {
+      // The factorials of larger communities are no longer exact in double.
+      result.totals.push_back(static_cast<double>(binomial(n, length + 1)));
+      continue;
+    }
     bool warned[2] = {false, false};
     const ld product = static_cast<ld>(compute::factorial(length + 1, &warned[0])) *
                        compute::factorial(n - length - 1, &warned[1]);
@@ -88,7 +95,7 @@ PathTotals path_totals(const CompetitionTable& table) {
   return result;
 }
 
-double integer_power(double x, int32_t m) {
+long double integer_power_extended(double x, int32_t m) {
   const bool reciprocal = m < 0;
   uint32_t bits = reciprocal ? 0u - static_cast<uint32_t>(m) : static_cast<uint32_t>(m);
   ld result = 1;
@@ -99,13 +106,27 @@ double integer_power(double x, int32_t m) {
     if (bits != 0) base = base * base;
   }
   if (reciprocal) result = 1 / result;
-  return static_cast<double>(result);
+  return result;
 }
+
+double integer_power(double x, int32_t m) { return static_cast<double>(integer_power_extended(x, m)); }
 
 double path_theta(double fill, int32_t length) {
   clear_arithmetic_flags();
   const double q = static_cast<double>(1 - static_cast<ld>(fill));
   const int32_t k = length + 1;
+  if (k > kDialogueMostSpecies) {
+    // Sets of more species than a dialogue takes: k! and the powers, whose
+    // exponent reaches 496, are carried in long double, where they neither
+    // round early nor underflow; only THETA is rounded.
+    ld factorial = 1;
+    for (int32_t i = 2; i <= k; ++i) factorial *= i;
+    const int32_t m = k * (k - 1) / 2;
+    const double theta =
+        static_cast<double>(factorial * integer_power_extended(fill, m) * integer_power_extended(q, m));
+    check_arithmetic(8, length, 0, {theta});
+    return theta;
+  }
   const ld pairs = static_cast<ld>(compute::factorial(k)) /
                    (static_cast<ld>(compute::factorial(2)) * compute::factorial(k - 2));
   const auto m = static_cast<int32_t>(pairs);
@@ -121,11 +142,12 @@ NullTally simulate_null_paths(int32_t n, double fill, int32_t iterations, int32_
   require_species(n);
   // The tallies are large; they live for the call, allocated once.
   const auto tally = std::make_unique<LengthTally>();
-  compute::run_iterations<compute::GeneratorPosition>(
-      iterations, deviates_per_matrix(n), seed, control, *tally,
-      [n, fill](int32_t, compute::GeneratorPosition& stream, LengthTally& own) {
+  const compute::ThresholdStreams streams = null_matrix_streams(fill, seed);
+  compute::run_iterations_with(
+      iterations, deviates_per_matrix(n), control, streams, *tally,
+      [n](int32_t, compute::ThresholdStream& stream, LengthTally& own) {
         compute::CompetitionMatrix matrix;
-        draw_null_matrix(matrix, stream.generator, stream.seed, n, fill);
+        draw_matrix(matrix, stream, n);
         compute::LengthCounts counts;
         compute::count_paths(matrix, n, counts);
         own.add(counts, n);

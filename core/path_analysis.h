@@ -41,7 +41,7 @@ std::vector<int64_t> search_observed_paths(const CompetitionTable& table, const 
 
 struct PathTotals {
   double fill = 0;             // p: the sum of every entry over N(N-1), the diagonal included
-  std::vector<double> totals;  // T(L) = C(N, L+1) at [L-1]
+  std::vector<double> totals;  // T(L) = C(N, L+1) at [L-1], an exact integer
   // Factorials that went past their guard and came back as -1; each owes the
   // user the warning "FACTORIAL GETTING TOO BIG". None for any N the
   // analyses take.
@@ -52,12 +52,16 @@ struct PathTotals {
 PathTotals path_totals(const CompetitionTable& table);
 
 // THETA(L) = (L+1)! p^m (1-p)^m with m = (L+1)L/2, the products carried with
-// a 64-bit significand and only THETA rounded. Throws ArithmeticFault (step 8).
+// a 64-bit significand and only THETA rounded; each power is rounded to double
+// too for sets of up to kDialogueMostSpecies species, as the dialogue's
+// numbers have it. Throws ArithmeticFault (step 8).
 double path_theta(double fill, int32_t length);
 
 // x^m by repeated squaring over the bits of m, lowest first, carried with a
 // 64-bit significand; a negative m gives the reciprocal.
 double integer_power(double x, int32_t m);
+// The same, unrounded.
+long double integer_power_extended(double x, int32_t m);
 
 // The tallies of a Monte Carlo run: for every length, how many random
 // matrices held each number of paths of at least 1.

@@ -26,3 +26,15 @@ void draw_competition_matrix(compute::CompetitionMatrix& matrix, compute::Unifor
 }
 
 }  // namespace core
+
+namespace core {
+
+compute::ThresholdStreams null_matrix_streams(double probability, int32_t seed) {
+  return compute::ThresholdStreams(compute::DeviateThreshold(probability), seed);
+}
+
+compute::ThresholdStreams competition_matrix_streams(float theta, int32_t seed) {
+  return compute::ThresholdStreams(compute::DeviateThreshold::at_most(theta), seed);
+}
+
+}  // namespace core

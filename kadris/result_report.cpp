@@ -14,8 +14,15 @@ void write_heading() {
                   "WITHIN THE MATRIX')");
 }
 
+Columns columns_for(int32_t species) {
+  return species > core::kDialogueMostSpecies ? Columns::wide : Columns::dialogue;
+}
+
 void write_path_listing(std::span<const int32_t> dominance_order) {
-  recordio::WriteStatement statement(kResultUnit, "(1X, 13(I2,1X))");
+  // A path of more than 13 species goes on in the same columns on one line.
+  recordio::WriteStatement statement(
+      kResultUnit, dominance_order.size() > static_cast<std::size_t>(core::kDialogueMostSpecies) ? "(1X, 32(I2,1X))"
+                                                                                                : "(1X, 13(I2,1X))");
   for (int32_t species : dominance_order) statement.item(species);
   statement.end();
 }
@@ -31,18 +38,36 @@ void write_theta_row(int32_t length, double theta) {
   recordio::write(kResultUnit, "(1X,I2,10X, F20.18)", length, theta);
 }
 
-void write_column_header() {
-  recordio::write(kResultUnit,
-                  "(1X,'---------------------'//, '(1) PATH LENGTH - L '//     ' (2) TOTAL NUMBER OF PATHS "
-                  "POSSIBLE OF THAT LENGTH - T '//       ' (3) EXPECTED NUMBER OF STRONGLY TRANSITIVE PATHS - "
-                  "MEAN'//      ' (4) OBSERVED NUMBER OF STRONGLY TRANSITIVE PATHS - M'//         ' (5) "
-                  "PROBABILITY OF OBSERVING AT LEAST THAT NUMBER'/             '     OF STRONGLY TRANSITIVE PATHS "
-                  "- P(=>M)'///                   ' L       T            MEAN     M      P(=>M)')");
+void write_column_header(Columns columns) {
+  if (columns == Columns::dialogue) {
+    recordio::write(kResultUnit,
+                    "(1X,'---------------------'//, '(1) PATH LENGTH - L '//     ' (2) TOTAL NUMBER OF PATHS "
+                    "POSSIBLE OF THAT LENGTH - T '//       ' (3) EXPECTED NUMBER OF STRONGLY TRANSITIVE PATHS - "
+                    "MEAN'//      ' (4) OBSERVED NUMBER OF STRONGLY TRANSITIVE PATHS - M'//         ' (5) "
+                    "PROBABILITY OF OBSERVING AT LEAST THAT NUMBER'/             '     OF STRONGLY TRANSITIVE PATHS "
+                    "- P(=>M)'///                   ' L       T            MEAN     M      P(=>M)')");
+  } else {
+    // The labels stand where they stand over the dialogue's columns: T three
+    // places before the end of its field, MEAN and M at the end of theirs,
+    // P(=>M) six places into its field.
+    recordio::write(kResultUnit,
+                    "(1X,'---------------------'//, '(1) PATH LENGTH - L '//     ' (2) TOTAL NUMBER OF PATHS "
+                    "POSSIBLE OF THAT LENGTH - T '//       ' (3) EXPECTED NUMBER OF STRONGLY TRANSITIVE PATHS - "
+                    "MEAN'//      ' (4) OBSERVED NUMBER OF STRONGLY TRANSITIVE PATHS - M'//         ' (5) "
+                    "PROBABILITY OF OBSERVING AT LEAST THAT NUMBER'/             '     OF STRONGLY TRANSITIVE PATHS "
+                    "- P(=>M)'///                   ' L          T                 MEAN          M      P(=>M)')");
+  }
 }
 
-void write_final_row(const core::PathLength& row) {
-  recordio::write(kResultUnit, "(1X,I3,1X,F8.0,1X,F12.6,1X,I5,1X,F20.17)", row.length, row.total, row.mean,
-                  static_cast<int32_t>(row.observed), row.at_least_observed);
+void write_final_row(const core::PathLength& row, Columns columns) {
+  if (columns == Columns::dialogue) {
+    recordio::write(kResultUnit, "(1X,I3,1X,F8.0,1X,F12.6,1X,I5,1X,F20.17)", row.length, row.total, row.mean,
+                    static_cast<int32_t>(row.observed), row.at_least_observed);
+  } else {
+    // C(32, 16) = 601080390 paths of one length: ten places for T and M.
+    recordio::write(kResultUnit, "(1X,I3,1X,F11.0,1X,F17.6,1X,I10,1X,F20.17)", row.length, row.total, row.mean,
+                    static_cast<int32_t>(row.observed), row.at_least_observed);
+  }
 }
 
 std::string result_file_text(const core::PathAnalysis& analysis) {
@@ -51,8 +76,9 @@ std::string result_file_text(const core::PathAnalysis& analysis) {
     for (const auto& path : analysis.paths) write_path_listing(path);
     write_theta_header();
     for (const core::PathLength& row : analysis.lengths) write_theta_row(row.length, row.theta);
-    write_column_header();
-    for (const core::PathLength& row : analysis.lengths) write_final_row(row);
+    const Columns columns = columns_for(analysis.species);
+    write_column_header(columns);
+    for (const core::PathLength& row : analysis.lengths) write_final_row(row, columns);
   });
 }
 

@@ -12,16 +12,22 @@
 
 namespace kadris {
 
+// The final table's columns: the dialogue's, or wider ones for communities
+// of more than 13 species, whose totals and counts need ten places.
+enum class Columns { dialogue, wide };
+Columns columns_for(int32_t species);
+
 void write_heading();
 // One path, its species in dominance order.
 void write_path_listing(std::span<const int32_t> dominance_order);
 void write_theta_header();
 void write_theta_row(int32_t length, double theta);
-void write_column_header();
-void write_final_row(const core::PathLength& row);
+void write_column_header(Columns columns = Columns::dialogue);
+void write_final_row(const core::PathLength& row, Columns columns = Columns::dialogue);
 
 // The bytes of the result file that the dialogue writes for the same matrix,
-// iteration count and seed (the analysis must list every path).
+// iteration count and seed (the analysis must list every path); for more
+// than 13 species the same layout with the wide columns.
 std::string result_file_text(const core::PathAnalysis& analysis);
 
 }  // namespace kadris

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
@@ -128,6 +129,17 @@ int running_threads() {
   return n;
 }
 
+// Whether the process is back to `baseline` threads. A joined thread has
+// finished running, but the kernel may list its task for a moment longer; a
+// worker that was never joined would stay listed.
+bool threads_back_to(int baseline) {
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    if (running_threads() == baseline) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return running_threads() == baseline;
+}
+
 // The engine with a stream that is the generator and its seed, and the
 // toy iteration's argument order.
 template <class Iterate, class Progress>
@@ -182,6 +194,44 @@ TEST(ParallelIterations, SameTotalsForAnyChunkSize) {
         run_toy_in_chunks(count, deviates, threads, chunk, *total, toy_iterate(deviates), logging_progress(log));
         EXPECT_TRUE(*total == *expected);
         EXPECT_EQ(log.iterations, expected_progress(count));
+      }
+    }
+  }
+}
+
+// A stream maker is asked once for the stream at the first deviate of each
+// chunk, and its streams give the totals of one generator.
+TEST(ParallelIterations, StreamMakerIsAskedForEveryChunkStart) {
+  const int32_t count = 5003;
+  for (const int32_t deviates : {4, 169}) {
+    const auto expected = expected_total(count, deviates);
+    for (const int32_t chunk : {1, 500, 777, 100000}) {
+      for (const int threads : {1, 3, 7}) {
+        SCOPED_TRACE(testing::Message() << deviates << " deviates, chunks of " << chunk << ", " << threads
+                                        << " threads");
+        std::mutex mutex;
+        std::vector<int64_t> asked;
+        auto make_stream = [&](int64_t calls) {
+          std::lock_guard lock(mutex);
+          asked.push_back(calls);
+          return generator_after_calls(calls, -1);
+        };
+        RunControl control;
+        control.threads = threads;
+        auto total = earlier_total();
+        run_iterations_in_chunks_with(count, deviates, control, chunk, make_stream, *total,
+                                      [deviates](int32_t iteration, GeneratorPosition& stream, ToyTally& tally) {
+                                        toy_iteration(iteration, deviates, stream.generator, stream.seed, tally);
+                                      });
+        EXPECT_TRUE(*total == *expected);
+        std::sort(asked.begin(), asked.end());
+        std::vector<int64_t> starts;
+        if (threads == 1 || chunk >= count) {
+          starts.push_back(0);
+        } else {
+          for (int64_t first = 1; first <= count; first += chunk) starts.push_back((first - 1) * deviates);
+        }
+        EXPECT_EQ(asked, starts);
       }
     }
   }
@@ -290,7 +340,7 @@ TEST(ParallelIterations, ThrowingProgressStopsAndJoinsEveryWorker) {
       thrown_at = failure.iteration;
     }
     ASSERT_EQ(thrown_at, 1000);
-    EXPECT_EQ(running_threads(), baseline);
+    EXPECT_TRUE(threads_back_to(baseline));
     const int32_t after_return = iterations_run.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(iterations_run.load(), after_return);
@@ -320,7 +370,7 @@ TEST(ParallelIterations, ThrowingIterationStopsTheRunAndPropagates) {
       caught = std::string(error.what()) == "iteration 7777";
     }
     EXPECT_TRUE(caught);
-    EXPECT_EQ(running_threads(), baseline);
+    EXPECT_TRUE(threads_back_to(baseline));
     EXPECT_TRUE(*total == *earlier_total());
   }
 }
@@ -373,7 +423,7 @@ TEST(ParallelIterations, CancelFlagStopsTheRunAndThePollRunsMeanwhile) {
     }
     EXPECT_TRUE(cancelled);
     EXPECT_TRUE(*total == *earlier_total());
-    EXPECT_EQ(running_threads(), baseline);
+    EXPECT_TRUE(threads_back_to(baseline));
     const int32_t after_return = iterations_run.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(iterations_run.load(), after_return);
@@ -412,7 +462,7 @@ TEST(ParallelIterations, ThrowingPollStopsAndJoinsEveryWorker) {
       thrown = true;
     }
     EXPECT_TRUE(thrown);
-    EXPECT_EQ(running_threads(), baseline);
+    EXPECT_TRUE(threads_back_to(baseline));
     EXPECT_LT(iterations_run.load(), 999999);
     EXPECT_TRUE(*total == *earlier_total());
   }

@@ -1,4 +1,5 @@
-// Tests of the pruned depth-first walk over species sets.
+// Tests of the pruned depth-first walk over species sets, for the 13-species
+// walk of the programs and the wide walk of up to 32 species.
 #include "compute/set_walk.h"
 
 #include <gtest/gtest.h>
@@ -10,24 +11,35 @@
 
 namespace {
 
+using compute::BasicSpeciesList;
+using compute::BasicSpeciesMask;
+using compute::kMaxSpecies;
+using compute::kMaxWideSpecies;
 using compute::LengthCounts;
 using compute::species_bit;
+using compute::species_up_to;
 using compute::SpeciesList;
 using compute::SpeciesMask;
 using compute::walk_species_sets;
+using compute::WideLengthCounts;
+using compute::WideSpeciesMask;
 
 using Set = std::vector<int32_t>;
 
 // Records every set it is handed; the verdict comes from a rule on the set.
-struct RecordingVisitor {
+template <int Capacity>
+struct BasicRecordingVisitor {
   std::function<bool(const Set&)> passes;
   std::vector<Set> visited;
 
-  bool visit(const SpeciesList& path, int32_t k) {
+  bool visit(const BasicSpeciesList<Capacity>& path, int32_t k) {
     visited.emplace_back(path.begin(), path.begin() + k);
     return passes(visited.back());
   }
 };
+
+using RecordingVisitor = BasicRecordingVisitor<kMaxSpecies>;
+using WideRecordingVisitor = BasicRecordingVisitor<kMaxWideSpecies>;
 
 bool everything(const Set&) { return true; }
 
@@ -276,10 +288,11 @@ PairRule random_rule(int32_t n, int32_t percent, uint64_t seed) {
   return rule;
 }
 
-Set species_of(SpeciesMask mask) {
+template <class Mask = SpeciesMask>
+Set species_of(Mask mask) {
   Set species;
-  for (int32_t s = 1; s <= 13; ++s) {
-    if (mask & species_bit(s)) {
+  for (int32_t s = 1; s <= static_cast<int32_t>(8 * sizeof(Mask)); ++s) {
+    if (mask & species_bit<Mask>(s)) {
       species.push_back(s);
     }
   }
@@ -287,29 +300,36 @@ Set species_of(SpeciesMask mask) {
 }
 
 // Answers extensions() exactly by the rule and has no visit() at all.
-struct ExactVisitor {
+template <int Capacity>
+struct BasicExactVisitor {
+  using Mask = BasicSpeciesMask<Capacity>;
   static constexpr bool kExactExtensions = true;
   PairRule passes;
   std::vector<std::pair<Set, Set>> asked;  // the set, the candidates offered
 
-  SpeciesMask extensions(const SpeciesList& path, int32_t k, SpeciesMask candidates) {
+  Mask extensions(const BasicSpeciesList<Capacity>& path, int32_t k, Mask candidates) {
     const Set prefix(path.begin(), path.begin() + k - 1);
     asked.emplace_back(prefix, species_of(candidates));
-    SpeciesMask chosen = 0;
+    Mask chosen = 0;
     for (int32_t s : asked.back().second) {
       Set set = prefix;
       set.push_back(s);
       if (passes(set)) {
-        chosen |= species_bit(s);
+        chosen |= species_bit<Mask>(s);
       }
     }
     return chosen;
   }
 };
 
+using ExactVisitor = BasicExactVisitor<kMaxSpecies>;
+using WideExactVisitor = BasicExactVisitor<kMaxWideSpecies>;
+
 static_assert(compute::ExactExtensionVisitor<ExactVisitor>);
 static_assert(compute::SpeciesSetVisitor<ExactVisitor>);
 static_assert(!compute::ExactExtensionVisitor<RecordingVisitor>);
+static_assert(compute::ExactExtensionVisitor<WideExactVisitor, kMaxWideSpecies>);
+static_assert(!compute::SpeciesSetVisitor<WideExactVisitor>, "a wide visitor is no 13-species visitor");
 
 // What the walk must ask an exact visitor, in lexicographic order of the
 // sets: every first species with the species after it, and every passing set
@@ -371,6 +391,126 @@ TEST(SetWalk, ExactVisitorOfFourSpeciesIsAskedThisMuch) {
   EXPECT_EQ(exact.asked, expected);
   // All pairs but {2,4}; the triples {1,2,3} and {1,3,4}.
   EXPECT_EQ(counts, (LengthCounts{5, 2, 0}));
+}
+
+// The same questions for a wide walk, found by growing the passing sets one
+// species at a time, as trying every subset of 32 species is out of reach.
+void grow_questions(int32_t n, const PairRule& passes, Set& set, std::vector<std::pair<Set, Set>>& questions) {
+  Set pending;
+  for (int32_t s = set.back() + 1; s <= n; ++s) {
+    Set in_place = set;
+    in_place.back() = s;
+    if (set.size() == 1 || passes(in_place)) {
+      pending.push_back(s);
+    }
+  }
+  if (set.size() <= kMaxWideSpecies - 1 && !pending.empty()) {
+    questions.emplace_back(set, pending);
+  }
+  for (int32_t s = set.back() + 1; s <= n; ++s) {
+    set.push_back(s);
+    if (passes(set)) {
+      grow_questions(n, passes, set, questions);
+    }
+    set.pop_back();
+  }
+}
+
+std::vector<std::pair<Set, Set>> expected_wide_questions(int32_t n, const PairRule& passes) {
+  std::vector<std::pair<Set, Set>> questions;
+  for (int32_t first = 1; first <= n; ++first) {
+    Set set = {first};
+    grow_questions(n, passes, set, questions);
+  }
+  std::sort(questions.begin(), questions.end());
+  return questions;
+}
+
+TEST(WideSetWalk, VisitsEverySetOnceEachRightAfterTheSetItExtends) {
+  for (int32_t n : {2, 5, 14, 16}) {
+    WideRecordingVisitor visitor{everything, {}};
+    WideLengthCounts counts{};
+    walk_species_sets(n, visitor, counts);
+    ASSERT_EQ(static_cast<int64_t>(visitor.visited.size()), (int64_t{1} << n) - n - 1) << n;
+    for (size_t i = 1; i < visitor.visited.size(); ++i) {
+      const Set& set = visitor.visited[i];
+      ASSERT_LT(visitor.visited[i - 1], set) << "lexicographic order, n = " << n;
+      ASSERT_TRUE(std::is_sorted(set.begin(), set.end()));
+      ASSERT_LE(set.back(), n);
+      if (set.size() >= 3) {
+        size_t j = i - 1;
+        while (visitor.visited[j].size() >= set.size()) {
+          --j;
+        }
+        ASSERT_EQ(visitor.visited[j], Set(set.begin(), set.end() - 1)) << "n = " << n;
+      }
+    }
+    for (int32_t length = 1; length <= kMaxWideSpecies - 1; ++length) {
+      EXPECT_EQ(counts[length - 1], length <= n - 1 ? choose(n, length + 1) : 0)
+          << "n = " << n << ", length " << length;
+    }
+  }
+}
+
+// Only the sets 1..k pass: the walk goes down to all 32 species, visiting
+// each failing set on the way, and adds to the 64-bit counts.
+TEST(WideSetWalk, ThirtyTwoSpeciesReachTheWholeSet) {
+  const auto leading = [](const Set& set) {
+    for (size_t i = 0; i < set.size(); ++i) {
+      if (set[i] != static_cast<int32_t>(i) + 1) return false;
+    }
+    return true;
+  };
+  WideRecordingVisitor visitor{leading, {}};
+  WideLengthCounts counts;
+  counts.fill(int64_t{1} << 40);
+  walk_species_sets(32, visitor, counts);
+  for (int32_t length = 1; length <= 31; ++length) {
+    EXPECT_EQ(counts[length - 1], (int64_t{1} << 40) + 1) << "length " << length;
+  }
+  Set whole;
+  for (int32_t s = 1; s <= 32; ++s) whole.push_back(s);
+  EXPECT_EQ(visitor.visited[30], whole);
+  // Level k holds 1..k-1 with each of k..32 (33 - k sets, 496 for k = 2..32);
+  // each other first species is tried with every later one (465 pairs).
+  EXPECT_EQ(visitor.visited.size(), 496u + 465u);
+  EXPECT_EQ(std::count_if(visitor.visited.begin(), visitor.visited.end(),
+                          [](const Set& set) { return set.front() != 1; }),
+            465);
+}
+
+TEST(WideSetWalk, ExactExtensionsAreCountedAtOnceAndAskedOnlyWhereASetCanFollow) {
+  struct Case {
+    int32_t n;
+    int32_t percent;
+  };
+  const std::vector<Case> cases = {{14, 0},  {16, 10}, {16, 100}, {20, 30}, {24, 50},
+                                   {28, 60}, {32, 50}, {32, 75},  {32, 90}, {32, 100}};
+  uint64_t seed = 40;
+  for (const Case& c : cases) {
+    const PairRule rule = random_rule(c.n, c.percent, ++seed);
+    WideExactVisitor exact{rule, {}};
+    WideLengthCounts counts;
+    counts.fill(3);
+    walk_species_sets(c.n, exact, counts);
+    WideRecordingVisitor plain{rule, {}};
+    WideLengthCounts expected;
+    expected.fill(3);
+    walk_species_sets(c.n, plain, expected);
+    ASSERT_EQ(counts, expected) << "n = " << c.n << ", " << c.percent << "% forbidden";
+    ASSERT_EQ(exact.asked, expected_wide_questions(c.n, rule))
+        << "n = " << c.n << ", " << c.percent << "% forbidden";
+  }
+}
+
+TEST(WideSetWalk, MasksOfSpeciesUpToThirtyTwo) {
+  EXPECT_EQ(species_bit<WideSpeciesMask>(32), 0x80000000u);
+  EXPECT_EQ(species_up_to<WideSpeciesMask>(32), 0xFFFFFFFFu);
+  EXPECT_EQ(species_up_to<WideSpeciesMask>(31), 0x7FFFFFFFu);
+  EXPECT_EQ(species_up_to<WideSpeciesMask>(0), 0u);
+  EXPECT_EQ(compute::species_count<kMaxWideSpecies>(0xFFFFFFFFu), 32);
+  EXPECT_EQ(compute::species_count<kMaxWideSpecies>(0x80010001u), 3);
+  EXPECT_EQ(compute::species_count<kMaxSpecies>(0x1FFF), 13);
 }
 
 }  // namespace

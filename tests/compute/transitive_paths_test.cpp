@@ -1,5 +1,5 @@
 // Tests of the strongly transitive path test and of the dominance order it
-// lists a path in.
+// lists a path in, for the 13-species and the 32-species matrix.
 #include "compute/transitive_paths.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 
 namespace {
 
+using compute::BasicSpeciesList;
 using compute::CompetitionMatrix;
 using compute::dominance_order;
 using compute::LengthCounts;
@@ -37,15 +38,17 @@ CompetitionMatrix matrix_of(std::initializer_list<Cell> cells) {
   return a;
 }
 
-SpeciesList list_of(const std::vector<int32_t>& species) {
-  SpeciesList path{};
+template <int Capacity = compute::kMaxSpecies>
+BasicSpeciesList<Capacity> list_of(const std::vector<int32_t>& species) {
+  BasicSpeciesList<Capacity> path{};
   std::copy(species.begin(), species.end(), path.begin());
   return path;
 }
 
 // The matrix in which species order[0] beats all later ones, and so on.
-CompetitionMatrix hierarchy(const std::vector<int32_t>& order) {
-  CompetitionMatrix a;
+template <class Matrix = CompetitionMatrix>
+Matrix hierarchy(const std::vector<int32_t>& order) {
+  Matrix a;
   for (size_t i = 0; i < order.size(); ++i) {
     for (size_t j = i + 1; j < order.size(); ++j) {
       a(order[i], order[j]) = 1;
@@ -172,8 +175,8 @@ TEST(TransitivePathTest, DominanceOrderRanksByWinsWithTiesInPathOrder) {
 
 // An independent decision: some order of the species in which each beats
 // every later one strictly.
-std::optional<std::vector<int32_t>> strict_order(const CompetitionMatrix& a,
-                                                 std::vector<int32_t> set) {
+template <class Matrix>
+std::optional<std::vector<int32_t>> strict_order(const Matrix& a, std::vector<int32_t> set) {
   std::sort(set.begin(), set.end());
   do {
     bool strict = true;
@@ -270,6 +273,77 @@ TEST(TransitivePathTest, ListedOrderOfEveryPassingSet) {
       EXPECT_EQ(listed[0], 77);
     }
   }
+}
+
+using compute::WideCompetitionMatrix;
+using compute::WideSpeciesList;
+constexpr int kWide = compute::kMaxWideSpecies;
+
+std::vector<int32_t> shuffled_species(int32_t n, uint64_t& state) {
+  std::vector<int32_t> species;
+  for (int32_t s = 1; s <= n; ++s) {
+    species.push_back(s);
+  }
+  for (size_t i = species.size() - 1; i > 0; --i) {
+    std::swap(species[i], species[next_random(state) % (i + 1)]);
+  }
+  return species;
+}
+
+// All 32 species in a random hierarchy pass in its order, whatever order they
+// are given in; a pair no longer decided fails the whole set only.
+TEST(WideTransitivePathTest, HierarchyOfThirtyTwo) {
+  uint64_t state = 4242;
+  for (int trial = 0; trial < 20; ++trial) {
+    const std::vector<int32_t> ranking = shuffled_species(kWide, state);
+    WideCompetitionMatrix a = hierarchy<WideCompetitionMatrix>(ranking);
+    const std::vector<int32_t> given = shuffled_species(kWide, state);
+    WideSpeciesList listed;
+    listed.fill(99);
+    ASSERT_EQ(transitive_path_test(a, list_of<kWide>(given), kWide, &listed), 1);
+    ASSERT_EQ(listed, list_of<kWide>(ranking));
+    const int32_t top = ranking[next_random(state) % 16];
+    const int32_t bottom = ranking[16 + next_random(state) % 16];
+    a(bottom, top) = trial % 2 == 0 ? 1 : 2;
+    EXPECT_EQ(transitive_path_test(a, list_of<kWide>(given), kWide), 0) << "trial " << trial;
+    std::vector<int32_t> without_top = ranking;
+    without_top.erase(std::find(without_top.begin(), without_top.end(), top));
+    EXPECT_EQ(transitive_path_test(a, list_of<kWide>(without_top), kWide - 1, &listed), 1);
+    EXPECT_EQ(listed, list_of<kWide>(without_top));
+  }
+}
+
+TEST(WideTransitivePathTest, AgreesWithSearchOverAllOrdersWhateverThePathOrder) {
+  uint64_t state = 777;
+  int passes = 0;
+  for (int trial = 0; trial < 1500; ++trial) {
+    const std::vector<int32_t> ranking = shuffled_species(kWide, state);
+    WideCompetitionMatrix a = hierarchy<WideCompetitionMatrix>(ranking);
+    const int disturbed = static_cast<int>(next_random(state) % 200);
+    for (int d = 0; d < disturbed; ++d) {
+      const auto row = static_cast<int32_t>(next_random(state) % kWide + 1);
+      const auto column = static_cast<int32_t>(next_random(state) % kWide + 1);
+      a(row, column) = static_cast<int32_t>(next_random(state) % 3);
+    }
+    const auto k = static_cast<int32_t>(next_random(state) % 5 + 2);
+    std::vector<int32_t> set = shuffled_species(kWide, state);
+    set.resize(static_cast<size_t>(k));
+    const auto expected = strict_order(a, set);
+    passes += expected.has_value();
+    std::vector<int32_t> arrangement = set;
+    std::sort(arrangement.begin(), arrangement.end());
+    do {
+      const WideSpeciesList path = list_of<kWide>(arrangement);
+      ASSERT_EQ(transitive_path_test(a, path, k), expected ? 1 : 0);
+      if (expected) {
+        WideSpeciesList order;
+        dominance_order(a, path, k, order);
+        ASSERT_EQ(order, list_of<kWide>(*expected));
+      }
+    } while (std::next_permutation(arrangement.begin(), arrangement.end()));
+  }
+  EXPECT_GT(passes, 150);
+  EXPECT_LT(passes, 1350);
 }
 
 }  // namespace

@@ -56,9 +56,7 @@ std::unique_ptr<core::LengthTally> tally_one_by_one(int32_t n, int32_t iteration
     core::draw_competition_matrix(a, generator, seed, n, theta);
     compute::LengthCounts counts{};
     compute::count_paths(a, n, counts);
-    for (int32_t k = 1; k <= n - 1; ++k) {
-      if (counts[k - 1] >= 1) ++tally->counts[k - 1][counts[k - 1] - 1];
-    }
+    tally->add(counts, n);
   }
   return tally;
 }
@@ -86,7 +84,7 @@ void expect_report_of(const std::string& file, int32_t n, int32_t iterations, co
     ASSERT_EQ(next(), " NUMBER IN MATRIX   PROBABILITY");
     const int32_t rows = binomial(n, k + 1);
     int32_t with_loops = 0;
-    for (int32_t j = 1; j <= rows; ++j) with_loops += tally.counts[k - 1][j - 1];
+    for (int32_t j = 1; j <= rows; ++j) with_loops += static_cast<int32_t>(tally.matrices(k, j));
     double sum = 0;
     for (int32_t j = 0; j <= rows; ++j) {
       const std::string row = next();
@@ -96,7 +94,7 @@ void expect_report_of(const std::string& file, int32_t n, int32_t iterations, co
       ASSERT_EQ(row.substr(0, 15), label) << row;
       const double p = std::strtod(row.c_str() + 15, nullptr);
       sum += p;
-      const int32_t count = j == 0 ? iterations - with_loops : tally.counts[k - 1][j - 1];
+      const int32_t count = j == 0 ? iterations - with_loops : static_cast<int32_t>(tally.matrices(k, j));
       ASSERT_NEAR(p * iterations, count, 1e-3) << "length " << k << ", row " << j;
     }
     EXPECT_NEAR(sum, 1.0, 1e-5) << "length " << k;

@@ -1,0 +1,178 @@
+// Random competition matrices drawn from the uniform deviate stream when
+// every deviate is only ever compared with one threshold: the stream keeps,
+// instead of the shuffle table's floats, whether each entry passes the
+// comparison, and reads the outcome of every fresh entry and the slot it goes
+// to from tables laid out along the sequences' cycles. The matrices, and the
+// deviates each one takes, are exactly those of UniformDeviateGenerator::next
+// compared with the threshold; no floating point is left in the draw.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+#include "compute/deviate_threshold.h"
+#include "compute/generator_position.h"
+#include "compute/sequence_cycles.h"
+#include "compute/uniform_deviate.h"
+
+namespace compute {
+
+// What every stream of one threshold shares: the threshold, for every
+// position on the cycle of sequence 1 the outcome of the entries made there,
+// and the position of every state of sequence 1. Built in one walk over the
+// cycle; read-only afterwards, so the streams of several threads may share it.
+class ThresholdTables {
+ public:
+  // Outcome of the entries made at a position: all fail, all pass, or the
+  // position where x1 is the threshold key's own x1 and x2 decides.
+  static constexpr uint8_t kFails = 0;
+  static constexpr uint8_t kPasses = 1;
+  static constexpr uint8_t kDecidedBySequence2 = 2;
+
+  explicit ThresholdTables(DeviateThreshold threshold);
+
+  const DeviateThreshold& threshold() const { return threshold_; }
+
+  // Element p is the outcome at position p mod 259200, for p up to
+  // 259200 + kMaxBlockDeviates - 1.
+  const uint8_t* sequence1_outcomes() const { return outcomes_.data(); }
+
+  int32_t position1(int32_t x1) const { return positions_.position_of(x1); }
+
+  // Whether the position where sequence 2 decides is among the `count`
+  // positions from `first` on, wrapping around the cycle (first <= 259200,
+  // count <= kMaxBlockDeviates).
+  bool decided_within(int32_t first, int32_t count) const {
+    if (decided_position_ < 0) return false;
+    int32_t ahead = decided_position_ - first;
+    if (ahead < 0) ahead += kSequence1.modulus;
+    return ahead < count;
+  }
+
+ private:
+  DeviateThreshold threshold_;
+  std::vector<uint8_t> outcomes_;
+  int32_t decided_position_ = -1;  // none
+  CyclePositions<kSequence1> positions_;
+};
+
+// The outcomes of the deviates of one stream: next() gives what
+//   position.generator.next(position.seed) passing tables.threshold()
+// gives, call after call, from the GeneratorPosition the stream was made
+// from. An unstarted generator, or a negative seed, initialises from the seed
+// at the next deviate and sets the seed to 1, as next(seed) does.
+class ThresholdStream {
+ public:
+  // `tables` must outlive the stream.
+  ThresholdStream(const ThresholdTables& tables, const GeneratorPosition& position);
+
+  // Whether the next deviate passes.
+  bool next();
+
+  // Draws n x n deviates row by row into matrix(i, j) (1 where the deviate
+  // passes, else 0), the diagonal's included, which is then cleared; entries
+  // outside the leading n x n block are left alone. n <= 0 draws nothing;
+  // above kMaxDrawSpecies std::invalid_argument. Matrix: anything with an
+  // assignable operator()(i, j) numbered from 1, such as CompetitionMatrix.
+  template <class Matrix>
+  void draw_matrix(Matrix& matrix, int32_t n);
+
+  // The seed the caller holds with the generator; a negative one restarts it.
+  int32_t seed() const { return seed_; }
+  void set_seed(int32_t seed) { seed_ = seed; }
+
+ private:
+  friend class ThresholdStreams;
+
+  template <bool kMayMeetDecided, class Matrix>
+  void draw_cells(Matrix& matrix, int32_t n);
+  void start_if_due();
+  void take(const UniformDeviateGenerator& generator);
+  // The outcome of the entry made `ahead` deviates after the next one, at the
+  // one position of sequence 1 where sequence 2 decides.
+  uint8_t decide_by_sequence2(int32_t ahead) const;
+  void advance(int32_t deviates);
+
+  const ThresholdTables* tables_;
+  const SlotCycle* slots_;
+  int32_t seed_;
+  bool started_ = false;
+  // Cycle positions of the present states of sequences 1 and 3.
+  int32_t position1_ = 0;
+  int32_t position3_ = 0;
+  // Sequence 2 is only looked at where it decides: its present state is x2_
+  // stepped x2_lag_ times.
+  int32_t x2_ = 0;
+  int32_t x2_lag_ = 0;
+  // Slot J's entry passes when element [J - 1] is 1.
+  std::array<uint8_t, kShuffleTableSize> outcomes_{};
+};
+
+// The streams of one Monte Carlo run, the stream maker of run_iterations_with:
+// one threshold and one seed, the generator starting unstarted. The stream at
+// any call count is found from the outcome tables, without the entries'
+// floating point: the shuffle table is the latest entry made in each slot,
+// found by going back over the draws from that call.
+class ThresholdStreams {
+ public:
+  ThresholdStreams(DeviateThreshold threshold, int32_t seed);
+  ThresholdStreams(const ThresholdStreams&) = delete;
+  ThresholdStreams& operator=(const ThresholdStreams&) = delete;
+
+  const ThresholdTables& tables() const { return tables_; }
+  int32_t seed() const { return seed_; }
+
+  // The stream after `calls` calls (calls >= 0): the outcomes of
+  // ThresholdStream(tables(), generator_after_calls(calls, seed())).
+  ThresholdStream operator()(int64_t calls) const;
+
+ private:
+  ThresholdTables tables_;
+  int32_t seed_;
+  // The generator just initialised from the seed, before its first draw.
+  ThresholdStream initialised_;
+};
+
+// ---------------------------------------------------------------------------
+
+template <bool kMayMeetDecided, class Matrix>
+void ThresholdStream::draw_cells(Matrix& matrix, int32_t n) {
+  // The deviates of this matrix read positions position + 1 .. position + n*n,
+  // which the tables hold without wrapping.
+  const uint8_t* const made = tables_->sequence1_outcomes() + position1_ + 1;
+  const uint8_t* const slots = slots_->slot_indices() + position3_ + 1;
+  uint8_t* const table = outcomes_.data();
+  int32_t t = 0;
+  for (int32_t i = 1; i <= n; ++i) {
+    for (int32_t j = 1; j <= n; ++j, ++t) {
+      uint8_t fresh = made[t];
+      if constexpr (kMayMeetDecided) {
+        if (fresh == ThresholdTables::kDecidedBySequence2) fresh = decide_by_sequence2(t);
+      }
+      const uint8_t slot = slots[t];
+      matrix(i, j) = table[slot];
+      table[slot] = fresh;
+    }
+  }
+}
+
+template <class Matrix>
+void ThresholdStream::draw_matrix(Matrix& matrix, int32_t n) {
+  if (n <= 0) return;
+  if (n > kMaxDrawSpecies) throw std::invalid_argument("more species than a threshold stream draws at once");
+  start_if_due();
+  const int32_t deviates = n * n;
+  // The one position where sequence 2 decides falls within about one matrix
+  // in 259200 / (n * n); only those look out for it.
+  if (tables_->decided_within(position1_ + 1, deviates)) {
+    draw_cells<true>(matrix, n);
+  } else {
+    draw_cells<false>(matrix, n);
+  }
+  for (int32_t i = 1; i <= n; ++i) matrix(i, i) = 0;
+  advance(deviates);
+}
+
+}  // namespace compute
