@@ -62,8 +62,12 @@ std::vector<LoopRow> loop_rows(const core::LoopDistribution& distribution) {
   std::vector<LoopRow> rows;
   for (const core::LoopLength& l : distribution.lengths) {
     // The occurrences come in increasing order of their counts, as the rows.
+    // A community larger than the dialogue takes stops at the largest count
+    // that occurred, as its result file does: C(32, 16) rows would follow.
     auto next = l.with_loops.begin();
-    for (int64_t loops = 0; loops <= l.possible; ++loops) {
+    const bool wide = distribution.species > core::kDialogueMostSpecies;
+    const int64_t last = !wide ? l.possible : l.with_loops.empty() ? 0 : l.with_loops.back().count;
+    for (int64_t loops = 0; loops <= last; ++loops) {
       int64_t matrices = 0;
       if (loops == 0) {
         matrices = l.without_loops;

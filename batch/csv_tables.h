@@ -50,7 +50,8 @@ struct LoopRow {
 
 // The rows of the result file, in its order: for every loop length, every
 // number of loops from 0 to the count possible, also those that never
-// occurred. Shared by the CSV and JSON documents and the picture.
+// occurred; for more than 13 species, up to the largest number that occurred.
+// Shared by the CSV and JSON documents and the picture.
 std::vector<LoopRow> loop_rows(const core::LoopDistribution& distribution);
 
 // L,LOOPS,COUNT,MATRICES,PROBABILITY: the rows of loop_rows.

@@ -13,7 +13,7 @@ namespace core {
 // The species counts the analyses accept. The console dialogues keep their
 // own bound of 13, which their tables and layouts depend on.
 inline constexpr int32_t kFewestSpecies = 2;
-inline constexpr int32_t kMostSpecies = 13;
+inline constexpr int32_t kMostSpecies = 32;
 // The largest community whose numbers follow the dialogues' own arithmetic;
 // beyond it totals are exact binomials and THETA is carried in long double.
 inline constexpr int32_t kDialogueMostSpecies = 13;

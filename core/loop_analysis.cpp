@@ -1,16 +1,14 @@
 // The analysis of veltor (see loop_analysis.h).
 #include "core/loop_analysis.h"
 
-#include <memory>
 #include <stdexcept>
 
 #include "compute/factorial.h"
-#include "compute/generator_position.h"
-#include "compute/parallel_iterations.h"
 #include "compute/path_counting.h"
 #include "core/binomial.h"
 #include "core/competition_table.h"
 #include "core/length_tally.h"
+#include "core/random_tallies.h"
 #include "core/random_matrices.h"
 
 namespace core {
@@ -33,23 +31,10 @@ int64_t row_count(int32_t n, int32_t k) {
 
 LoopDistribution simulate_loops(int32_t n, int32_t iterations, float theta, int32_t seed, const RunControl& control) {
   if (n > kMostSpecies) throw std::invalid_argument("too many species");
-  compute::LengthCounts rows{};
-  for (int32_t k = 1; k <= n - 1; ++k) rows[k - 1] = static_cast<int32_t>(row_count(n, k));
-
-  const auto tally = std::make_unique<LengthTally>();
   // The iterations draw one stream of deviates that starts from the seed,
-  // matrix after matrix, whichever thread runs each of them.
-  const compute::ThresholdStreams streams = competition_matrix_streams(theta, seed);
-  compute::run_iterations_with(
-      iterations, deviates_per_matrix(n), control, streams, *tally,
-      [n](int32_t, compute::ThresholdStream& stream, LengthTally& own) {
-        compute::CompetitionMatrix matrix;
-        draw_matrix(matrix, stream, n);
-        // A loop is a strongly transitive path; no count exceeds its row count.
-        compute::LengthCounts loop_counts{};
-        compute::count_paths(matrix, n, loop_counts);
-        own.add(loop_counts, n);
-      });
+  // matrix after matrix, whichever thread runs each of them. A loop is a
+  // strongly transitive path; no count exceeds its row count.
+  const LengthTally tally = tally_random_matrices(n, iterations, competition_matrix_streams(theta, seed), control);
 
   LoopDistribution result;
   result.species = n;
@@ -57,11 +42,11 @@ LoopDistribution simulate_loops(int32_t n, int32_t iterations, float theta, int3
   result.theta = theta;
   result.seed = seed;
   result.threads = std::max(control.threads, 1);
-  std::vector<Distribution> occurred = tally->distributions(n);
+  std::vector<Distribution> occurred = tally.distributions(n);
   for (int32_t k = 1; k <= n - 1; ++k) {
     LoopLength& length = result.lengths.emplace_back();
     length.length = k;
-    length.possible = rows[k - 1];
+    length.possible = row_count(n, k);
     length.with_loops = std::move(occurred[static_cast<std::size_t>(k - 1)]);
     int32_t with_loops = 0;
     for (const Occurrence& o : length.with_loops) with_loops += static_cast<int32_t>(o.matrices);

@@ -1,16 +1,15 @@
 // The analysis of kadris (see path_analysis.h).
 #include "core/path_analysis.h"
 
-#include <memory>
 #include <string>
 
 #include "compute/factorial.h"
-#include "compute/generator_position.h"
-#include "compute/parallel_iterations.h"
 #include "compute/path_counting.h"
 #include "compute/set_walk.h"
 #include "core/binomial.h"
 #include "core/length_tally.h"
+#include "core/matrix_width.h"
+#include "core/random_tallies.h"
 #include "core/random_matrices.h"
 
 namespace core {
@@ -23,15 +22,6 @@ void require_species(int32_t n) {
     throw std::invalid_argument("the number of species must be from " + std::to_string(kFewestSpecies) + " to " +
                                 std::to_string(kMostSpecies));
   }
-}
-
-compute::CompetitionMatrix to_matrix(const CompetitionTable& table) {
-  compute::CompetitionMatrix matrix;
-  const int32_t n = table.species();
-  for (int32_t i = 1; i <= n; ++i) {
-    for (int32_t j = 1; j <= n; ++j) matrix(i, j) = table(i, j);
-  }
-  return matrix;
 }
 
 // T(L) as the Monte Carlo routine forms it for its loops: N!/((L+1)!(N-L-1)!)
@@ -48,14 +38,39 @@ int32_t possible_paths(int32_t n, int32_t length) {
 std::vector<int64_t> search_observed_paths(const CompetitionTable& table, const PathListener& listen) {
   const int32_t n = table.species();
   require_species(n);
-  const compute::CompetitionMatrix matrix = to_matrix(table);
-  auto deliver = [&listen](const compute::SpeciesList& order, int32_t k) {
-    if (listen) listen(std::span<const int32_t>(order.data(), static_cast<std::size_t>(k)));
-  };
-  compute::PathListingVisitor<decltype(deliver)> visitor{matrix, deliver};
-  compute::LengthCounts m{};
-  compute::walk_species_sets(n, visitor, m);
-  return std::vector<int64_t>(m.begin(), m.begin() + (n - 1));
+  return with_width(n, [&](auto width) {
+    using Width = decltype(width);
+    const auto matrix = to_matrix<typename Width::MatrixType>(table);
+    auto deliver = [&listen](const auto& order, int32_t k) {
+      if (listen) listen(std::span<const int32_t>(order.data(), static_cast<std::size_t>(k)));
+    };
+    compute::BasicPathListingVisitor<Width::MatrixType::kCapacity, decltype(deliver)> visitor{matrix, deliver};
+    typename Width::CountsType m{};
+    compute::walk_species_sets(n, visitor, m);
+    return std::vector<int64_t>(m.begin(), m.begin() + (n - 1));
+  });
+}
+
+ObservedPaths observe_paths(const CompetitionTable& table, std::size_t max_listed) {
+  const int32_t n = table.species();
+  require_species(n);
+  ObservedPaths observed;
+  with_width(n, [&](auto width) {
+    using Width = decltype(width);
+    const auto matrix = to_matrix<typename Width::MatrixType>(table);
+    typename Width::CountsType m{};
+    compute::count_paths(matrix, n, m);
+    observed.counts.assign(m.begin(), m.begin() + (n - 1));
+    for (const auto count : observed.counts) observed.found += count;
+    // The listing stops at the path after the last one kept, which tells a
+    // listing cut short from one that just fits.
+    observed.complete = compute::list_paths(matrix, n, [&](const auto& order, int32_t k) {
+      if (observed.paths.size() == max_listed) return false;
+      observed.paths.emplace_back(order.begin(), order.begin() + k);
+      return true;
+    });
+  });
+  return observed;
 }
 
 PathTotals path_totals(const CompetitionTable& table) {
@@ -140,19 +155,8 @@ double path_theta(double fill, int32_t length) {
 
 NullTally simulate_null_paths(int32_t n, double fill, int32_t iterations, int32_t seed, const RunControl& control) {
   require_species(n);
-  // The tallies are large; they live for the call, allocated once.
-  const auto tally = std::make_unique<LengthTally>();
-  const compute::ThresholdStreams streams = null_matrix_streams(fill, seed);
-  compute::run_iterations_with(
-      iterations, deviates_per_matrix(n), control, streams, *tally,
-      [n](int32_t, compute::ThresholdStream& stream, LengthTally& own) {
-        compute::CompetitionMatrix matrix;
-        draw_matrix(matrix, stream, n);
-        compute::LengthCounts counts;
-        compute::count_paths(matrix, n, counts);
-        own.add(counts, n);
-      });
-  return NullTally{n, iterations, tally->distributions(n)};
+  const LengthTally tally = tally_random_matrices(n, iterations, null_matrix_streams(fill, seed), control);
+  return NullTally{n, iterations, tally.distributions(n)};
 }
 
 double share_of_iterations(int64_t matrices, int32_t iterations) {
@@ -209,14 +213,11 @@ PathAnalysis analyse_paths(const CompetitionTable& table, int32_t iterations, in
   analysis.iterations = iterations;
   analysis.seed = seed;
   analysis.threads = std::max(control.threads, 1);
-  const std::vector<int64_t> m = search_observed_paths(table, [&](std::span<const int32_t> order) {
-    ++analysis.paths_found;
-    if (analysis.paths.size() < max_listed) {
-      analysis.paths.emplace_back(order.begin(), order.end());
-    } else {
-      analysis.listing_complete = false;
-    }
-  });
+  ObservedPaths observed = observe_paths(table, max_listed);
+  analysis.paths = std::move(observed.paths);
+  analysis.paths_found = observed.found;
+  analysis.listing_complete = observed.complete;
+  const std::vector<int64_t>& m = observed.counts;
   const PathTotals totals = path_totals(table);
   analysis.fill = totals.fill;
   const NullTally tally = simulate_null_paths(n, totals.fill, iterations, seed, control);

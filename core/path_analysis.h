@@ -39,6 +39,16 @@ using PathListener = std::function<void(std::span<const int32_t> dominance_order
 // for L = 1..N-1. N from 2 to kMostSpecies.
 std::vector<int64_t> search_observed_paths(const CompetitionTable& table, const PathListener& listen);
 
+// The observed matrix for the whole analysis: every count from the fast walk,
+// and the paths in the order of the search, up to `max_listed` of them.
+struct ObservedPaths {
+  std::vector<int64_t> counts;             // M(L) at [L-1]
+  int64_t found = 0;                       // the sum of the counts
+  std::vector<std::vector<int32_t>> paths; // each in dominance order
+  bool complete = true;                    // paths holds every path
+};
+ObservedPaths observe_paths(const CompetitionTable& table, std::size_t max_listed);
+
 struct PathTotals {
   double fill = 0;             // p: the sum of every entry over N(N-1), the diagonal included
   std::vector<double> totals;  // T(L) = C(N, L+1) at [L-1], an exact integer

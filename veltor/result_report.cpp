@@ -29,7 +29,7 @@ void write_loop_length(const core::LoopLength& length, int32_t iterations, bool 
                   k);
   const float none = probability(length.without_loops, iterations, step::kZeroLoopsRow, k, 0);
   recordio::set_program_step(kMainRoutine, step::kZeroLoopsRow);
-  recordio::write(kResultUnit, "(5X,'    0',5X,F20.18)", none);
+  recordio::write(kResultUnit, wide ? "(5X,'         0',5X,F20.18)" : "(5X,'    0',5X,F20.18)", none);
 
   // Every number of loops up to the row count has its row, also those that
   // never occurred; the occurrences come in increasing order. The wide file
