@@ -9,8 +9,8 @@
     .Call(`_hierarchies_configured_thread_count`)
 }
 
-.analyse_paths <- function(cells, iterations_, seed_, threads_) {
-    .Call(`_hierarchies_analyse_paths`, cells, iterations_, seed_, threads_)
+.analyse_paths <- function(cells, iterations_, seed_, threads_, max_paths_) {
+    .Call(`_hierarchies_analyse_paths`, cells, iterations_, seed_, threads_, max_paths_)
 }
 
 .simulate_loops <- function(n_, iterations_, theta, seed_, threads_) {

@@ -31,6 +31,12 @@ check_seed <- function(seed, call) {
   whole_number(seed, "seed", -2^31, 2^31 - 1, call)
 }
 
+# The most observed paths listed. Any whole number a double holds exactly
+# will do: no matrix has more than 2^32 - 33 paths.
+check_max_paths <- function(max_paths, call) {
+  whole_number(max_paths, "max_paths", 0, 2^53, call)
+}
+
 # NULL asks for every processor (or MONTE_CARLO_THREADS when set). The bound
 # is the batch commands' own: far more threads than any machine has
 # processors, and few enough that starting them cannot exhaust the system.

@@ -1,5 +1,8 @@
 # Pieces shared by the print and plot methods of both analyses.
 
+# A count of paths in full, never in scientific notation.
+count_text <- function(count) format(count, scientific = FALSE, trim = TRUE)
+
 threads_text <- function(threads) if (threads == 1L) "1 thread" else paste(threads, "threads")
 
 # One small panel per length in a grid: the probability of each count as a

@@ -1,21 +1,32 @@
 # transitive_paths(): the analysis of kadris for an observed competition
 # matrix, with its print, summary and plot methods.
 
-transitive_paths <- function(m, iterations = 1000, seed = -1, threads = NULL) {
+# A complete hierarchy of N species holds 2^N - N - 1 paths, over four
+# thousand million for 32 species: the listing stops at `max_paths`, while the
+# counts M always take every path.
+transitive_paths <- function(m, iterations = 1000, seed = -1, threads = NULL, max_paths = 100000) {
   call <- match.call()
   cells <- competition_matrix(m, call)
   iterations <- check_iterations(iterations, call)
   seed <- check_seed(seed, call)
   threads <- check_threads(threads, call)
+  max_paths <- check_max_paths(max_paths, call)
   species <- rownames(cells)
 
-  result <- run_analysis(.analyse_paths(cells, iterations, seed, threads), call)
+  result <- run_analysis(.analyse_paths(cells, iterations, seed, threads, max_paths), call)
   paths <- lapply(result$paths, function(order) species[order])
+  if (!result$listing_complete) {
+    listed <- if (length(paths) == 0L) "none is listed" else paste("only the first", length(paths), "are listed")
+    warning(simpleWarning(paste0(count_text(result$paths_found), " strongly transitive paths found, ", listed,
+                                 " (max_paths = ", count_text(max_paths), "); the counts M take every path"), call))
+  }
   structure(
     list(
       summary = as.data.frame(result$summary),
       null = as.data.frame(result$null),
       paths = paths,
+      paths_found = result$paths_found,
+      listing_complete = result$listing_complete,
       call = call,
       matrix = cells,
       species = species,
@@ -28,11 +39,16 @@ transitive_paths <- function(m, iterations = 1000, seed = -1, threads = NULL) {
   )
 }
 
+# "1048555 paths found, the first 1000 listed" when the listing was cut short.
+found_text <- function(found, listed, complete) {
+  paste0(count_text(found), if (found == 1) " path" else " paths", " found",
+         if (!complete) paste0(", ", if (listed == 0L) "none" else paste("the first", listed), " listed (max_paths)"))
+}
+
 print.transitive_paths <- function(x, digits = getOption("digits"), ...) {
-  found <- length(x$paths)
   cat("Strongly transitive paths among ", length(x$species), " species\n", sep = "")
-  cat("fill fraction ", format(x$fill, digits = digits), ", ", found,
-      if (found == 1L) " path" else " paths", " found\n", sep = "")
+  cat("fill fraction ", format(x$fill, digits = digits), ", ",
+      found_text(x$paths_found, length(x$paths), x$listing_complete), "\n", sep = "")
   cat("null model: ", x$iterations, " random matrices (seed ", x$seed, ", ", threads_text(x$threads), ")\n\n",
       sep = "")
   print(x$summary, digits = digits, row.names = FALSE)
@@ -51,7 +67,9 @@ summary.transitive_paths <- function(object, ...) {
       threads = object$threads,
       table = object$summary,
       paths = vapply(object$paths, paste, character(1), collapse = " > "),
-      path_lengths = lengths
+      path_lengths = lengths,
+      paths_found = object$paths_found,
+      listing_complete = object$listing_complete
     ),
     class = "summary.transitive_paths"
   )
@@ -75,6 +93,10 @@ print.summary.transitive_paths <- function(x, digits = getOption("digits"), max_
     if (length(x$paths) > length(shown)) {
       cat("  ... and ", length(x$paths) - length(shown), " more (see $paths)\n", sep = "")
     }
+  }
+  if (!x$listing_complete) {
+    cat("  ", found_text(x$paths_found, length(x$paths), FALSE),
+        ": the rest are counted in M but not listed\n", sep = "")
   }
   invisible(x)
 }

@@ -23,6 +23,12 @@
       length, the probability of each number of loops (veltor).
   }
 
+  Both take communities of 2 to 32 species. A matrix of many species can
+  hold more paths than a list in memory can (\eqn{2^{32} - 33} for a
+  complete hierarchy of 32 species): \code{transitive_paths} counts every
+  path but lists at most \code{max_paths} of them, and warns when the
+  listing is cut short.
+
   Both draw their random matrices from the programs' own uniform deviate
   generator, started from a seed (by default -1, the programs' seed): the
   same input gives the same numbers on any machine and for any number of

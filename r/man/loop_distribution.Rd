@@ -20,9 +20,9 @@ loop_distribution(species, iterations = 1000, theta, seed = -1, threads = NULL)
 \method{print}{summary.loop_distribution}(x, digits = getOption("digits"), \dots)
 }
 \arguments{
-  \item{species}{the number of species \eqn{N}, a whole number from 2 to the
-    most the compiled analyses take; a larger number gives an error that
-    names the bound.}
+  \item{species}{the number of species \eqn{N}, a whole number from 2 to 32
+    (the bound of the compiled analyses, which the error for a larger number
+    names).}
   \item{iterations}{the number of random matrices, a whole number of at
     least 1.}
   \item{theta}{the probability \eqn{\theta} that a cell is 1, from 0 to 1. It

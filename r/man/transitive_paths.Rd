@@ -5,15 +5,16 @@
 \alias{print.summary.transitive_paths}
 \title{Strongly Transitive Paths in a Competition Matrix}
 \description{
-  Lists every strongly transitive path of an observed competition matrix and
-  gives, for every path length, the number of possible paths, the
+  Lists the strongly transitive paths of an observed competition matrix (up
+  to \code{max_paths} of them) and gives, for every path length, the number of possible paths, the
   probability of one set of species being such a path, and, from a Monte
   Carlo null model, the expected number of paths and the probability of
   observing at least the observed number. These are the numbers of the
   kadris program.
 }
 \usage{
-transitive_paths(m, iterations = 1000, seed = -1, threads = NULL)
+transitive_paths(m, iterations = 1000, seed = -1, threads = NULL,
+                 max_paths = 100000)
 
 \method{print}{transitive_paths}(x, digits = getOption("digits"), \dots)
 
@@ -26,8 +27,9 @@ transitive_paths(m, iterations = 1000, seed = -1, threads = NULL)
   \item{m}{the observed competition matrix: a square numeric, integer or
     logical matrix, or a data frame of such columns, whose cells are 0 or 1
     (\code{FALSE} or \code{TRUE}); cell \code{[i, j] = 1} says that species
-    \code{i} beats species \code{j}. From 2 species to the most the compiled
-    analyses take; a larger matrix gives an error that names the bound. See \sQuote{Species names}.}
+    \code{i} beats species \code{j}. From 2 to 32 species (the bound of the
+    compiled analyses, which the error for a larger matrix names). See
+    \sQuote{Species names}.}
   \item{iterations}{the number of random matrices of the null model, a whole
     number of at least 1.}
   \item{seed}{the seed of the uniform deviate generator, a whole number in
@@ -39,7 +41,10 @@ transitive_paths(m, iterations = 1000, seed = -1, threads = NULL)
     number of threads.}
   \item{x, object}{a \code{transitive_paths} object (or its summary).}
   \item{digits}{significant digits for printing.}
-  \item{max_paths}{the most paths the printed summary lists.}
+  \item{max_paths}{in \code{transitive_paths}, the most observed paths
+    listed in \code{$paths}, a whole number from 0 to \eqn{2^{53}}; the
+    counts \eqn{M} always take every path. See \sQuote{Many paths}. In the
+    \code{print} method of the summary, the most paths printed.}
   \item{\dots}{ignored.}
 }
 \details{
@@ -58,6 +63,18 @@ transitive_paths(m, iterations = 1000, seed = -1, threads = NULL)
   A long run can be stopped with Ctrl-C (or Esc in the R GUIs): the
   computation stops promptly, every thread is ended, and the session goes on
   as after any interrupt.
+}
+\section{Many paths}{
+  A matrix of \eqn{N} species holds up to \eqn{2^N - N - 1} strongly
+  transitive paths, every set of two or more species in a complete
+  hierarchy: 1048555 for 20 species, 4294967263 for 32, far more than a
+  list in memory can hold. The search counts every path, so \eqn{M} and
+  \code{paths_found} are complete whatever \code{max_paths} is, but it
+  lists only the first \code{max_paths} paths in the order of the search. When there are more, \code{listing_complete}
+  is \code{FALSE} and a warning says how many paths were found and how many
+  are listed; print and summary say it too. The command-line program
+  kadris-batch has the same limit, \option{--max-paths}, with the same
+  default.
 }
 \section{Species names}{
   The species names are the dimnames of \code{m}: when both the row names
@@ -85,7 +102,13 @@ transitive_paths(m, iterations = 1000, seed = -1, threads = NULL)
     species names, each in dominance order (from the species that beats all
     others to the one beaten by all others), in the order in which the
     search finds them: sets in lexicographic order of their species numbers,
-    each right after the set it extends.}
+    each right after the set it extends. At most \code{max_paths} of them.}
+  \item{paths_found}{the number of strongly transitive paths in the
+    matrix, the sum of \code{M}, listed or not: a double, since it can pass
+    the largest integer of R (\eqn{2^{32} - 33} for a complete hierarchy of
+    32 species).}
+  \item{listing_complete}{\code{TRUE} when \code{paths} holds every path
+    found, \code{FALSE} when \code{max_paths} cut the listing short.}
   \item{call}{the matched call.}
   \item{matrix}{the observed matrix as analysed: an integer matrix of 0 and
     1 with the species names as its dimnames.}
@@ -94,7 +117,8 @@ transitive_paths(m, iterations = 1000, seed = -1, threads = NULL)
   \item{iterations, seed, threads}{the iteration count, the seed and the
     number of threads used.}
   \code{summary} returns an object of class \code{summary.transitive_paths},
-  which prints the table with a legend and the paths found.
+  which prints the table with a legend and the paths listed, and says so
+  when the listing was cut short.
 }
 \seealso{\code{\link{plot.transitive_paths}}, \code{\link{loop_distribution}}}
 \examples{
@@ -106,5 +130,14 @@ r
 r$paths
 r$null
 summary(r)
+
+# A complete hierarchy of 16 species: 65519 paths, every one counted in M,
+# the first 50 listed, with a warning.
+h <- matrix(0, 16, 16)
+h[upper.tri(h)] <- 1
+r <- suppressWarnings(transitive_paths(h, iterations = 20, threads = 1, max_paths = 50))
+r$paths_found
+r$listing_complete
+length(r$paths)
 }
 \keyword{htest}

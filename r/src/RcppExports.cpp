@@ -31,8 +31,8 @@ BEGIN_RCPP
 END_RCPP
 }
 // analyse_paths
-Rcpp::List analyse_paths(Rcpp::IntegerMatrix cells, double iterations_, double seed_, double threads_);
-RcppExport SEXP _hierarchies_analyse_paths(SEXP cellsSEXP, SEXP iterations_SEXP, SEXP seed_SEXP, SEXP threads_SEXP) {
+Rcpp::List analyse_paths(Rcpp::IntegerMatrix cells, double iterations_, double seed_, double threads_, double max_paths_);
+RcppExport SEXP _hierarchies_analyse_paths(SEXP cellsSEXP, SEXP iterations_SEXP, SEXP seed_SEXP, SEXP threads_SEXP, SEXP max_paths_SEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
@@ -40,7 +40,8 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< double >::type iterations_(iterations_SEXP);
     Rcpp::traits::input_parameter< double >::type seed_(seed_SEXP);
     Rcpp::traits::input_parameter< double >::type threads_(threads_SEXP);
-    rcpp_result_gen = Rcpp::wrap(analyse_paths(cells, iterations_, seed_, threads_));
+    Rcpp::traits::input_parameter< double >::type max_paths_(max_paths_SEXP);
+    rcpp_result_gen = Rcpp::wrap(analyse_paths(cells, iterations_, seed_, threads_, max_paths_));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -63,7 +64,7 @@ END_RCPP
 static const R_CallMethodDef CallEntries[] = {
     {"_hierarchies_species_limits", (DL_FUNC) &_hierarchies_species_limits, 0},
     {"_hierarchies_configured_thread_count", (DL_FUNC) &_hierarchies_configured_thread_count, 0},
-    {"_hierarchies_analyse_paths", (DL_FUNC) &_hierarchies_analyse_paths, 4},
+    {"_hierarchies_analyse_paths", (DL_FUNC) &_hierarchies_analyse_paths, 5},
     {"_hierarchies_simulate_loops", (DL_FUNC) &_hierarchies_simulate_loops, 5},
     {NULL, NULL, 0}
 };

@@ -97,12 +97,16 @@ int configured_thread_count() { return compute::configured_thread_count(); }
 
 // The cells are 0/1 integers and the counts whole numbers in range, all
 // checked in R; the counts come as doubles, since R's integers leave out the
-// most negative seed. Species are numbered from 1 in the paths handed back.
+// most negative seed, and the most paths listed may pass 2^31. Species are
+// numbered from 1 in the paths handed back.
 // [[Rcpp::export(.analyse_paths)]]
-Rcpp::List analyse_paths(Rcpp::IntegerMatrix cells, double iterations_, double seed_, double threads_) {
+Rcpp::List analyse_paths(Rcpp::IntegerMatrix cells, double iterations_, double seed_, double threads_,
+                         double max_paths_) {
   const auto iterations = static_cast<int32_t>(iterations_);
   const auto seed = static_cast<int32_t>(seed_);
   const auto threads = static_cast<int>(threads_);
+  if (!(max_paths_ >= 0 && max_paths_ <= 0x1p53)) Rcpp::stop("the most paths listed must be from 0 to 2^53");
+  const auto max_paths = static_cast<std::size_t>(max_paths_);
   const int n = cells.nrow();
   if (cells.ncol() != n) Rcpp::stop("the competition matrix must be square");
   const core::PathAnalysis analysis = guarded([&] {
@@ -110,7 +114,7 @@ Rcpp::List analyse_paths(Rcpp::IntegerMatrix cells, double iterations_, double s
     for (int i = 1; i <= n; ++i) {
       for (int j = 1; j <= n; ++j) table(i, j) = cells(i - 1, j - 1);
     }
-    return core::analyse_paths(table, iterations, seed, interruptible_run(threads));
+    return core::analyse_paths(table, iterations, seed, interruptible_run(threads), max_paths);
   });
 
   std::vector<int> length;
@@ -145,6 +149,9 @@ Rcpp::List analyse_paths(Rcpp::IntegerMatrix cells, double iterations_, double s
 
   return Rcpp::List::create(
       Rcpp::_["fill"] = analysis.fill, Rcpp::_["threads"] = analysis.threads,
+      // At most 2^32 - 33 paths (32 species): exact as a double, not always an integer.
+      Rcpp::_["paths_found"] = static_cast<double>(analysis.paths_found),
+      Rcpp::_["listing_complete"] = analysis.listing_complete,
       Rcpp::_["summary"] = Rcpp::List::create(Rcpp::_["L"] = length, Rcpp::_["T"] = total,
                                               Rcpp::_["THETA"] = theta, Rcpp::_["M"] = count_vector(observed),
                                               Rcpp::_["MEAN"] = mean, Rcpp::_["P_AT_LEAST_M"] = at_least),

@@ -38,10 +38,13 @@ random_matrix <- function(n, seed) {
 
 most <- hierarchies:::species_limits()[["most"]]
 
+# max_paths NULL leaves both at their default. The complete hierarchy of 20
+# species has 2^20 - 21 paths: both cut the listing at the same path.
 kadris_cases <- list(
-  list(m = matrix(c(0, 0, 1, 0), 2), iterations = 6, seed = NULL, threads = NULL),
-  list(m = mixed_matrix(), iterations = 3000, seed = -7, threads = 3),
-  list(m = random_matrix(most, 5), iterations = 700, seed = 2^31 - 1, threads = 2)
+  list(m = matrix(c(0, 0, 1, 0), 2), iterations = 6, seed = NULL, threads = NULL, max_paths = NULL),
+  list(m = mixed_matrix(), iterations = 3000, seed = -7, threads = 3, max_paths = NULL),
+  list(m = random_matrix(most, 5), iterations = 700, seed = 2^31 - 1, threads = 2, max_paths = NULL),
+  list(m = hierarchy(20), iterations = 40, seed = -5, threads = 2, max_paths = 9000)
 )
 
 for (case in kadris_cases) {
@@ -56,10 +59,17 @@ for (case in kadris_cases) {
     }
     args <- c("--iterations", case$iterations,
               if (!is.null(case$seed)) c("--seed", number_text(case$seed)),
-              if (!is.null(case$threads)) c("--threads", case$threads), file)
+              if (!is.null(case$threads)) c("--threads", case$threads),
+              if (!is.null(case$max_paths)) c("--max-paths", number_text(case$max_paths)), file)
     json <- batch_json("KADRIS_BATCH", args)
-    r <- transitive_paths(case$m, case$iterations, seed = if (is.null(case$seed)) -1 else case$seed,
-                          threads = case$threads)
+    warned <- FALSE
+    r <- withCallingHandlers(
+      transitive_paths(case$m, case$iterations, seed = if (is.null(case$seed)) -1 else case$seed,
+                       threads = case$threads, max_paths = if (is.null(case$max_paths)) 100000 else case$max_paths),
+      warning = function(w) {
+        warned <<- grepl("strongly transitive paths found", conditionMessage(w))
+        invokeRestart("muffleWarning")
+      })
 
     input <- field(json, "input")
     expect_identical(as.character(field(input, "names")), r$species)
@@ -68,7 +78,11 @@ for (case in kadris_cases) {
     expect_identical(as.double(field(input, "seed")), r$seed)
     expect_identical(r_table(r$summary), json_table(field(json, "summary"), names(r$summary)))
     expect_identical(r_table(r$null), json_table(field(json, "null"), names(r$null)))
-    expect_true(field(json, "listing_complete"))
+    expect_identical(as.double(field(json, "max_paths")), if (is.null(case$max_paths)) 1e5 else case$max_paths)
+    expect_identical(as.double(field(json, "paths_found")), r$paths_found)
+    expect_identical(field(json, "listing_complete"), r$listing_complete)
+    expect_identical(warned, !r$listing_complete)
+    expect_identical(as.double(field(json, "paths_listed")), as.double(length(r$paths)))
     expect_identical(r$paths, lapply(field(field(json, "paths"), "species"), as.character))
   })
 }

@@ -53,7 +53,14 @@ test_that("bad counts, seeds and thread counts are refused", {
     list(args = list(threads = 0), error = "'threads' must be from 1 to 1024, not 0"),
     list(args = list(threads = 1025), error = "'threads' must be from 1 to 1024, not 1025"),
     list(args = list(threads = 1.5), error = "'threads' must be a whole number"),
-    list(args = list(threads = NA_real_), error = "'threads' must be a single whole number")
+    list(args = list(threads = NA_real_), error = "'threads' must be a single whole number"),
+    list(args = list(max_paths = -1), error = "'max_paths' must be from 0 to 9007199254740992, not -1"),
+    list(args = list(max_paths = 2^53 + 2), error = "'max_paths' must be from 0 to 9007199254740992"),
+    list(args = list(max_paths = 10.5), error = "'max_paths' must be a whole number, not 10.5"),
+    list(args = list(max_paths = Inf), error = "'max_paths' must be a whole number"),
+    list(args = list(max_paths = NA), error = "'max_paths' must be a single whole number"),
+    list(args = list(max_paths = "100"), error = "'max_paths' must be a single whole number"),
+    list(args = list(max_paths = NULL), error = "'max_paths' must be a single whole number")
   )
   for (case in cases) {
     expect_error(do.call(transitive_paths, c(list(h), case$args)), case$error)
@@ -84,6 +91,13 @@ test_that("bad arguments of loop_distribution are refused", {
   }
 })
 
+test_that("the analyses take from 2 to 32 species, the bound of the compiled core", {
+  expect_identical(hierarchies:::species_limits(), c(fewest = 2L, most = 32L))
+  expect_error(transitive_paths(hierarchy(33), iterations = 2), "'m' must have from 2 to 32 species, not 33")
+  expect_error(loop_distribution(33, theta = 0.5), "'species' must be from 2 to 32, not 33")
+  expect_error(hierarchies:::.analyse_paths(matrix(0L, 33, 33), 5, -1, 1, 10), "species count out of range")
+})
+
 test_that("an error names the user's call, not the compiled code's", {
   e <- tryCatch(transitive_paths(matrix(0, 2, 3)), error = identity)
   expect_identical(conditionCall(e)[[1]], quote(transitive_paths))
@@ -93,9 +107,10 @@ test_that("an error names the user's call, not the compiled code's", {
 
 test_that("the core's refusals and arithmetic faults reach R as errors", {
   cells <- matrix(c(0L, 0L, 1L, 0L), 2)
-  expect_error(hierarchies:::.analyse_paths(cells, 0, -1, 1), "the number of iterations must be at least 1")
-  expect_error(hierarchies:::.analyse_paths(matrix(0L, 1, 1), 5, -1, 1), "the number of species must be from 2 to")
-  expect_error(hierarchies:::.analyse_paths(matrix(0L, 2, 3), 5, -1, 1), "must be square")
+  expect_error(hierarchies:::.analyse_paths(cells, 0, -1, 1, 10), "the number of iterations must be at least 1")
+  expect_error(hierarchies:::.analyse_paths(matrix(0L, 1, 1), 5, -1, 1, 10), "the number of species must be from 2 to")
+  expect_error(hierarchies:::.analyse_paths(matrix(0L, 2, 3), 5, -1, 1, 10), "must be square")
+  expect_error(hierarchies:::.analyse_paths(cells, 5, -1, 1, -1), "the most paths listed must be from 0 to 2\\^53")
   expect_error(hierarchies:::.simulate_loops(most + 1, 5, 0.5, -1, 1), "too many species")
   # No iterations make every probability 0/0.
   expect_error(hierarchies:::.simulate_loops(2, 0, 0.5, -1, 1),

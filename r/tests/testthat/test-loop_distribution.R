@@ -32,6 +32,18 @@ test_that("the table holds, per loop length, no loops and every other number tha
   }
 })
 
+test_that("20 species: every loop length, its possible sets, every matrix tallied", {
+  d <- loop_distribution(20, 200, 0.4, threads = 3)
+  expect_identical(d$species, 20L)
+  expect_identical(unique(d$distribution$L), 1:19)
+  by_length <- split(d$distribution, d$distribution$L)
+  expect_identical(unname(vapply(by_length, function(rows) sum(rows$MATRICES), integer(1))), rep(200L, 19))
+  expect_identical(unname(vapply(by_length, function(rows) unique(rows$COUNT), integer(1))),
+                   as.integer(choose(20, 2:20)))
+  expect_identical(d$distribution$PROBABILITY, to_single(d$distribution$MATRICES / 200))
+  expect_identical(computed(loop_distribution(20, 200, 0.4, threads = 1)), computed(d))
+})
+
 test_that("THETA is the nearest single-precision value to the double given", {
   expect_identical(loop_distribution(3, 2, theta = 0.1, threads = 1)$theta, 0.100000001490116119384765625)
   expect_identical(loop_distribution(3, 2, theta = 0.5, threads = 1)$theta, 0.5)

@@ -22,8 +22,8 @@ test_that("the worked examples' numbers, to the last bit of each double", {
 
 test_that("the result has its documented parts and column types", {
   r <- transitive_paths(mixed_matrix(), iterations = 50, seed = -7, threads = 2)
-  expect_named(r, c("summary", "null", "paths", "call", "matrix", "species", "fill", "iterations", "seed",
-                    "threads"))
+  expect_named(r, c("summary", "null", "paths", "paths_found", "listing_complete", "call", "matrix", "species",
+                    "fill", "iterations", "seed", "threads"))
   expect_named(r$summary, c("L", "T", "THETA", "M", "MEAN", "P_AT_LEAST_M"))
   expect_named(r$null, c("L", "PATHS", "MATRICES", "PROBABILITY"))
   expect_identical(r$summary$L, 1:7)
@@ -48,6 +48,71 @@ test_that("the result has its documented parts and column types", {
     }
   }
   expect_identical(as.vector(table(factor(lengths(r$paths) - 1L, levels = 1:7))), r$summary$M)
+  expect_identical(r$paths_found, as.double(sum(r$summary$M)))
+  expect_true(r$listing_complete)
+})
+
+test_that("max_paths cuts the listing short, with a warning, and never the counts", {
+  # A hierarchy of 4 species holds 11 paths; the listing keeps the search's order.
+  h <- hierarchy(4)
+  every <- transitive_paths(h, iterations = 5, threads = 1)$paths
+  cases <- list(
+    list(max_paths = 0, warning = "11 strongly transitive paths found, none is listed \\(max_paths = 0\\)"),
+    list(max_paths = 1, warning = "11 strongly transitive paths found, only the first 1 are listed"),
+    list(max_paths = 10, warning = "only the first 10 are listed \\(max_paths = 10\\); the counts M take every path"),
+    list(max_paths = 11, warning = NA),
+    list(max_paths = 2^53, warning = NA)
+  )
+  for (case in cases) {
+    expect_warning(r <- transitive_paths(h, iterations = 5, threads = 1, max_paths = case$max_paths), case$warning)
+    listed <- min(case$max_paths, 11)
+    expect_identical(r$paths, every[seq_len(listed)])
+    expect_identical(r$paths_found, 11)
+    expect_identical(r$listing_complete, listed == 11)
+    expect_identical(r$summary$M, c(6L, 4L, 1L))
+  }
+  # The warning is the user's call's.
+  w <- tryCatch(transitive_paths(h, iterations = 5, max_paths = 3), warning = identity)
+  expect_identical(conditionCall(w)[[1]], quote(transitive_paths))
+})
+
+# The sets of two or more of n species in lexicographic order of their
+# increasing species lists, each right after the set it extends: the order in
+# which a complete hierarchy's paths are found. The first `count` of them.
+first_sets <- function(n, count) {
+  sets <- list()
+  extend <- function(set) {
+    if (length(set) >= 2L) sets[[length(sets) + 1L]] <<- set
+    for (next_species in seq_len(n - max(set, 0L)) + max(set, 0L)) {
+      if (length(sets) == count) return()
+      extend(c(set, next_species))
+    }
+  }
+  extend(integer(0))
+  sets
+}
+
+test_that("a complete hierarchy of 20 species: exact counts, a capped listing", {
+  expect_warning(r <- transitive_paths(hierarchy(20), iterations = 30, max_paths = 1000, threads = 3),
+                 "^1048555 strongly transitive paths found, only the first 1000 are listed \\(max_paths = 1000\\)")
+  expect_identical(r$summary$L, 1:19)
+  expect_identical(r$summary$T, choose(20, 2:20))
+  expect_identical(r$summary$M, as.integer(choose(20, 2:20)))
+  expect_identical(r$paths_found, 2^20 - 21)
+  expect_false(r$listing_complete)
+  expect_identical(r$paths, lapply(first_sets(20, 1000), as.character))
+  # Wide matrices run the same null model on any number of threads.
+  one <- suppressWarnings(transitive_paths(hierarchy(20), iterations = 30, max_paths = 1000, threads = 1))
+  expect_identical(computed(one), computed(r))
+
+  expect_true(any(grepl("1048555 paths found, the first 1000 listed (max_paths)", capture.output(print(r)),
+                        fixed = TRUE)))
+  s <- summary(r)
+  expect_identical(s$paths_found, r$paths_found)
+  expect_false(s$listing_complete)
+  out <- capture.output(print(s, max_paths = 2))
+  expect_true(any(grepl("... and 998 more (see $paths)", out, fixed = TRUE)))
+  expect_true(any(grepl("1048555 paths found, the first 1000 listed", out, fixed = TRUE)))
 })
 
 test_that("species names come from the dimnames", {
