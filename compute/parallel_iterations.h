@@ -128,7 +128,9 @@ struct ChunkBoard {
         ++completed_chunks;
       }
     }
-    changed.notify_all();
+    // The calling thread is not woken for a chunk: it looks at the board on
+    // a timer of its own (see below), which leaves the processors to the
+    // iterations instead of a wake-up for every few hundred of them.
   }
 
   void finish(bool was_cancelled, std::exception_ptr error) {
@@ -230,16 +232,15 @@ void run_iterations_in_chunks_with(int32_t count, int32_t deviates_per_iteration
   }
 
   int64_t next_progress = kProgressInterval;
-  int64_t seen_chunks = -1;
   bool all_finished = false;
   while (!all_finished) {
     int64_t completed_iterations = 0;
     {
       std::unique_lock lock(board.mutex);
-      board.changed.wait_for(lock, std::chrono::milliseconds(5), [&] {
-        return board.completed_chunks != seen_chunks || board.finished_workers == workers;
-      });
-      seen_chunks = board.completed_chunks;
+      // Progress reports are looked for every millisecond, the poll runs at
+      // least every five; the workers' ends wake the thread at once.
+      board.changed.wait_for(lock, std::chrono::milliseconds(control.progress ? 1 : 5),
+                             [&] { return board.finished_workers == workers; });
       completed_iterations = std::min<int64_t>(count, board.completed_chunks * chunk_size);
       all_finished = board.finished_workers == workers;
     }
