@@ -10,6 +10,7 @@
 #include "core/length_tally.h"
 #include "core/matrix_width.h"
 #include "core/random_tallies.h"
+#include "core/watched_count.h"
 #include "core/random_matrices.h"
 
 namespace core {
@@ -51,7 +52,7 @@ std::vector<int64_t> search_observed_paths(const CompetitionTable& table, const 
   });
 }
 
-ObservedPaths observe_paths(const CompetitionTable& table, std::size_t max_listed) {
+ObservedPaths observe_paths(const CompetitionTable& table, std::size_t max_listed, const RunControl& control) {
   const int32_t n = table.species();
   require_species(n);
   ObservedPaths observed;
@@ -59,13 +60,14 @@ ObservedPaths observe_paths(const CompetitionTable& table, std::size_t max_liste
     using Width = decltype(width);
     const auto matrix = to_matrix<typename Width::MatrixType>(table);
     typename Width::CountsType m{};
-    compute::count_paths(matrix, n, m);
+    count_paths_watched(matrix, n, m, control);
     observed.counts.assign(m.begin(), m.begin() + (n - 1));
     for (const auto count : observed.counts) observed.found += count;
     // The listing stops at the path after the last one kept, which tells a
     // listing cut short from one that just fits.
     observed.complete = compute::list_paths(matrix, n, [&](const auto& order, int32_t k) {
       if (observed.paths.size() == max_listed) return false;
+      if (observed.paths.size() % 4096 == 4095) look_at(control);
       observed.paths.emplace_back(order.begin(), order.begin() + k);
       return true;
     });
@@ -213,7 +215,7 @@ PathAnalysis analyse_paths(const CompetitionTable& table, int32_t iterations, in
   analysis.iterations = iterations;
   analysis.seed = seed;
   analysis.threads = std::max(control.threads, 1);
-  ObservedPaths observed = observe_paths(table, max_listed);
+  ObservedPaths observed = observe_paths(table, max_listed, control);
   analysis.paths = std::move(observed.paths);
   analysis.paths_found = observed.found;
   analysis.listing_complete = observed.complete;

@@ -40,14 +40,17 @@ using PathListener = std::function<void(std::span<const int32_t> dominance_order
 std::vector<int64_t> search_observed_paths(const CompetitionTable& table, const PathListener& listen);
 
 // The observed matrix for the whole analysis: every count from the fast walk,
-// and the paths in the order of the search, up to `max_listed` of them.
+// and the paths in the order of the search, up to `max_listed` of them. The
+// control's flag and poll are looked at while it counts and lists (a complete
+// hierarchy of 32 species holds 2^32 - 33 paths): throws Cancelled, or what
+// the poll throws.
 struct ObservedPaths {
   std::vector<int64_t> counts;             // M(L) at [L-1]
   int64_t found = 0;                       // the sum of the counts
   std::vector<std::vector<int32_t>> paths; // each in dominance order
   bool complete = true;                    // paths holds every path
 };
-ObservedPaths observe_paths(const CompetitionTable& table, std::size_t max_listed);
+ObservedPaths observe_paths(const CompetitionTable& table, std::size_t max_listed, const RunControl& control = {});
 
 struct PathTotals {
   double fill = 0;             // p: the sum of every entry over N(N-1), the diagonal included

@@ -5,6 +5,7 @@
 // double; the observed listing stops at its cap while the counts stay whole.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -153,6 +154,21 @@ TEST(WideCommunities, ExactTotalsUpToThirtyTwo) {
   EXPECT_EQ(t.totals[0], 496.0);
   EXPECT_EQ(t.totals[30], 1.0);
   EXPECT_EQ(t.factorial_warnings, 0);
+}
+
+TEST(WideCommunities, TheObservedCountOfAHugeHierarchyCanBeCancelled) {
+  // Counting the 2^32 - 33 paths takes some ten seconds; the flag is looked
+  // at while it runs.
+  std::atomic<bool> cancel{false};
+  RunControl control = threads(2);
+  control.cancel = &cancel;
+  int polls = 0;
+  control.poll = [&] {
+    if (++polls == 3) cancel.store(true);
+  };
+  EXPECT_THROW(analyse_paths(hierarchy(32), 10, kProgramSeed, control, 100), Cancelled);
+  // It stopped at the first look after the flag, long before the count's end.
+  EXPECT_EQ(polls, 3);
 }
 
 }  // namespace
