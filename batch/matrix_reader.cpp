@@ -8,6 +8,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "batch/decimal_text.h"
+
 namespace batch {
 
 MatrixError::MatrixError(int line, int column, const std::string& message)
@@ -246,30 +248,7 @@ class FieldScanner {
   int column_ = 1;
 };
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// A decimal number such as 1, -2, 0.5, .5 or 1e3.
-bool looks_numeric(std::string_view s) {
-  std::size_t i = 0;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-  std::size_t digits = 0;
-  while (i < s.size() && is_digit(s[i])) ++i, ++digits;
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    while (i < s.size() && is_digit(s[i])) ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    std::size_t exponent = 0;
-    while (i < s.size() && is_digit(s[i])) ++i, ++exponent;
-    if (exponent == 0) return false;
-  }
-  return i == s.size();
-}
-
-bool is_name_like(const Field& f) { return f.quoted || !looks_numeric(f.text); }
+bool is_name_like(const Field& f) { return f.quoted || !is_decimal_number(f.text); }
 
 // A header leaves its corner empty or names a species after the first field;
 // a first row that has a name in its first field only is a named row.

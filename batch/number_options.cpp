@@ -6,38 +6,19 @@
 #include <cstdlib>
 #include <string>
 
+#include "batch/decimal_text.h"
 #include "batch/failures.h"
 
 namespace batch {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Up to 40 characters of what was given, for the message.
 std::string quoted(std::string_view text) {
   return text.size() > 40 ? fmt::format("\"{}...\"", text.substr(0, 40)) : fmt::format("\"{}\"", text);
 }
 
-bool is_decimal_number(std::string_view s) {
-  std::size_t i = 0;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-  std::size_t digits = 0;
-  while (i < s.size() && is_digit(s[i])) ++i, ++digits;
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    while (i < s.size() && is_digit(s[i])) ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    std::size_t exponent = 0;
-    while (i < s.size() && is_digit(s[i])) ++i, ++exponent;
-    if (exponent == 0) return false;
-  }
-  return i == s.size();
-}
 
 }  // namespace
 
@@ -54,7 +35,7 @@ int64_t read_whole_number(std::string_view text, int64_t lowest, int64_t highest
   int64_t value = 0;
   bool too_large = false;
   for (; i < text.size(); ++i) {
-    if (!is_digit(text[i])) throw refuse();
+    if (!is_decimal_digit(text[i])) throw refuse();
     const int digit = text[i] - '0';
     if (value < (INT64_MIN + digit) / 10) too_large = true;
     if (!too_large) value = value * 10 - digit;

@@ -1,6 +1,9 @@
 // The records of the kadris result file (see result_report.h).
 #include "kadris/result_report.h"
 
+#include <string>
+#include <string_view>
+
 #include "recordio/memory_report.h"
 #include "recordio/records.h"
 
@@ -38,25 +41,23 @@ void write_theta_row(int32_t length, double theta) {
   recordio::write(kResultUnit, "(1X,I2,10X, F20.18)", length, theta);
 }
 
+// The explanation of the columns, then their labels; the labels of the wide
+// columns stand where they stand over the dialogue's: T three places before
+// the end of its field, MEAN and M at the end of theirs, P(=>M) six places
+// into its field.
+constexpr std::string_view kColumnExplanation =
+    "(1X,'---------------------'//, '(1) PATH LENGTH - L '//     ' (2) TOTAL NUMBER OF PATHS "
+    "POSSIBLE OF THAT LENGTH - T '//       ' (3) EXPECTED NUMBER OF STRONGLY TRANSITIVE PATHS - "
+    "MEAN'//      ' (4) OBSERVED NUMBER OF STRONGLY TRANSITIVE PATHS - M'//         ' (5) "
+    "PROBABILITY OF OBSERVING AT LEAST THAT NUMBER'/             '     OF STRONGLY TRANSITIVE PATHS "
+    "- P(=>M)'///                   ";
+constexpr std::string_view kDialogueLabels = "' L       T            MEAN     M      P(=>M)')";
+constexpr std::string_view kWideLabels = "' L          T                 MEAN          M      P(=>M)')";
+
 void write_column_header(Columns columns) {
-  if (columns == Columns::dialogue) {
-    recordio::write(kResultUnit,
-                    "(1X,'---------------------'//, '(1) PATH LENGTH - L '//     ' (2) TOTAL NUMBER OF PATHS "
-                    "POSSIBLE OF THAT LENGTH - T '//       ' (3) EXPECTED NUMBER OF STRONGLY TRANSITIVE PATHS - "
-                    "MEAN'//      ' (4) OBSERVED NUMBER OF STRONGLY TRANSITIVE PATHS - M'//         ' (5) "
-                    "PROBABILITY OF OBSERVING AT LEAST THAT NUMBER'/             '     OF STRONGLY TRANSITIVE PATHS "
-                    "- P(=>M)'///                   ' L       T            MEAN     M      P(=>M)')");
-  } else {
-    // The labels stand where they stand over the dialogue's columns: T three
-    // places before the end of its field, MEAN and M at the end of theirs,
-    // P(=>M) six places into its field.
-    recordio::write(kResultUnit,
-                    "(1X,'---------------------'//, '(1) PATH LENGTH - L '//     ' (2) TOTAL NUMBER OF PATHS "
-                    "POSSIBLE OF THAT LENGTH - T '//       ' (3) EXPECTED NUMBER OF STRONGLY TRANSITIVE PATHS - "
-                    "MEAN'//      ' (4) OBSERVED NUMBER OF STRONGLY TRANSITIVE PATHS - M'//         ' (5) "
-                    "PROBABILITY OF OBSERVING AT LEAST THAT NUMBER'/             '     OF STRONGLY TRANSITIVE PATHS "
-                    "- P(=>M)'///                   ' L          T                 MEAN          M      P(=>M)')");
-  }
+  std::string format(kColumnExplanation);
+  format.append(columns == Columns::dialogue ? kDialogueLabels : kWideLabels);
+  recordio::write(kResultUnit, format);
 }
 
 void write_final_row(const core::PathLength& row, Columns columns) {
