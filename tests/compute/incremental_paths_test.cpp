@@ -9,6 +9,7 @@
 
 #include "compute/path_counting.h"
 #include "compute/set_walk.h"
+#include "tests/compute/path_test_support.h"
 
 namespace {
 
@@ -22,20 +23,7 @@ using compute::SpeciesList;
 using compute::SpeciesMask;
 using compute::walk_species_sets;
 
-struct Random {
-  uint64_t state;
-
-  uint64_t next() {
-    state += 0x9E3779B97F4A7C15ull;
-    uint64_t z = state;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  int32_t below(int32_t bound) { return static_cast<int32_t>(next() % static_cast<uint64_t>(bound)); }
-  // 1 with probability tenths / 10.
-  int32_t one_in_tenths(int32_t tenths) { return below(10) < tenths ? 1 : 0; }
-};
+using compute_testing::Random;
 
 LengthCounts reference_counts(const CompetitionMatrix& a, int32_t n) {
   LengthCounts counts{};
@@ -192,32 +180,7 @@ TEST(IncrementalPathTest, CountsEqualTheWalkOverTheFullTestLengthByLength) {
   EXPECT_GT(paths_of_four_or_more, 100000);
 }
 
-// Lets the walk visit every candidate while asking the incremental test, after
-// its extensions(), for the verdict on each set; compares with the full test.
-struct VerdictCheck {
-  const CompetitionMatrix& matrix;
-  IncrementalPathTest fast;
-  int64_t sets = 0;
-  int64_t disagreements = 0;
-
-  SpeciesMask extensions(const SpeciesList& path, int32_t k, SpeciesMask candidates) {
-    const SpeciesMask chosen = fast.extensions(path, k, candidates);
-    for (int32_t s = 1; s <= 13; ++s) {
-      if (chosen & species_bit(s)) {
-        SpeciesList set = path;
-        set[k - 1] = s;
-        disagreements += compute::transitive_path_test(matrix, set, k) != 1;
-      }
-    }
-    return candidates;
-  }
-  bool visit(const SpeciesList& path, int32_t k) {
-    const bool pass = fast.visit(path, k);
-    disagreements += pass != (compute::transitive_path_test(matrix, path, k) == 1);
-    ++sets;
-    return pass;
-  }
-};
+using VerdictCheck = compute_testing::VerdictCheck<13>;
 
 TEST(IncrementalPathTest, ExtensionsAndVisitGiveTheVerdictOfTheFullTest) {
   Random random{99};

@@ -14,6 +14,7 @@
 #include "compute/path_counting.h"
 #include "compute/set_walk.h"
 #include "compute/transitive_paths.h"
+#include "tests/compute/path_test_support.h"
 
 namespace {
 
@@ -33,20 +34,7 @@ using compute::WideSpeciesMask;
 
 constexpr int kWide = compute::kMaxWideSpecies;
 
-struct Random {
-  uint64_t state;
-
-  uint64_t next() {
-    state += 0x9E3779B97F4A7C15ull;
-    uint64_t z = state;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  int32_t below(int32_t bound) { return static_cast<int32_t>(next() % static_cast<uint64_t>(bound)); }
-  // 1 with probability tenths / 10.
-  int32_t one_in_tenths(int32_t tenths) { return below(10) < tenths ? 1 : 0; }
-};
+using compute_testing::Random;
 
 // Entries that are neither 0 nor 1, some of them 0 or 1 in their low bits or
 // at the edges of the 16- and 8-bit ranges.
@@ -259,32 +247,7 @@ TEST(WideCountPaths, CountsEqualTheWalkOverTheFullTestLengthByLength) {
   EXPECT_GE(longest, 13) << "no long path checked";
 }
 
-// Lets the walk visit every candidate while asking the incremental test, after
-// its extensions(), for the verdict on each set; compares with the full test.
-struct VerdictCheck {
-  const WideCompetitionMatrix& matrix;
-  WideIncrementalPathTest fast;
-  int64_t sets = 0;
-  int64_t disagreements = 0;
-
-  WideSpeciesMask extensions(const WideSpeciesList& path, int32_t k, WideSpeciesMask candidates) {
-    const WideSpeciesMask chosen = fast.extensions(path, k, candidates);
-    for (int32_t s = 1; s <= kWide; ++s) {
-      if (chosen & species_bit<WideSpeciesMask>(s)) {
-        WideSpeciesList set = path;
-        set[k - 1] = s;
-        disagreements += compute::transitive_path_test(matrix, set, k) != 1;
-      }
-    }
-    return candidates;
-  }
-  bool visit(const WideSpeciesList& path, int32_t k) {
-    const bool pass = fast.visit(path, k);
-    disagreements += pass != (compute::transitive_path_test(matrix, path, k) == 1);
-    ++sets;
-    return pass;
-  }
-};
+using VerdictCheck = compute_testing::VerdictCheck<kWide>;
 
 TEST(WideIncrementalPathTest, ExtensionsAndVisitGiveTheVerdictOfTheFullTest) {
   Random random{99};
