@@ -10,9 +10,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
+#include <pthread.h>
 #include <vector>
 
 #include "compute/generator_position.h"
@@ -32,6 +33,7 @@ int configured_thread_count();
 // progress interval with enough deviates that positioning the generator at the
 // chunk's start (about a thousand replayed calls) costs little.
 int32_t chunk_iterations(int32_t deviates_per_iteration);
+
 
 // Runs iterations 1..count (none when count < 1) and adds the threads' tallies
 // into `total`.
@@ -145,29 +147,60 @@ struct ChunkBoard {
   }
 };
 
+// The processors for the workers of a run, one each, when the run has a
+// worker for every processor this process may use; else none, and the
+// scheduler places them. Left to itself, the scheduler now and then puts a
+// new worker on a processor that is busy with another, or with the thread
+// that starts them, for some milliseconds while a processor idles, and the
+// whole run waits for that pair. A run with fewer threads is not placed, so
+// that several of them side by side spread over the machine. The processor
+// the calling thread is on comes last, so that the workers started before it
+// do not wait for it.
+std::vector<int> worker_processors(int workers);
+
+// A joinable thread, kept on one processor from its first instruction when
+// `processor` is not negative. Throws std::system_error when the system
+// cannot start it.
+class WorkerThread {
+ public:
+  WorkerThread(std::function<void()> body, int processor);
+  ~WorkerThread();
+  WorkerThread(const WorkerThread&) = delete;
+  WorkerThread& operator=(const WorkerThread&) = delete;
+
+  void join();
+
+ private:
+  std::function<void()> body_;
+  pthread_t handle_{};
+  bool joinable_ = false;
+};
+
 // Stops and joins every worker when it goes, however the calling thread leaves.
 class WorkerGroup {
  public:
-  WorkerGroup(ChunkBoard& board, size_t size) : board_(board) { threads_.reserve(size); }
+  WorkerGroup(ChunkBoard& board, size_t size) : board_(board), processors_(worker_processors(static_cast<int>(size))) {
+    threads_.reserve(size);
+  }
   ~WorkerGroup() { join(); }
   WorkerGroup(const WorkerGroup&) = delete;
   WorkerGroup& operator=(const WorkerGroup&) = delete;
 
-  template <class Body>
-  void start(Body&& body) {
-    threads_.emplace_back(std::forward<Body>(body));
+  void start(std::function<void()> body) {
+    const size_t index = threads_.size();
+    const int processor = index < processors_.size() ? processors_[index] : -1;
+    threads_.push_back(std::make_unique<WorkerThread>(std::move(body), processor));
   }
 
   void join() {
     board_.stop.store(true);
-    for (std::thread& thread : threads_) {
-      if (thread.joinable()) thread.join();
-    }
+    for (const auto& thread : threads_) thread->join();
   }
 
  private:
   ChunkBoard& board_;
-  std::vector<std::thread> threads_;
+  std::vector<int> processors_;
+  std::vector<std::unique_ptr<WorkerThread>> threads_;
 };
 
 template <class Tally>

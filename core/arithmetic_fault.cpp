@@ -18,10 +18,19 @@ const char* ArithmeticFault::what() const noexcept {
   return "floating-point overflow";
 }
 
-void clear_arithmetic_flags() { std::feclearexcept(FE_ALL_EXCEPT); }
+namespace {
+constexpr int kFaults = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+}  // namespace
+
+void clear_arithmetic_flags() {
+  // Only the fault flags are ever looked at. Clearing saves and reloads the
+  // whole x87 environment, which costs more than the division it guards, so
+  // it is left out while none of them is raised.
+  if (std::fetestexcept(kFaults) != 0) std::feclearexcept(FE_ALL_EXCEPT);
+}
 
 void check_arithmetic(uint16_t step, int32_t length, int32_t item, std::initializer_list<long double> values) {
-  const int raised = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+  const int raised = std::fetestexcept(kFaults);
   bool not_a_number = false;
   bool infinite = false;
   for (long double v : values) {

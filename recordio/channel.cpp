@@ -22,42 +22,79 @@ std::string_view control_sequence(char control) {
 }
 }  // namespace
 
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+std::size_t write_until_refused(int fd, std::string_view bytes) {
+  std::size_t taken = 0;
+  while (taken < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + taken, bytes.size() - taken);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return false;
+      break;
     }
-    if (n == 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+    if (n == 0) break;
+    taken += static_cast<std::size_t>(n);
   }
-  return true;
+  return taken;
 }
+
+bool write_all(int fd, std::string_view bytes) { return write_until_refused(fd, bytes) == bytes.size(); }
 
 Channel::Channel(Kind kind, int fd, ConsolePhase* console_phase)
     : kind_(kind), fd_(fd), console_phase_(console_phase) {}
 
 Channel::Channel(std::string& memory) : kind_(Kind::disk_file), fd_(-1), console_phase_(nullptr), memory_(&memory) {}
 
-void Channel::send(std::string_view bytes) {
+void Channel::hold_output() {
+  if (kind_ != Kind::disk_file || memory_ != nullptr) return;
+  holding_ = true;
+  held_.reserve(kHeldBytes);
+}
+
+void Channel::send(std::string_view bytes, const Place& from) {
   if (memory_ != nullptr) {
     memory_->append(bytes);
     return;
   }
-  if (!write_all(fd_, bytes)) throw WriteFailed{};
+  if (!holding_) {
+    if (!write_all(fd_, bytes)) throw WriteFailed{from};
+    return;
+  }
+  if (held_.size() + bytes.size() > kHeldBytes) write_held();
+  held_.append(bytes);
+  if (!held_runs_.empty() && held_runs_.back().place == from) {
+    held_runs_.back().end = held_.size();
+  } else {
+    held_runs_.push_back(HeldRun{held_.size(), from});
+  }
 }
 
-void Channel::deliver(std::string_view chars, bool ends_record) {
+void Channel::write_held() {
+  if (held_.empty()) return;
+  const std::size_t taken = write_until_refused(fd_, held_);
+  Place refused{};
+  const bool all_taken = taken == held_.size();
+  if (!all_taken) {
+    for (const HeldRun& run : held_runs_) {
+      if (taken < run.end) {
+        refused = run.place;
+        break;
+      }
+    }
+  }
+  held_.clear();
+  held_runs_.clear();
+  if (!all_taken) throw WriteFailed{refused};
+}
+
+void Channel::deliver(std::string_view chars, bool ends_record, const Place& from) {
   // One write per piece: control sequence, characters and line end together.
   std::array<char, 160> buffer;
   std::size_t n = 0;
   auto append = [&](std::string_view s) {
     if (n + s.size() > buffer.size()) {
-      send(std::string_view(buffer.data(), n));
+      send(std::string_view(buffer.data(), n), from);
       n = 0;
       if (s.size() > buffer.size()) {
-        send(s);
+        send(s, from);
         return;
       }
     }
@@ -84,7 +121,7 @@ void Channel::deliver(std::string_view chars, bool ends_record) {
     append(chars);
   }
   if (began) record_open_ = true;
-  if (n > 0) send(std::string_view(buffer.data(), n));
+  if (n > 0) send(std::string_view(buffer.data(), n), from);
   if (ends_record) {
     at_record_start_ = true;
     record_open_ = false;
@@ -93,11 +130,11 @@ void Channel::deliver(std::string_view chars, bool ends_record) {
   }
 }
 
-void Channel::put_piece(std::string_view chars) { deliver(chars, false); }
+void Channel::put_piece(std::string_view chars, const Place& from) { deliver(chars, false, from); }
 
-void Channel::end_record(std::string_view last_chars) { deliver(last_chars, true); }
+void Channel::end_record(std::string_view last_chars, const Place& from) { deliver(last_chars, true, from); }
 
-void Channel::leave_open(std::string_view last_chars) { deliver(last_chars, false); }
+void Channel::leave_open(std::string_view last_chars, const Place& from) { deliver(last_chars, false, from); }
 
 void Channel::statement_done() {
   if (console_phase_ != nullptr) *console_phase_ = ConsolePhase::after_record;
@@ -105,7 +142,7 @@ void Channel::statement_done() {
 
 void Channel::line_end_before_input() {
   if (*console_phase_ == ConsolePhase::after_record && at_record_start_) {
-    send(kLineEnd);
+    send(kLineEnd, Place{});
     at_record_start_ = false;
     line_end_pending_ = false;
   }
@@ -119,27 +156,29 @@ void Channel::stop_line(std::string_view text) {
     line_end_pending_ = true;
   }
   const bool after_input = console_phase_ != nullptr && *console_phase_ == ConsolePhase::after_input;
-  if (!after_input && at_record_start_) send(kLineEnd);
-  send(text);
-  send(kLineEnd);
+  if (!after_input && at_record_start_) send(kLineEnd, Place{});
+  send(text, Place{});
+  send(kLineEnd, Place{});
   at_record_start_ = true;
   line_end_pending_ = false;
 }
 
 void Channel::finish_line() {
   if (!line_end_pending_ && !record_open_) return;
-  send(kLineEnd);
+  send(kLineEnd, Place{});
   line_end_pending_ = false;
   record_open_ = false;
   at_record_start_ = true;
 }
 
-void Channel::close() {
+void Channel::close(const Place& closing) {
   const bool needs_line_end = kind_ == Kind::disk_file ? record_open_ : line_end_pending_;
   record_open_ = false;
   line_end_pending_ = false;
-  if (needs_line_end) send(kLineEnd);
-  if (kind_ == Kind::disk_file) send(std::string_view(&kEndOfFile, 1));
+  if (needs_line_end) send(kLineEnd, closing);
+  if (kind_ == Kind::disk_file) send(std::string_view(&kEndOfFile, 1), closing);
+  write_held();
+  holding_ = false;
 }
 
 }  // namespace recordio

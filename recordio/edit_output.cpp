@@ -3,76 +3,16 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+
+#include "recordio/exact_digits.h"
 
 namespace recordio {
-namespace {
-
-// The first 16 significant digits of a value as 0.D1D2...D16 x 10^E.
-struct Decimal {
-  std::array<char, 24> digits{};  // '0'..'9'
-  int length = 0;                 // digits in use; trailing zeros dropped
-  int exponent = 0;               // E
-};
-
-void drop_trailing_zeros(Decimal& d) {
-  while (d.length > 1 && d.digits[d.length - 1] == '0') --d.length;
-}
-
-// Rounds half up at `keep` digits (keep >= 0), carrying to the left; a carry out
-// of the first digit gives "1" and E + 1. The digit after the kept ones decides.
-void round_at(Decimal& d, int keep) {
-  if (keep >= d.length) return;
-  const bool up = d.digits[keep] >= '5';
-  d.length = keep;
-  if (up) {
-    int i = keep - 1;
-    while (i >= 0 && d.digits[i] == '9') {
-      d.digits[i] = '0';
-      --i;
-    }
-    if (i >= 0) {
-      ++d.digits[i];
-    } else {
-      d.digits[0] = '1';
-      d.length = 1;
-      ++d.exponent;
-    }
-  }
-  if (d.length == 0) return;
-  drop_trailing_zeros(d);
-}
-
-// The exact binary value, rounded half up to 16 significant digits. The C
-// library prints the exact decimal expansion when asked for enough digits; all
-// of them are taken so that no rounding of the library's reaches digit 17.
-Decimal sixteen_digits(double magnitude) {
-  Decimal d;
-  if (magnitude == 0) {
-    d.digits[0] = '0';
-    d.length = 1;
-    return d;
-  }
-  std::array<char, 800> buffer;
-  std::snprintf(buffer.data(), buffer.size(), "%.770e", magnitude);
-  // buffer: D.DDDD...e[+-]XX
-  d.digits[0] = buffer[0];
-  for (int i = 1; i < 17; ++i) d.digits[i] = buffer[i + 1];
-  d.length = 17;
-  const char* e = std::strchr(buffer.data(), 'e');
-  d.exponent = std::atoi(e + 1) + 1;
-  round_at(d, 16);
-  return d;
-}
-
-}  // namespace
 
 void edit_integer(TextSink& out, int32_t value, int width) {
   std::array<char, 16> text;
-  const int length = std::snprintf(text.data(), text.size(), "%d", value);
+  const int length = static_cast<int>(std::to_chars(text.data(), text.data() + text.size(), value).ptr - text.data());
   if (length > width) {
     out.put_repeated('*', width);
     return;
@@ -83,7 +23,7 @@ void edit_integer(TextSink& out, int32_t value, int width) {
 
 void edit_real(TextSink& out, double value, int width, int decimals, int digit_cap) {
   const bool negative = std::signbit(value);
-  Decimal d = sixteen_digits(std::fabs(value));
+  SignificantDigits d = sixteen_digits(std::fabs(value));
   if (d.length == 1 && d.digits[0] == '0') d.length = 0;  // zero: no digits to place
 
   int needed = decimals + d.exponent;
@@ -91,7 +31,7 @@ void edit_real(TextSink& out, double value, int width, int decimals, int digit_c
     d.length = 0;
   } else {
     if (needed > digit_cap) needed = digit_cap;
-    round_at(d, needed);
+    round_half_up(d, needed);
   }
   const bool prints_as_zero = d.length == 0 || (d.length == 1 && d.digits[0] == '0');
   if (prints_as_zero) {

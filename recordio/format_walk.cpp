@@ -9,7 +9,9 @@ namespace {
 constexpr int kLargestNumber = 32767;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+// Format strings are the programs' own ASCII texts: letters a-z are the only
+// ones to raise, whatever the locale.
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 }  // namespace
 
 FormatWalk::FormatWalk(std::string_view format, bool known_length) : text_(format) {

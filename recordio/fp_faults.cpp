@@ -6,10 +6,18 @@
 
 namespace recordio {
 
-void clear_fp_faults() { std::feclearexcept(FE_ALL_EXCEPT); }
+namespace {
+constexpr int kFaults = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+}  // namespace
+
+void clear_fp_faults() {
+  // Only the fault flags are ever looked at; clearing them all saves and
+  // reloads the x87 environment, so it is left out while none is raised.
+  if (std::fetestexcept(kFaults) != 0) std::feclearexcept(FE_ALL_EXCEPT);
+}
 
 void check_fp_faults(Place place, std::initializer_list<long double> values) {
-  const int raised = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+  const int raised = std::fetestexcept(kFaults);
   bool not_a_number = false;
   bool infinite = false;
   for (long double v : values) {

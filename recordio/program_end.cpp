@@ -5,6 +5,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "recordio/fp_faults.h"
@@ -14,7 +15,6 @@ namespace recordio {
 namespace {
 
 constexpr uint16_t kProgramEndRoutine = 0x4300;
-constexpr int kDeviceFull = 1008;
 
 std::atomic<bool> interrupt_seen{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
@@ -35,6 +35,16 @@ std::string_view class_name(IoClass c) {
 void write_report(std::string_view message, int code, int status, Place place) {
   Runtime& r = runtime();
   if (r.report_given) return;  // a report is never followed by a second one
+  // The result file's held records come first. Should the disk refuse them,
+  // the run ended at the statement that wrote them, and that is the report.
+  std::string held_failure;
+  if (const std::optional<Place> refused = write_held_result_or_refusal()) {
+    held_failure = std::string("Device full error in file ").append(r.result.reported_name.view());
+    message = held_failure;
+    code = kDiskFullCode;
+    status = static_cast<int>(IoClass::DeviceFull);
+    place = *refused;
+  }
   r.report_given = true;
   std::string text = "\r\n? Error: ";
   text.append(message);
@@ -58,10 +68,12 @@ void write_report(std::string_view message, int code, int status, Place place) {
   if (!r.ended) {
     r.ended = true;
     const FixedName name = r.result.reported_name;
-    if (!close_result_unit()) {
-      // The disk filled up under the closing bytes: that is a failure too.
-      write_report(std::string("Device full error in file ").append(name.view()), kDeviceFull,
-                   static_cast<int>(IoClass::DeviceFull), Place{kProgramEndRoutine, 2, 7, 0, 0});
+    const auto unit = static_cast<uint16_t>(r.result.unit);
+    if (const std::optional<Place> refused = close_result_unit(Place{kProgramEndRoutine, 2, unit, 0, 0})) {
+      // The disk filled up under the held records or the closing bytes: that
+      // is a failure too.
+      write_report(std::string("Device full error in file ").append(name.view()), kDiskFullCode,
+                   static_cast<int>(IoClass::DeviceFull), *refused);
       status = 1;
     }
     try {
@@ -76,6 +88,7 @@ void write_report(std::string_view message, int code, int status, Place place) {
 
 void stop() {
   Runtime& r = runtime();
+  write_held_result();
   try {
     // A result file on the screen is a channel of its own; its last line end
     // would otherwise wait for the program end and leave the stop line glued

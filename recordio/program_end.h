@@ -11,20 +11,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "recordio/place.h"
+
 namespace recordio {
 
-// Identifies the failing step in the report's place line: the routine and the
-// step within it, then three values that narrow it down (for an I/O failure the
-// unit, the record number within the statement and the item number).
-struct Place {
-  uint16_t routine = 0;
-  uint16_t step = 0;
-  uint16_t unit = 0;
-  uint16_t record = 0;
-  uint16_t item = 0;
-};
-
 enum class IoClass : int { Operation = 3, FileName = 7, DeviceFull = 8, DataFormat = 14 };
+
+// The code of a "Device full" report for a write that the disk did not take.
+inline constexpr int kDiskFullCode = 1008;
 
 // Thrown by the program end once everything is closed; caught by run_program.
 struct RunEnded {

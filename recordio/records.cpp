@@ -34,10 +34,16 @@ struct WriteStatement::State final : FormatActions, TextSink {
   uint16_t item_number = 0;
   bool active = false;
 
-  [[noreturn]] void fail(IoClass error_class, int code) {
+  Place place() const {
+    const Runtime& r = runtime();
+    return Place{r.routine, r.step, static_cast<uint16_t>(unit), record, item_number};
+  }
+
+  [[noreturn]] void fail(IoClass error_class, int code) { fail_at(error_class, code, place()); }
+
+  [[noreturn]] void fail_at(IoClass error_class, int code, const Place& at) {
     active = false;
-    Runtime& r = runtime();
-    io_error(error_class, code, name, Place{r.routine, r.step, static_cast<uint16_t>(unit), record, item_number});
+    io_error(error_class, code, name, at);
   }
 
   void put(std::string_view text) override {
@@ -60,9 +66,9 @@ struct WriteStatement::State final : FormatActions, TextSink {
   }
   void flush_piece() {
     try {
-      channel->put_piece(std::string_view(piece.data(), static_cast<std::size_t>(length)));
-    } catch (const WriteFailed&) {
-      fail(IoClass::DeviceFull, 1008);
+      channel->put_piece(std::string_view(piece.data(), static_cast<std::size_t>(length)), place());
+    } catch (const WriteFailed& e) {
+      fail_at(IoClass::DeviceFull, kDiskFullCode, e.place);
     }
     length = 0;
   }
@@ -71,12 +77,12 @@ struct WriteStatement::State final : FormatActions, TextSink {
     length = 0;
     try {
       if (leave_open) {
-        channel->leave_open(last);
+        channel->leave_open(last, place());
       } else {
-        channel->end_record(last);
+        channel->end_record(last, place());
       }
-    } catch (const WriteFailed&) {
-      fail(IoClass::DeviceFull, 1008);
+    } catch (const WriteFailed& e) {
+      fail_at(IoClass::DeviceFull, kDiskFullCode, e.place);
     }
     ++record;
     if (!leave_open) poll_interrupt();
@@ -104,6 +110,8 @@ WriteStatement::State* write_state() {
 }  // namespace
 
 WriteStatement::WriteStatement(int unit, std::string_view format) : state_(write_state()) {
+  // Nothing reaches the screen before the result file's held records.
+  if (unit == kConsoleUnit) write_held_result();
   State& s = *state_;
   s.unit = unit;
   s.length = 0;
@@ -209,6 +217,7 @@ struct ReadStatement::State final : FormatActions {
 
   void read_record() {
     Runtime& r = runtime();
+    write_held_result();
     r.console_channel.line_end_before_input();
     if (r.end_of_input_pending) fail(IoClass::Operation, kEndOfInput);
     const std::string_view typed = r.console.read_line(Console::kMaxLine);

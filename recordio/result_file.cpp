@@ -104,6 +104,7 @@ Destination device_for(std::string_view base) {
 
 void open_result_file(int unit, std::span<const char> name_variable) {
   Runtime& r = runtime();
+  write_held_result();
   close_result_unit();
 
   std::string_view name(name_variable.data(), name_variable.size());
@@ -183,6 +184,7 @@ void open_result_file(int unit, std::span<const char> name_variable) {
       fd = ::open(path.text.data(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
       if (fd < 0) name_error(kCannotCreate, name, unit, 7);
       file.channel.emplace(Channel::Kind::disk_file, fd);
+      file.channel->hold_output();
       file.owns_fd = true;
       file.path = path;
       break;

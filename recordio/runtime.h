@@ -11,6 +11,7 @@
 
 #include "recordio/channel.h"
 #include "recordio/console.h"
+#include "recordio/place.h"
 
 namespace recordio {
 
@@ -65,10 +66,23 @@ bool runtime_started();
 // Begins a run on the given console descriptors with the command-line text.
 void start_runtime(int input_fd, int output_fd, std::string_view command_line);
 
-// Closes the result file if it is open: a record left open gets its line end,
-// a disk file its end-of-file byte, a scratch file is deleted. Returns false when
-// the closing bytes could not be written.
-bool close_result_unit();
+// Closes the result file if it is open: the records it holds are written, a
+// record left open gets its line end, a disk file its end-of-file byte, a
+// scratch file is deleted. When the disk refuses some of those bytes, returns
+// the place of the statement that wrote the first of them, or `closing` for
+// the closing bytes.
+std::optional<Place> close_result_unit(const Place& closing = Place{});
+
+// Writes the records the result file holds, before the run shows or reads
+// anything on the console. When the disk refuses them, the run ends there
+// with the Device full report of the statement that wrote the first byte
+// refused, as it would have ended at that statement had every record been
+// written at once.
+void write_held_result();
+
+// The same without the report: the place of that statement, if any. For the
+// error report, which gives that failure instead of its own.
+std::optional<Place> write_held_result_or_refusal();
 
 // The channel of a unit that takes write statements, with the name its error
 // reports give; nullptr when the unit is not open.

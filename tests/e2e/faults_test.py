@@ -140,6 +140,30 @@ class Faults(ScratchDirectories, unittest.TestCase):
         self.assert_report(run, b"Device full error in file big.txt", 1008, 8, "veltor disk full")
         self.assertEqual(run.file("big.txt"), full[:limit])
 
+    def test_disk_full_names_the_statement_that_met_it(self):
+        # The result file is written in blocks, yet the place line names the
+        # statement, record and item whose bytes the disk refused first, and
+        # the file holds every byte before them.
+        answers = [b"13", b"20", b".5", b"big.txt"]
+        full = self.normal_run("veltor", answers).file("big.txt")
+        records = full.split(b"\r\n")
+        starts = [0]
+        for r in records:
+            starts.append(starts[-1] + len(r) + 2)
+        third = records.index(b" LOOP LENGTH:   3")
+        cases = [  # byte the disk refuses first, place line expected
+            (starts[third], b"PC = 2100: 0061; SS = 0007, FP = 0001, SP = 0001"),      # length line
+            (starts[third + 1] + 5, b"PC = 2100: 0061; SS = 0007, FP = 0002, SP = 0001"),  # column heading
+            (starts[third + 2] + 10, b"PC = 2100: 0063; SS = 0007, FP = 0001, SP = 0001"),  # zero row
+            (starts[third - 3] + 34, b"PC = 2100: 0064; SS = 0007, FP = 0001, SP = 0002"),  # a row's line end
+        ]
+        for limit, place in cases:
+            with self.subTest(limit=limit):
+                run = self.run_program("veltor", lines(answers), file_size_limit=limit)
+                self.assert_report(run, b"Device full error in file big.txt", 1008, 8, "disk full at %d" % limit)
+                self.assertIn(b"\r\n" + place + b"\r\n", run.screen, visible(run.screen[-300:]))
+                self.assertEqual(run.file("big.txt"), full[:limit])
+
     def test_disk_fills_under_the_closing_bytes(self):
         # Only the end-of-file byte finds no room: the loss is not silent. The
         # stop line is followed by the Device full report and the run fails.
