@@ -45,6 +45,20 @@ std::vector<int> worker_processors(int workers) {
   return processors;
 }
 
+CallingThreadPlacement::CallingThreadPlacement(int processor) {
+  if (processor < 0 || sched_getaffinity(0, sizeof saved_, &saved_) != 0) return;
+  cpu_set_t only;
+  CPU_ZERO(&only);
+  CPU_SET(processor, &only);
+  placed_ = sched_setaffinity(0, sizeof only, &only) == 0;
+}
+
+void CallingThreadPlacement::release() {
+  if (!placed_) return;
+  sched_setaffinity(0, sizeof saved_, &saved_);
+  placed_ = false;
+}
+
 namespace {
 extern "C" void* run_worker_body(void* body) {
   (*static_cast<std::function<void()>*>(body))();

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <pthread.h>
+#include <sched.h>
 #include <vector>
 
 #include "compute/generator_position.h"
@@ -110,11 +111,15 @@ void run_on_calling_thread(int32_t count, const RunControl& control, MakeStream&
 struct ChunkBoard {
   explicit ChunkBoard(int64_t chunks) : chunk_count(chunks), chunk_done(static_cast<size_t>(chunks), 0) {}
 
+  // Every worker reads `stop` at every iteration. It has a cache line of its
+  // own, apart from the chunk counter that each new chunk writes and from the
+  // mutex that each finished chunk takes: written next to it, they would
+  // take the line from every worker many times a millisecond.
+  alignas(64) std::atomic<bool> stop{false};
+  alignas(64) std::atomic<int64_t> next_chunk{0};
   const int64_t chunk_count;
-  std::atomic<int64_t> next_chunk{0};
-  std::atomic<bool> stop{false};
 
-  std::mutex mutex;
+  alignas(64) std::mutex mutex;
   std::condition_variable changed;
   std::vector<uint8_t> chunk_done;
   int64_t completed_chunks = 0;  // every chunk below this one has completed
@@ -158,6 +163,25 @@ struct ChunkBoard {
 // do not wait for it.
 std::vector<int> worker_processors(int workers);
 
+// Keeps the calling thread on one processor until release() or the end of
+// its life, then gives it back the processors it had. While the thread starts
+// the workers of a placed run it stays where the last of them will go: were
+// it to wander onto a processor that a worker already has, it would wait
+// there for its turn, for some milliseconds, with the rest unstarted.
+class CallingThreadPlacement {
+ public:
+  explicit CallingThreadPlacement(int processor);
+  ~CallingThreadPlacement() { release(); }
+  CallingThreadPlacement(const CallingThreadPlacement&) = delete;
+  CallingThreadPlacement& operator=(const CallingThreadPlacement&) = delete;
+
+  void release();
+
+ private:
+  cpu_set_t saved_;
+  bool placed_ = false;
+};
+
 // A joinable thread, kept on one processor from its first instruction when
 // `processor` is not negative. Throws std::system_error when the system
 // cannot start it.
@@ -179,7 +203,10 @@ class WorkerThread {
 // Stops and joins every worker when it goes, however the calling thread leaves.
 class WorkerGroup {
  public:
-  WorkerGroup(ChunkBoard& board, size_t size) : board_(board), processors_(worker_processors(static_cast<int>(size))) {
+  WorkerGroup(ChunkBoard& board, size_t size)
+      : board_(board),
+        processors_(worker_processors(static_cast<int>(size))),
+        placement_(processors_.empty() ? -1 : processors_.back()) {
     threads_.reserve(size);
   }
   ~WorkerGroup() { join(); }
@@ -190,6 +217,7 @@ class WorkerGroup {
     const size_t index = threads_.size();
     const int processor = index < processors_.size() ? processors_[index] : -1;
     threads_.push_back(std::make_unique<WorkerThread>(std::move(body), processor));
+    if (threads_.size() >= processors_.size()) placement_.release();
   }
 
   void join() {
@@ -200,6 +228,7 @@ class WorkerGroup {
  private:
   ChunkBoard& board_;
   std::vector<int> processors_;
+  CallingThreadPlacement placement_;
   std::vector<std::unique_ptr<WorkerThread>> threads_;
 };
 
