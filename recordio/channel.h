@@ -9,9 +9,10 @@
 // thousands of short records then costs a few system calls instead of one
 // each. Each held piece keeps the place of the statement that wrote it, so a
 // disk that does not take a block names the statement whose bytes it refused
-// first, as if every record had been written at once; the record I/O layer
-// writes the held bytes before anything is shown or read on the console and
-// at the program end, so nothing else the run does can come between.
+// first, as if every record had been written the moment it ended. The record
+// I/O layer writes the held bytes before anything is shown or read on the
+// console, before an error report and at the program end, so that nothing
+// the user can see happens between a record and its write.
 #pragma once
 
 #include <cstddef>

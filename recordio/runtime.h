@@ -77,7 +77,7 @@ std::optional<Place> close_result_unit(const Place& closing = Place{});
 // anything on the console. When the disk refuses them, the run ends there
 // with the Device full report of the statement that wrote the first byte
 // refused, as it would have ended at that statement had every record been
-// written at once.
+// written the moment it ended.
 void write_held_result();
 
 // The same without the report: the place of that statement, if any. For the

@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sched.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -466,6 +467,75 @@ TEST(ParallelIterations, ThrowingPollStopsAndJoinsEveryWorker) {
     EXPECT_LT(iterations_run.load(), 999999);
     EXPECT_TRUE(*total == *earlier_total());
   }
+}
+
+// The processors a thread may run on.
+std::vector<int> allowed_processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  EXPECT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+  std::vector<int> processors;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &set)) processors.push_back(cpu);
+  }
+  return processors;
+}
+
+// The processors each worker of a run may use, as each found them at its
+// first iteration; and the same totals as one thread.
+std::vector<std::vector<int>> worker_processor_sets(int threads) {
+  std::mutex mutex;
+  std::vector<std::vector<int>> seen;
+  const int32_t deviates = 169;
+  const int32_t count = 500 * 4 * threads;
+  auto total = earlier_total();
+  auto iterate = toy_iterate(deviates);
+  run_toy(count, deviates, threads, *total,
+          [&](int32_t iteration, UniformDeviateGenerator& generator, int32_t& seed, ToyTally& tally) {
+            thread_local const ToyTally* noted = nullptr;
+            if (noted != &tally) {
+              noted = &tally;
+              const std::lock_guard lock(mutex);
+              seen.push_back(allowed_processors());
+            }
+            iterate(iteration, generator, seed, tally);
+          },
+          [](int32_t) {});
+  EXPECT_TRUE(*total == *expected_total(count, deviates));
+  return seen;
+}
+
+TEST(ParallelIterations, RunOnEveryProcessorHasOneWorkerOnEach) {
+  const std::vector<int> allowed = allowed_processors();
+  const int processors = static_cast<int>(allowed.size());
+  const std::vector<int> placed = parallel_detail::worker_processors(processors);
+  EXPECT_EQ(placed.size(), allowed.size());
+  std::vector<int> sorted = placed;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, allowed) << "one worker for each processor";
+  EXPECT_TRUE(parallel_detail::worker_processors(processors + 1).empty());
+  if (processors < 2) GTEST_SKIP() << "one processor: nothing to place";
+  EXPECT_TRUE(parallel_detail::worker_processors(processors - 1).empty());
+
+  const std::vector<std::vector<int>> sets = worker_processor_sets(processors);
+  ASSERT_FALSE(sets.empty());
+  std::vector<int> used;
+  for (const std::vector<int>& set : sets) {
+    ASSERT_EQ(set.size(), 1u) << "a placed worker is kept on one processor";
+    used.push_back(set[0]);
+  }
+  std::sort(used.begin(), used.end());
+  EXPECT_EQ(std::adjacent_find(used.begin(), used.end()), used.end()) << "two workers on one processor";
+  EXPECT_EQ(allowed_processors(), allowed) << "the calling thread gets its processors back";
+}
+
+TEST(ParallelIterations, RunOnFewerThreadsIsLeftToTheScheduler) {
+  const std::vector<int> allowed = allowed_processors();
+  if (allowed.size() < 3) GTEST_SKIP() << "too few processors to leave one out";
+  for (const std::vector<int>& set : worker_processor_sets(static_cast<int>(allowed.size()) - 1)) {
+    EXPECT_EQ(set, allowed);
+  }
+  EXPECT_EQ(allowed_processors(), allowed);
 }
 
 TEST(ParallelIterations, ThreadCountFromTheEnvironment) {
