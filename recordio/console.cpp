@@ -22,11 +22,12 @@ void Console::show(std::string_view bytes) {
 bool Console::next_byte(char& c) {
   while (input_pos_ == input_len_) {
     if (input_ended_) return false;
-    // Wait with Ctrl-C blocked except inside ppoll, so that an interrupt that
-    // arrives just before the wait cannot be missed.
+    // Wait with Ctrl-C (and the other signals that end a run) blocked except
+    // inside ppoll, so that one that arrives just before the wait cannot be
+    // missed.
     sigset_t block, previous;
     sigemptyset(&block);
-    sigaddset(&block, SIGINT);
+    for (const int signal_number : kEndingSignals) sigaddset(&block, signal_number);
     pthread_sigmask(SIG_BLOCK, &block, &previous);
     if (interrupt_requested()) {
       pthread_sigmask(SIG_SETMASK, &previous, nullptr);

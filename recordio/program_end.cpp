@@ -17,9 +17,14 @@ namespace {
 constexpr uint16_t kProgramEndRoutine = 0x4300;
 
 std::atomic<bool> interrupt_seen{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
+std::atomic<int> ending_signal_seen{0};  // the first signal that asked the run to end
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
-extern "C" void on_interrupt(int) { interrupt_seen.store(true, std::memory_order_relaxed); }
+extern "C" void on_interrupt(int signal_number) {
+  int none = 0;
+  ending_signal_seen.compare_exchange_strong(none, signal_number, std::memory_order_relaxed);
+  interrupt_seen.store(true, std::memory_order_relaxed);
+}
 
 std::string_view class_name(IoClass c) {
   switch (c) {
@@ -115,7 +120,12 @@ void io_error(IoClass error_class, int code, std::string_view file_name, Place p
   error_report(message, code, static_cast<int>(error_class), place);
 }
 
-void interrupted_end() { program_end(130, true); }
+int ending_signal() {
+  const int seen = ending_signal_seen.load(std::memory_order_relaxed);
+  return seen != 0 ? seen : SIGINT;
+}
+
+void interrupted_end() { program_end(128 + ending_signal(), true); }
 
 bool interrupt_requested() { return interrupt_seen.load(std::memory_order_relaxed); }
 
@@ -129,6 +139,7 @@ int run_dialogue(int input_fd, int output_fd, std::string_view command_line, voi
                  bool* interrupted) {
   start_runtime(input_fd, output_fd, command_line);
   interrupt_seen.store(false);
+  ending_signal_seen.store(0);
   clear_fp_faults();
   try {
     main_routine();
@@ -144,7 +155,7 @@ void install_interrupt_handler() {
   action.sa_handler = on_interrupt;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no restart: a wait for input ends at once
-  sigaction(SIGINT, &action, nullptr);
+  for (const int signal_number : kEndingSignals) sigaction(signal_number, &action, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 }
 
@@ -164,8 +175,9 @@ int program_main(int argc, char** argv, void (*main_routine)()) {
   const int status = run_program(argc, argv, main_routine, &interrupted);
   if (interrupted) {
     // End as interrupted, so that a calling shell loop stops too.
-    std::signal(SIGINT, SIG_DFL);
-    std::raise(SIGINT);
+    const int signal_number = ending_signal();
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
   }
   return status;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <csignal>
 #include <cstdint>
 #include <string_view>
 
@@ -23,7 +24,7 @@ inline constexpr int kDiskFullCode = 1008;
 // Thrown by the program end once everything is closed; caught by run_program.
 struct RunEnded {
   int exit_status;   // 0 after a plain stop, 1 after an error report
-  bool interrupted;  // Ctrl-C: the process re-raises SIGINT
+  bool interrupted;  // Ctrl-C (or SIGTERM, SIGHUP): the process re-raises it
 };
 
 // Plain stop: the stop line on the console, then the program end.
@@ -35,8 +36,17 @@ struct RunEnded {
 // Error report with a message of its own and status 0 (floating-point faults).
 [[noreturn]] void error_report(std::string_view message, int code, int status, Place place);
 
+// The signals that end a run the way Ctrl-C does: SIGINT itself, SIGTERM
+// (a stop asked by another program) and SIGHUP (the terminal closed). Each
+// goes through the program end, so the result file keeps every record it was
+// given and gets its closing bytes, and the process then dies of that signal.
+inline constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 // Ctrl-C: the program end without a report, exiting as interrupted.
 [[noreturn]] void interrupted_end();
+
+// The first of kEndingSignals that arrived (SIGINT if none did).
+int ending_signal();
 
 // True once Ctrl-C has been pressed. Safe to call from any thread.
 bool interrupt_requested();
@@ -48,16 +58,16 @@ const std::atomic<bool>& interrupt_flag();
 // Ends the run as interrupted if Ctrl-C has been pressed (main thread only).
 void poll_interrupt();
 
-// Catches Ctrl-C (SIGINT) for the run: the wait for a typed line ends at once,
-// a computation ends at its next check. Also ignores SIGPIPE, so that a screen
-// that has gone away cannot lose the result file.
+// Catches Ctrl-C (SIGINT), SIGTERM and SIGHUP for the run: the wait for a
+// typed line ends at once, a computation ends at its next check. Also ignores
+// SIGPIPE, so that a screen that has gone away cannot lose the result file.
 void install_interrupt_handler();
 
 // Runs a program's main routine inside the record I/O layer: sets up the
 // console on standard input and output, takes the command-line text from the
 // arguments, catches Ctrl-C, and returns the exit status. A main routine that
 // returns ends through the program end too. When the run was interrupted,
-// `*interrupted` is set and the caller should re-raise SIGINT.
+// `*interrupted` is set and the caller should re-raise ending_signal().
 int run_program(int argc, char** argv, void (*main_routine)(), bool* interrupted);
 
 // The same on given descriptors and command-line text, for running a dialogue

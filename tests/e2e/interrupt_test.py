@@ -137,6 +137,39 @@ class Interrupts(ScratchDirectories, unittest.TestCase):
                 got = self.interrupt_mid_run("veltor", steps, rb"ITERATION NUMBER +(\d+)", threads)
                 self.assertEqual(got, b"\x1a", "veltor writes its report only after the last iteration")
 
+    def test_termination_signals_end_the_run_like_ctrl_c(self):
+        # SIGTERM (a stop asked by another program) and SIGHUP (the terminal
+        # closed) end a run through the program end as Ctrl-C does: the result
+        # file keeps every record written and gets its closing bytes, and the
+        # program dies of the signal. Answers come through a pipe here.
+        kadris = kadris_steps(hierarchy(13), b"999999")
+        cases = [("veltor", veltor_steps(b"13", b"999999", b".5"), rb"ITERATION NUMBER +\d+", signal.SIGTERM,
+                  b"\x1a"),
+                 ("kadris", kadris, rb"ITERATION +\d+", signal.SIGHUP, self.written_before_the_final_table(kadris)
+                  + b"\x1a")]
+        for name, steps, progress, sent, expected in cases:
+            with self.subTest(program=name, signal=sent.name):
+                work = self.fresh_dir()
+                proc = subprocess.Popen([program(BUILD, name)], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.STDOUT, cwd=work,
+                                        env=dict(os.environ, MONTE_CARLO_THREADS="4"))
+                proc.stdin.write(b"".join(answer + b"\n" for _, answer in steps))
+                proc.stdin.flush()
+                screen = b""
+                while not re.search(progress, screen):
+                    chunk = os.read(proc.stdout.fileno(), 65536)
+                    self.assertTrue(chunk, "%s ended before its first progress line:\n%s" % (name, visible(screen)))
+                    screen += chunk
+                proc.send_signal(sent)
+                rest, _ = proc.communicate(timeout=PROMPT_END * 5)
+                screen += rest
+                self.assertEqual(proc.returncode, -sent, "%s: exit status after %s" % (name, sent.name))
+                self.assertNotIn(b"? Error", screen)
+                self.assertNotIn(STOP_LINE, screen)
+                got = read_file(os.path.join(work, "out.txt"))
+                self.assertEqual(got, expected, "%s after %s: the result file ends\n%s"
+                                 % (name, sent.name, visible(got[-300:])))
+
     def test_shell_loop_stops(self):
         # A shell loop around the program must end with the interrupted run.
         work = self.fresh_dir()
