@@ -86,7 +86,7 @@ void Channel::write_held() {
 }
 
 void Channel::deliver(std::string_view chars, bool ends_record, const Place& from) {
-  // One write per piece: control sequence, characters and line end together.
+  // One send per piece: control sequence, characters and line end together.
   std::array<char, 160> buffer;
   std::size_t n = 0;
   auto append = [&](std::string_view s) {
