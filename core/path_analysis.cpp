@@ -165,6 +165,14 @@ double share_of_iterations(int64_t matrices, int32_t iterations) {
   return static_cast<double>(static_cast<ld>(matrices) / static_cast<ld>(iterations));
 }
 
+int64_t matrices_reaching(const Distribution& null, int64_t observed) {
+  int64_t reaching = 0;
+  for (const Occurrence& o : null) {
+    if (o.count >= observed) reaching += o.matrices;
+  }
+  return reaching;
+}
+
 NullProbabilities null_probabilities(const NullTally& tally, const std::vector<int64_t>& observed) {
   const int32_t n = tally.species;
   const ld count = tally.iterations;
@@ -238,6 +246,10 @@ PathAnalysis analyse_paths(const CompetitionTable& table, int32_t iterations, in
     for (const Occurrence& o : tally.with_paths[at]) with_paths += o.matrices;
     if (iterations - with_paths > 0) row.null.push_back(Occurrence{0, iterations - with_paths});
     row.null.insert(row.null.end(), tally.with_paths[at].begin(), tally.with_paths[at].end());
+    row.reaching_observed = matrices_reaching(row.null, row.observed);
+    // One correctly rounded division of two integers: the same double on
+    // every platform.
+    row.p_value = static_cast<double>(row.reaching_observed) / static_cast<double>(iterations);
   }
   return analysis;
 }

@@ -103,6 +103,10 @@ NullProbabilities null_probabilities(const NullTally& tally, const std::vector<i
 // A share of the iterations, matrices / iterations, as a double.
 double share_of_iterations(int64_t matrices, int32_t iterations);
 
+// The random matrices of a null distribution (0 included) that held at least
+// `observed` paths.
+int64_t matrices_reaching(const Distribution& null, int64_t observed);
+
 // ------------------------------------------------------------- the whole run
 
 struct PathLength {
@@ -111,7 +115,13 @@ struct PathLength {
   double theta = 0;                 // THETA
   int64_t observed = 0;             // M
   double mean = 0;                  // MEAN
-  double at_least_observed = 0;     // P(=>M)
+  double at_least_observed = 0;     // P(=>M), the dialogue's 1 - P(< M)
+  // The random matrices that held at least M paths, counted from the
+  // tallies, and that count over the iterations: a p-value exactly in [0, 1]
+  // with none of the rounding noise 1 - P(< M) carries (P(=>M) can come out
+  // as 1.1e-16 or -2.2e-16 where no random matrix reached M).
+  int64_t reaching_observed = 0;    // N_AT_LEAST_M
+  double p_value = 0;               // N_AT_LEAST_M / ITERATIONS
   Distribution null;                // every count that occurred, 0 included
 };
 
