@@ -1,0 +1,75 @@
+// The page's Web Worker: runs the analyses of the WebAssembly module
+// (createAnalysisModule, defined just before this script in the same
+// worker) away from the page, so that the page stays responsive. One
+// message in per job, progress messages while it runs, one message out
+// with the outcome and every document as bytes.
+"use strict";
+
+const analysisModule = createAnalysisModule();
+
+// At most one progress message every 100 ms, and always the last one.
+let lastProgressAt = 0;
+globalThis.analysisProgress = (phase, done, total) => {
+  const now = performance.now();
+  if (phase === 1 && done < total && now - lastProgressAt < 100) return;
+  lastProgressAt = now;
+  postMessage({ kind: "progress", phase, done, total });
+};
+
+// Copies `bytes` (a Uint8Array) into the module's memory; `held` collects
+// what to free once the job is done.
+function inModule(module, bytes, held) {
+  const at = module._malloc(bytes.length + 1);
+  module.HEAPU8.set(bytes, at);
+  module.HEAPU8[at + bytes.length] = 0;
+  held.push(at);
+  return at;
+}
+
+function textInModule(module, text, held) {
+  return inModule(module, new TextEncoder().encode(String(text)), held);
+}
+
+function runJob(module, job, held) {
+  const text = (value) => textInModule(module, value, held);
+  switch (job.kind) {
+    case "check":
+      return module._analysis_check_matrix(inModule(module, job.bytes, held), job.bytes.length, text(job.source));
+    case "kadris":
+      return module._analysis_run_kadris(inModule(module, job.bytes, held), job.bytes.length, text(job.source),
+                                         text(job.iterations), text(job.seed), text(job.maxPaths), job.threads);
+    case "veltor":
+      return module._analysis_run_veltor(text(job.species), text(job.iterations), text(job.theta), text(job.seed),
+                                         job.threads);
+    default:
+      throw new Error("unknown job " + job.kind);
+  }
+}
+
+onmessage = async (event) => {
+  const module = await analysisModule;
+  const job = event.data;
+  const held = [];
+  try {
+    const status = runJob(module, job, held);
+    const documents = {};
+    const buffers = [];
+    for (let i = 0; i < module._analysis_document_count(); i++) {
+      const name = module.UTF8ToString(module._analysis_document_name(i));
+      const at = module._analysis_document_data(i);
+      const bytes = module.HEAPU8.slice(at, at + module._analysis_document_size(i));
+      documents[name] = bytes;
+      buffers.push(bytes.buffer);
+    }
+    const message = status === 0 ? "" : module.UTF8ToString(module._analysis_message());
+    postMessage({ kind: "done", id: job.id, status, message, documents }, buffers);
+  } catch (error) {
+    postMessage({ kind: "done", id: job.id, status: 1, message: "failed: " + error, documents: {} });
+  } finally {
+    held.forEach((at) => module._free(at));
+  }
+};
+
+analysisModule.then(
+  () => postMessage({ kind: "ready" }),
+  (error) => postMessage({ kind: "broken", message: String(error) }));
