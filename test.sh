@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything from scratch and runs every test: the unit tests, the
 # end-to-end runs of the programs and the batch commands, the installation and
-# the Debian package, and the replay of the fuzz inputs; then the R package's
+# the Debian package, and the replay of the fuzz inputs; then the web page in
+# a headless browser; then the R package's
 # tests and R CMD check; then the same suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer; then each libFuzzer target (built with clang) for a bounded time, FUZZ_SECONDS each
 # (default 60), as many at once as there are cores.
@@ -27,6 +28,14 @@ rm -rf "$here/build/test"
 cmake -S "$here" -B "$here/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$here/build/test" -j "$jobs"
 (cd "$here/build/test" && ctest --output-on-failure -j "$jobs")
+
+stage "web page in a browser"
+# The page built with emscripten into a fresh folder, driven in headless
+# chromium; its downloads compared with the batch commands of the build above.
+rm -rf "$here/build/web/site" "$here/build/web/screenshots"
+"$here/web/build.sh" "$here/build/web/site"
+/usr/bin/python3 "$here/web/tests/test_page.py" "$here/build/web/site" \
+  "$here/build/test/batch/kadris-batch" "$here/build/test/batch/veltor-batch" "$here/build/web/screenshots"
 
 stage "R package"
 # Built from a staged copy of the library's sources, checked with R CMD check,
