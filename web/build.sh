@@ -10,7 +10,7 @@ site="${1:-$here/build/web/site}"
 work="$here/build/web/module"
 # Debian packages the JavaScript tools emscripten runs under /usr/share/nodejs.
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
-mkdir -p "$work/include" "$work/objects" "$site"
+mkdir -p "$work/include" "$site"
 
 # The header-only libraries the batch code uses, and nothing else of /usr/include.
 for library in fmt nlohmann; do ln -sfn "/usr/include/$library" "$work/include/$library"; done
@@ -30,41 +30,72 @@ done
 sources+=("$here"/web/module/*.cpp)
 version="$(sed -n 's/^project([^ ]* VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")"
 
-object_of() { echo "$work/objects/$(echo "${1#"$here"/}" | tr / _).o"; }
-compile() {
-  local object
-  object="$(object_of "$1")"
-  if [ ! -e "$object" ] || [ "$1" -nt "$object" ] || [ "$here/web/build.sh" -nt "$object" ]; then
-    em++ "${flags[@]}" -DCOMPETITION_VERSION="\"$version\"" -c "$1" -o "$object"
-  fi
-}
-# Six compilations at a time.
-objects=()
-running=0
-failed=0
-for s in "${sources[@]}"; do
-  objects+=("$(object_of "$s")")
-  compile "$s" &
-  running=$((running + 1))
-  if [ "$running" -ge 6 ]; then wait -n || failed=1; running=$((running - 1)); fi
-done
-while [ "$running" -gt 0 ]; do wait -n || failed=1; running=$((running - 1)); done
-[ "$failed" -eq 0 ] || { echo "web/build.sh: a compilation failed" >&2; exit 1; }
+# The threads the threaded module may run: its pool of workers is started
+# with the module, one per processor up to this many.
+threads_expression='Math.min(navigator.hardwareConcurrency||1,16)'
 
-# One file holds the module, its WebAssembly inlined: a page opened from
-# file:// can neither fetch the .wasm nor start a worker from a file.
-em++ "${flags[@]}" "${objects[@]}" -o "$work/analysis_module.js" \
-  -sMODULARIZE=1 -sEXPORT_NAME=createAnalysisModule -sENVIRONMENT=worker,node -sSINGLE_FILE=1 \
-  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sTOTAL_STACK=1048576 \
-  -sEXPORTED_FUNCTIONS=_malloc,_free -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8
+# Two builds of the same sources: one thread, for any page (file:// too),
+# and threads over SharedArrayBuffer, for a cross-origin isolated page.
+# Ninja compiles them, six at a time, each object again when its source or
+# a header it includes changes.
+link_common=(-sMODULARIZE=1 -sEXPORT_NAME=createAnalysisModule -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
+  -sTOTAL_STACK=1048576 -sEXPORTED_FUNCTIONS=_malloc,_free
+  -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8)
+{
+  echo "# Made by web/build.sh."
+  echo "flags = ${flags[*]} -DCOMPETITION_VERSION='\"$version\"'"
+  echo "rule cxx"
+  echo "  command = em++ \$flags \$variant -MMD -MF \$out.d -c \$in -o \$out"
+  echo "  depfile = \$out.d"
+  echo "  deps = gcc"
+  echo "rule link"
+  echo "  command = em++ \$flags \$variant \$in -o \$target \$link"
+  for variant in single threads; do
+    objects=()
+    for s in "${sources[@]}"; do
+      object="$variant/$(echo "${s#"$here"/}" | tr / _).o"
+      objects+=("$object")
+      echo "build $object: cxx $s"
+      [ "$variant" = threads ] && echo "  variant = -pthread"
+    done
+    if [ "$variant" = single ]; then
+      # The WebAssembly inlined in the script: a page opened from file://
+      # can neither fetch a .wasm nor start a worker from a file.
+      echo "build single/analysis.js: link ${objects[*]}"
+      echo "  target = single/analysis.js"
+      echo "  link = ${link_common[*]} -sENVIRONMENT=worker,node -sSINGLE_FILE=1"
+    else
+      echo "build threads/analysis.js threads/analysis.worker.js threads/analysis.wasm: link ${objects[*]}"
+      echo "  target = threads/analysis.js"
+      echo "  variant = -pthread"
+      echo "  link = ${link_common[*]} -sENVIRONMENT=worker '-sPTHREAD_POOL_SIZE=$threads_expression'"
+    fi
+  done
+} > "$work/build.ninja.new"
+cmp -s "$work/build.ninja.new" "$work/build.ninja" || mv "$work/build.ninja.new" "$work/build.ninja"
+rm -f "$work/build.ninja.new"
+ninja -C "$work" -j 6 > "$work/ninja.log" || { grep -v '^\[' "$work/ninja.log" >&2; exit 1; }
 
-# The worker as one function the page turns into a Blob worker (see page.js).
+# The one-thread worker as one function, which the page turns into a Blob
+# worker (see page.js); the threaded worker as a file beside its module.
 {
   echo "// The analyses' Web Worker: the module and the worker's script, as one function."
   echo "function analysisWorkerBody() {"
-  cat "$work/analysis_module.js"
+  cat "$work/single/analysis.js"
+  echo "const analysisThreadsAtMost = 1;"
+  echo "const analysisModuleSettings = {};"
   cat "$here/web/worker.js"
   echo "}"
 } > "$site/analysis-worker.js"
+mkdir -p "$site/threads"
+cp "$work/threads/analysis.js" "$work/threads/analysis.worker.js" "$work/threads/analysis.wasm" "$site/threads/"
+{
+  echo "// The analyses' Web Worker with threads: the module, then the worker's script."
+  echo "importScripts(\"analysis.js\");"
+  echo "const analysisThreadsAtMost = $threads_expression;"
+  echo "// The threads load the module's script by this address."
+  echo "const analysisModuleSettings = { mainScriptUrlOrBlob: new URL(\"analysis.js\", self.location.href).href };"
+  cat "$here/web/worker.js"
+} > "$site/threads/page-worker.js"
 cp "$here/web/index.html" "$here/web/page.css" "$here/web/page.js" "$site/"
 echo "built $site"

@@ -10,26 +10,47 @@ const decoder = new TextDecoder();
 
 // ------------------------------------------------------------- the worker
 
-// The worker is made from the function analysisWorkerBody (analysis-worker.js)
-// as a Blob, which works from file:// too, where a worker cannot be loaded
-// from a file. Cancelling a run ends the worker at once and starts a new one.
+// A cross-origin isolated page (SharedArrayBuffer) runs the threaded module
+// from its own files; any other page, file:// included, the one-thread
+// module, which analysis-worker.js holds as one function (made a Blob
+// worker, since a page from file:// can start no worker from a file).
+// Only the module the page runs is loaded. Cancelling a run ends the
+// worker at once and starts a new one.
 const analysis = {
-  url: URL.createObjectURL(new Blob(["(" + analysisWorkerBody.toString() + ")();"], { type: "text/javascript" })),
+  threaded: self.crossOriginIsolated === true,
+  url: null,
   worker: null,
   ready: null,
   jobs: new Map(),
   nextId: 1,
   onProgress: null,
-  // One thread: the module is built without threads (see the README).
-  threads: 1,
+  onReady: null,
+
+  async workerUrl() {
+    if (this.threaded) return "threads/page-worker.js";
+    if (!this.url) {
+      await new Promise((resolve, reject) => {
+        const script = document.createElement("script");
+        script.src = "analysis-worker.js";
+        script.onload = resolve;
+        script.onerror = () => reject(new Error("analysis-worker.js did not load"));
+        document.head.append(script);
+      });
+      this.url = URL.createObjectURL(
+        new Blob(["(" + analysisWorkerBody.toString() + ")();"], { type: "text/javascript" }));
+    }
+    return this.url;
+  },
 
   start() {
-    this.worker = new Worker(this.url);
-    this.ready = new Promise((resolve, reject) => {
+    this.ready = this.workerUrl().then((url) => new Promise((resolve, reject) => {
+      this.worker = new Worker(url);
       this.worker.onmessage = (event) => {
         const m = event.data;
-        if (m.kind === "ready") resolve();
-        else if (m.kind === "broken") reject(new Error(m.message));
+        if (m.kind === "ready") {
+          resolve();
+          if (this.onReady) this.onReady(m.threads);
+        } else if (m.kind === "broken") reject(new Error(m.message));
         else if (m.kind === "progress" && this.onProgress) this.onProgress(m);
         else if (m.kind === "done") {
           const job = this.jobs.get(m.id);
@@ -38,7 +59,7 @@ const analysis = {
         }
       };
       this.worker.onerror = (event) => reject(new Error(event.message || "the worker failed"));
-    });
+    }));
   },
 
   async run(job) {
@@ -51,13 +72,12 @@ const analysis = {
   },
 
   cancel() {
-    this.worker.terminate();
+    if (this.worker) this.worker.terminate();
     for (const job of this.jobs.values()) job.resolve({ status: 130, message: "cancelled", documents: {} });
     this.jobs.clear();
     this.start();
   },
 };
-analysis.start();
 
 // ------------------------------------------------------------- the matrix
 
@@ -326,6 +346,12 @@ function runner(prefix) {
   };
 }
 
+// The threads asked for, within what the module offers.
+function threadsWanted(id) {
+  const wanted = Math.round(Number($(id).value));
+  return Number.isFinite(wanted) ? Math.max(1, Math.min(threadsOffered || 1, wanted)) : 1;
+}
+
 const kadrisRunner = runner("kadris");
 const veltorRunner = runner("veltor");
 let running = false;
@@ -352,7 +378,7 @@ $("kadris-run").addEventListener("click", () => {
     iterations: $("kadris-iterations").value,
     seed: $("kadris-seed").value,
     maxPaths: $("kadris-max-paths").value,
-    threads: Number($("kadris-threads").value) || 1,
+    threads: threadsWanted("kadris-threads"),
   }, showKadris);
 });
 
@@ -363,7 +389,7 @@ $("veltor-run").addEventListener("click", () => {
     iterations: $("veltor-iterations").value,
     theta: $("veltor-theta").value,
     seed: $("veltor-seed").value,
-    threads: Number($("veltor-threads").value) || 1,
+    threads: threadsWanted("veltor-threads"),
   }, showVeltor);
 });
 
@@ -532,9 +558,24 @@ tabs.forEach((tab, k) => {
   });
 });
 
-// The threads setting: one thread in this build.
-document.querySelector(".threads-note").textContent =
-  "The analyses run on one thread of this computer; the numbers are the same for any number of threads.";
+// The threads setting: as many as the module's pool holds when the page is
+// cross-origin isolated, else one.
+let threadsOffered = 0;
+analysis.onReady = (threads) => {
+  if (threads === threadsOffered) return;
+  threadsOffered = threads;
+  for (const id of ["kadris-threads", "veltor-threads"]) {
+    const field = $(id);
+    field.max = threads;
+    field.value = threads;
+    field.disabled = threads < 2;
+  }
+  document.querySelector(".threads-note").textContent = threads > 1
+    ? `Up to ${threads} threads of this computer; the numbers are the same for any number of threads.`
+    : "One thread: the page is not cross-origin isolated (./run.sh web serves it so); the numbers are the " +
+      "same for any number of threads.";
+};
+analysis.start();
 
 newGrid(Number($("grid-species").value));
 matrix.source = "";

@@ -1,11 +1,13 @@
 // The page's Web Worker: runs the analyses of the WebAssembly module
 // (createAnalysisModule, defined just before this script in the same
-// worker) away from the page, so that the page stays responsive. One
-// message in per job, progress messages while it runs, one message out
-// with the outcome and every document as bytes.
+// worker, with analysisThreadsAtMost, the threads its build may run, and
+// analysisModuleSettings, what the module is made with) away
+// from the page, so that the page stays responsive. One message in per job,
+// progress messages while it runs, one message out with the outcome and
+// every document as bytes.
 "use strict";
 
-const analysisModule = createAnalysisModule();
+const analysisModule = createAnalysisModule(analysisModuleSettings);
 
 // At most one progress message every 100 ms, and always the last one.
 let lastProgressAt = 0;
@@ -71,5 +73,5 @@ onmessage = async (event) => {
 };
 
 analysisModule.then(
-  () => postMessage({ kind: "ready" }),
+  () => postMessage({ kind: "ready", threads: analysisThreadsAtMost }),
   (error) => postMessage({ kind: "broken", message: String(error) }));

@@ -352,30 +352,65 @@ class PageTest(unittest.TestCase):
                                         "meadow.csv")
         self.assertEqual(without_threads(self.download(json_link)), without_threads(batch_json))
 
-    def test_budgets_size_and_main_thread(self):
-        files = [p for p in SITE.iterdir() if p.is_file()]
-        total = sum(p.stat().st_size for p in files)
-        compressed = sum(len(gzip.compress(p.read_bytes(), 9)) for p in files)
-        print(f"\npage with its module: {total} bytes, {compressed} bytes compressed (gzip -9)", file=sys.stderr)
-        self.assertLess(total, 1_500_000)
-        self.assertLess(compressed, 500_000)
+    def test_threads_when_cross_origin_isolated_give_the_same_numbers(self):
+        self.open_page()
+        self.assertTrue(self.driver.execute_script("return crossOriginIsolated"))
+        field = self.element("#kadris-threads")
+        self.wait_for(lambda: field.is_enabled())
+        self.assertEqual(field.get_attribute("value"), str(min(os.cpu_count(), 16)))
+        self.give_file(FIXTURES / "wide14.csv")
+        self.set_field(field, 4)
+        self.run_kadris(5000)
+        page = self.kadris_downloads()
+        self.assertEqual(json.loads(page["json"])["input"]["threads"], 4)
+        self.assert_same_as_batch(page, batch_files(KADRIS_BATCH, FIXTURES, "--iterations", "5000", "--threads", "3",
+                                                    "wide14.csv"))
+
+    def test_budgets_size(self):
+        site = sorted(p for p in SITE.rglob("*") if p.is_file())
+        page = [p for p in site if p.parent == SITE and p.name != "analysis-worker.js"]
+        for variant, files in [("one thread", page + [SITE / "analysis-worker.js"]),
+                               ("threads", page + [p for p in site if p.parent.name == "threads"])]:
+            total = sum(p.stat().st_size for p in files)
+            compressed = sum(len(gzip.compress(p.read_bytes(), 9)) for p in files)
+            print(f"\npage with its module, {variant}: {total} bytes, {compressed} bytes compressed (gzip -9)",
+                  file=sys.stderr)
+            self.assertLess(total, 1_500_000)
+            self.assertLess(compressed, 500_000)
+
+    def timed_page_run(self, name, iterations, threads):
+        """Seconds from Run to the results of a run of the page, and the
+        main thread's tasks of more than 50 ms in between."""
         self.open_page()
         self.driver.execute_script("""
             window.longTasks = [];
             new PerformanceObserver((list) => list.getEntries().forEach(
               (e) => window.longTasks.push(e.duration))).observe({type: 'longtask'});""")
-        self.give_file(FIXTURES / "wide14.csv")
-        self.set_field(self.iterations_input(), 40000)
+        self.give_file(FIXTURES / name)
+        self.wait_for(lambda: self.element("#kadris-threads").is_enabled())
+        self.set_field(self.element("#kadris-threads"), threads)
+        self.set_field(self.iterations_input(), iterations)
         started = time.monotonic()
         self.run_button().click()
-        self.wait_for(lambda: "Random matrices" in self.element("#kadris-status").text)
-        self.wait_for(lambda: self.element("#kadris-status").text == "Done.", 120)
-        elapsed = time.monotonic() - started
-        long_tasks = self.driver.execute_script("return window.longTasks")
-        print(f"wide14.csv, 40000 iterations in the page: {elapsed:.2f} s; main-thread tasks over 50 ms: "
-              f"{long_tasks}", file=sys.stderr)
-        self.assertGreater(elapsed, 0.5, "the run must be long enough to watch the main thread")
-        self.assertEqual([t for t in long_tasks if t > 50], [])
+        self.wait_for(lambda: self.element("#kadris-status").text == "Done.", 300)
+        return time.monotonic() - started, self.driver.execute_script("return window.longTasks")
+
+    def test_budgets_time_and_main_thread(self):
+        name, iterations = "wide14.csv", 2000000
+        native = []
+        for _ in range(2):
+            started = time.monotonic()
+            status, _, err = batch_output(KADRIS_BATCH, FIXTURES, "--threads", "1", "--iterations", str(iterations),
+                                          "--format", "json", name)
+            native.append(time.monotonic() - started)
+            self.assertEqual(status, 0, err)
+        page, long_tasks = zip(*(self.timed_page_run(name, iterations, 1) for _ in range(2)))
+        ratio = min(page) / min(native)
+        print(f"\n{name}, {iterations} iterations, one thread: native {min(native):.2f} s, page {min(page):.2f} s "
+              f"({ratio:.2f} times); main-thread tasks over 50 ms: {sum(long_tasks, [])}", file=sys.stderr)
+        self.assertGreater(min(page), 0.5, "the run must be long enough to watch the main thread")
+        self.assertEqual([t for t in sum(long_tasks, []) if t > 50], [])
+        self.assertLess(ratio, 1.5)
 
     def test_screenshots_at_normal_size_200_percent_and_a_phones_width(self):
         self.open_page()
