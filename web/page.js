@@ -336,7 +336,8 @@ function runner(prefix) {
       $(`${prefix}-run`).disabled = false;
       $(`${prefix}-cancel`).disabled = true;
       progress.hidden = true;
-      if (outcome.status === 0) status.textContent = "Done.";
+      status.dataset.seconds = outcome.seconds ?? "";
+      if (outcome.status === 0) status.textContent = `Done in ${outcome.seconds.toFixed(2)} s.`;
       else if (outcome.status === 130) status.textContent = "Cancelled; nothing was computed.";
       else {
         status.textContent = "";
@@ -432,7 +433,11 @@ function showPicture(container, bytes, label) {
   container.replaceChildren(document.importNode(svg, true));
 }
 
-function fillTable(table, columns, rows) {
+// A table of rows under `columns`; the names in `reals` hold reals, shown
+// with six significant digits, or every digit (the shortest text that reads
+// back as the very double) while its "Every digit" box is ticked.
+const digitBoxes = { "kadris-summary": "every-digit", "veltor-table": "veltor-every-digit" };
+function fillTable(table, columns, rows, reals) {
   table.replaceChildren();
   const head = table.createTHead().insertRow();
   for (const column of columns) {
@@ -444,9 +449,24 @@ function fillTable(table, columns, rows) {
   const body = table.createTBody();
   for (const row of rows) {
     const tr = body.insertRow();
-    for (const value of row) tr.insertCell().textContent = String(value);
+    row.forEach((value, k) => {
+      const td = tr.insertCell();
+      if (reals.includes(columns[k])) td.dataset.real = String(value);
+      td.textContent = String(value);
+    });
+  }
+  showDigits(table);
+}
+
+function showDigits(table) {
+  const every = $(digitBoxes[table.id]).checked;
+  for (const td of table.querySelectorAll("td[data-real]")) {
+    const value = Number(td.dataset.real);
+    td.textContent = every ? td.dataset.real : String(Number(value.toPrecision(6)));
   }
 }
+
+for (const [table, box] of Object.entries(digitBoxes)) $(box).addEventListener("change", () => showDigits($(table)));
 
 // The stem of the downloads' names: the matrix file's name without its
 // extension, or "grid".
@@ -467,7 +487,7 @@ function showKadris(documents) {
     `random matrices (seed ${input.seed}), ${document_.paths_found.toLocaleString("en")} paths found.`;
   fillTable($("kadris-summary"), ["L", "T", "THETA", "M", "MEAN", "N(=>M)", "p-value", "P(=>M)"],
     document_.summary.map((row, k) => [row.L, row.T, row.THETA, row.M, row.MEAN, view.lengths[k].N_AT_LEAST_M,
-      view.lengths[k].P_VALUE, row.P_AT_LEAST_M]));
+      view.lengths[k].P_VALUE, row.P_AT_LEAST_M]), ["THETA", "MEAN", "p-value", "P(=>M)"]);
   const name = stem(input.source);
   offerDownloads("kadris", "kadris-downloads", [
     [documents.text, `${name}.txt`, "text/plain", "Result file (the dialogue's text)"],
@@ -524,7 +544,7 @@ function showVeltor(documents) {
     `(seed ${input.seed}). The table shows the numbers of loops that occurred; the downloads hold every row.`;
   fillTable($("veltor-table"), ["L", "LOOPS", "COUNT", "MATRICES", "PROBABILITY"],
     document_.distribution.filter((r) => r.MATRICES > 0)
-      .map((r) => [r.L, r.LOOPS, r.COUNT, r.MATRICES, r.PROBABILITY]));
+      .map((r) => [r.L, r.LOOPS, r.COUNT, r.MATRICES, r.PROBABILITY]), ["PROBABILITY"]);
   const name = `veltor_${input.species}`;
   offerDownloads("veltor", "veltor-downloads", [
     [documents.text, `${name}.txt`, "text/plain", "veltor result file (the dialogue's text)"],

@@ -53,7 +53,9 @@ onmessage = async (event) => {
   const job = event.data;
   const held = [];
   try {
+    const started = performance.now();
     const status = runJob(module, job, held);
+    const seconds = (performance.now() - started) / 1000;
     const documents = {};
     const buffers = [];
     for (let i = 0; i < module._analysis_document_count(); i++) {
@@ -64,7 +66,7 @@ onmessage = async (event) => {
       buffers.push(bytes.buffer);
     }
     const message = status === 0 ? "" : module.UTF8ToString(module._analysis_message());
-    postMessage({ kind: "done", id: job.id, status, message, documents }, buffers);
+    postMessage({ kind: "done", id: job.id, status, message, documents, seconds }, buffers);
   } catch (error) {
     postMessage({ kind: "done", id: job.id, status: 1, message: "failed: " + error, documents: {} });
   } finally {
