@@ -257,7 +257,8 @@ async function takeFile(file) {
   const bytes = new Uint8Array(await file.arrayBuffer());
   matrix.source = file.name;
   matrix.bytes = bytes;
-  const checked = await analysis.run({ kind: "check", bytes, source: file.name });
+  const checked = await analysis.run({ kind: "check", bytes, source: file.name }).catch((error) => ({
+    status: 1, message: `The analyses could not start in this browser: ${error.message}`, documents: {} }));
   if (checked.status === 130) return;
   if (checked.status !== 0) {
     showMessage($("matrix-message"), checked.message);
@@ -361,7 +362,8 @@ async function runAnalysis(which, job, show) {
   if (running) return;
   running = true;
   which.begin();
-  const outcome = await analysis.run(job);
+  const outcome = await analysis.run(job).catch((error) => ({
+    status: 1, message: `The analyses could not start in this browser: ${error.message}`, documents: {} }));
   running = false;
   which.end(outcome);
   if (outcome.status === 0) show(outcome.documents);

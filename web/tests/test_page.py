@@ -212,6 +212,34 @@ class PageTest(unittest.TestCase):
             # L, T, THETA, M, MEAN against the CSV, and P(=>M), to the bit.
             self.assertEqual([float(v) for v in row[:5] + row[7:]], [float(v) for v in csv_row])
         self.assertTrue(self.element("#kadris-picture svg").is_displayed())
+        # The observed paths, searched by a species' name.
+        listed = [line for line in page["paths.csv"].decode().splitlines()[1:]]
+        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#kadris-paths li")), len(listed))
+        self.set_field(self.element("#kadris-path-search"), "trifolium")
+        with_trifolium = [line for line in listed if "Trifolium" in line]
+        self.assertGreater(len(with_trifolium), 0)
+        self.assertLess(len(with_trifolium), len(listed))
+        shown = [li.text for li in self.driver.find_elements(By.CSS_SELECTOR, "#kadris-paths li")]
+        self.assertEqual(len(shown), len(with_trifolium))
+        self.assertTrue(all("Trifolium repens" in text for text in shown))
+
+    def test_a_dropped_file_is_read_like_a_chosen_one(self):
+        self.open_page()
+        content = (FIXTURES / "named.tsv").read_text()
+        self.driver.execute_script("""
+            const data = new DataTransfer();
+            data.items.add(new File([arguments[0]], 'named.tsv', {type: 'text/tab-separated-values'}));
+            const zone = document.getElementById('drop-zone');
+            for (const kind of ['dragenter', 'dragover', 'drop'])
+              zone.dispatchEvent(new DragEvent(kind, {dataTransfer: data, bubbles: true, cancelable: true}));
+            """, content)
+        self.wait_for(lambda: "named.tsv (5 species)" in self.element("#matrix-source").text)
+        names = [field.get_attribute("value") for field in self.driver.find_elements(By.CSS_SELECTOR, "#grid thead input")]
+        self.assertEqual(names, ["Poa annua", "Carex flacca", "Briza, media", "Lolium", "Holcus"])
+        self.run_kadris(800)
+        json_link = [a for t, a in self.downloads_of("kadris").items() if "JSON" in t][0]
+        _, batch_json, _ = batch_output(KADRIS_BATCH, FIXTURES, "--iterations", "800", "--format", "json", "named.tsv")
+        self.assertEqual(without_threads(self.download(json_link)), without_threads(batch_json))
 
     def test_other_files_and_settings(self):
         for name, iterations, seed in [("plain.txt", 700, "-1"), ("named.tsv", 1500, "12345"),
