@@ -6,7 +6,7 @@ same file and settings; broken files and settings, cancelling, the grid,
 veltor's tab, the page opened from file://, the budgets of size and of the
 main thread, and screenshots at normal size, 200 % zoom and a phone's width.
 
-Run: test_page.py SITE KADRIS_BATCH VELTOR_BATCH SCREENSHOT_FOLDER
+Run: test_page.py SITE KADRIS_BATCH VELTOR_BATCH SCREENSHOT_FOLDER [unittest options, e.g. -k cancel]
 """
 import base64
 import gzip
@@ -269,6 +269,19 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "#kadris-summary tbody tr")[1]
                          .find_elements(By.TAG_NAME, "td")[7].text, f"{at_least:.6g}")
 
+    def test_a_listing_cut_short_says_so_and_still_matches(self):
+        self.open_page()
+        self.give_file(FIXTURES / "hierarchy16.csv")
+        self.set_field(self.element("#kadris-max-paths"), 8178)
+        self.run_kadris(50)
+        self.assertIn("The listing stops at 8,178 of 65,519 paths", self.element("#kadris-paths-count").text)
+        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#kadris-paths li")), 200)
+        self.element("#kadris-paths-more").click()
+        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#kadris-paths li")), 400)
+        self.assert_same_as_batch(self.kadris_downloads(),
+                                  batch_files(KADRIS_BATCH, FIXTURES, "--iterations", "50", "--max-paths", "8178",
+                                              "hierarchy16.csv"))
+
     def test_a_broken_file_shows_the_readers_message_with_line_and_column(self):
         status, _, err = batch_output(KADRIS_BATCH, FIXTURES, "--iterations", "10", "broken.csv")
         self.assertEqual(status, 2)
@@ -480,13 +493,13 @@ class PageTest(unittest.TestCase):
 
 def main():
     global SITE, KADRIS_BATCH, VELTOR_BATCH, SCREENSHOTS
-    if len(sys.argv) != 5:
+    if len(sys.argv) < 5:
         sys.exit(__doc__)
     SITE = pathlib.Path(sys.argv[1]).resolve()
     KADRIS_BATCH, VELTOR_BATCH = (str(pathlib.Path(p).resolve()) for p in sys.argv[2:4])
     SCREENSHOTS = pathlib.Path(sys.argv[4]).resolve()
     SCREENSHOTS.mkdir(parents=True, exist_ok=True)
-    program = unittest.main(argv=[sys.argv[0], "-v"], exit=False)
+    program = unittest.main(argv=[sys.argv[0], "-v", *sys.argv[5:]], exit=False)
     sys.exit(0 if program.result.wasSuccessful() else 1)
 
 
