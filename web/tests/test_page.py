@@ -488,6 +488,18 @@ class PageTest(unittest.TestCase):
                     self.driver.execute_script("arguments[0].scrollIntoView()", self.element(anchor))
                     shot = self.driver.execute_cdp_cmd("Page.captureScreenshot", {"format": "png"})
                     (SCREENSHOTS / f"{name}-{anchor.strip('#')}.png").write_bytes(base64.b64decode(shot["data"]))
+        # veltor's tab after a run, at a phone's width.
+        self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+        self.element("#tab-veltor").click()
+        self.run_button("Run veltor").click()
+        self.wait_for(lambda: self.element("#veltor-status").text.startswith("Done"))
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                    {"width": 390, "height": 844, "deviceScaleFactor": 2, "mobile": True})
+        self.assertLessEqual(self.driver.execute_script(
+            "return document.documentElement.scrollWidth - document.documentElement.clientWidth"), 0)
+        self.driver.execute_script("arguments[0].scrollIntoView()", self.element("#veltor-results-title"))
+        shot = self.driver.execute_cdp_cmd("Page.captureScreenshot", {"format": "png"})
+        (SCREENSHOTS / "phone-veltor-results.png").write_bytes(base64.b64decode(shot["data"]))
         self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
 
