@@ -44,10 +44,12 @@ const analysis = {
 
   start() {
     this.ready = this.workerUrl().then((url) => new Promise((resolve, reject) => {
+      let started = false;
       this.worker = new Worker(url);
       this.worker.onmessage = (event) => {
         const m = event.data;
         if (m.kind === "ready") {
+          started = true;
           resolve();
           if (this.onReady) this.onReady(m.threads);
         } else if (m.kind === "broken") reject(new Error(m.message));
@@ -56,10 +58,24 @@ const analysis = {
           const job = this.jobs.get(m.id);
           this.jobs.delete(m.id);
           if (job) job.resolve(m);
+          // A module that failed outside its own error handling is not used again.
+          if (m.moduleBroken) this.restart(null);
         }
       };
-      this.worker.onerror = (event) => reject(new Error(event.message || "the worker failed"));
+      this.worker.onerror = (event) => {
+        const message = event.message || "the worker failed";
+        if (!started) reject(new Error(message));
+        else this.restart({ status: 1, message: `The analyses stopped: ${message}`, documents: {} });
+      };
     }));
+  },
+
+  // Ends the worker and starts a fresh one; the jobs waiting get `outcome`.
+  restart(outcome) {
+    if (this.worker) this.worker.terminate();
+    for (const job of this.jobs.values()) job.resolve(outcome);
+    this.jobs.clear();
+    this.start();
   },
 
   async run(job) {
@@ -72,10 +88,7 @@ const analysis = {
   },
 
   cancel() {
-    if (this.worker) this.worker.terminate();
-    for (const job of this.jobs.values()) job.resolve({ status: 130, message: "cancelled", documents: {} });
-    this.jobs.clear();
-    this.start();
+    this.restart({ status: 130, message: "cancelled", documents: {} });
   },
 };
 

@@ -68,7 +68,7 @@ onmessage = async (event) => {
     const message = status === 0 ? "" : module.UTF8ToString(module._analysis_message());
     postMessage({ kind: "done", id: job.id, status, message, documents, seconds }, buffers);
   } catch (error) {
-    postMessage({ kind: "done", id: job.id, status: 1, message: "failed: " + error, documents: {} });
+    postMessage({ kind: "done", id: job.id, status: 1, message: "failed: " + error, documents: {}, moduleBroken: true });
   } finally {
     held.forEach((at) => module._free(at));
   }
