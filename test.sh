@@ -32,7 +32,7 @@ cmake --build "$here/build/test" -j "$jobs"
 stage "web page in a browser"
 # The page built with emscripten into a fresh folder, driven in headless
 # chromium; its downloads compared with the batch commands of the build above.
-rm -rf "$here/build/web/site" "$here/build/web/screenshots"
+rm -rf "$here/build/web"
 "$here/web/build.sh" "$here/build/web/site"
 /usr/bin/python3 "$here/web/tests/test_page.py" "$here/build/web/site" \
   "$here/build/test/batch/kadris-batch" "$here/build/test/batch/veltor-batch" "$here/build/web/screenshots"

@@ -362,6 +362,18 @@ class PageTest(unittest.TestCase):
         self.assert_same_as_batch(page, batch_files(KADRIS_BATCH, folder, "--iterations", "400", "grid"))
         shutil.rmtree(folder)
 
+    def test_every_control_is_labelled(self):
+        self.open_page()
+        self.give_file(EXAMPLES / "meadow.csv")
+        self.run_kadris(100)
+        unlabelled = self.driver.execute_script("""
+            return [...document.querySelectorAll('input, button, select, textarea, [role=tab], [tabindex="0"]')]
+              .filter((e) => !((e.labels && e.labels.length) || e.getAttribute('aria-label')
+                               || e.getAttribute('aria-labelledby') || e.textContent.trim()))
+              .map((e) => e.outerHTML.slice(0, 80));""")
+        self.assertEqual(unlabelled, [])
+        self.assertGreater(len(self.driver.find_elements(By.CSS_SELECTOR, "#grid button.cell[aria-label]")), 30)
+
     def test_a_paste_of_other_than_zeros_and_ones_is_refused(self):
         self.open_page()
         self.driver.execute_script("""
