@@ -144,10 +144,12 @@ function drawGrid() {
     const input = document.createElement("input");
     input.type = "text";
     input.value = name;
+    input.title = name;
     input.size = 6;
     input.setAttribute("aria-label", `Name of species ${j + 1}`);
     input.addEventListener("change", () => {
       matrix.names[j] = input.value;
+      input.title = input.value;
       grid.tBodies[0].rows[j].cells[0].textContent = input.value;
       for (let i = 0; i < n; i++) {
         grid.tBodies[0].rows[i].cells[j + 1].firstChild.setAttribute("aria-label", cellLabel(i, j));
