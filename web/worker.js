@@ -18,12 +18,20 @@ globalThis.analysisProgress = (phase, done, total) => {
   postMessage({ kind: "progress", phase, done, total });
 };
 
+// The module's memory as bytes. With threads, memory that another thread
+// grew is not yet in the module's own view of it.
+function heap(module) {
+  const memory = module.wasmMemory;
+  return memory && module.HEAPU8.buffer !== memory.buffer ? new Uint8Array(memory.buffer) : module.HEAPU8;
+}
+
 // Copies `bytes` (a Uint8Array) into the module's memory; `held` collects
 // what to free once the job is done.
 function inModule(module, bytes, held) {
   const at = module._malloc(bytes.length + 1);
-  module.HEAPU8.set(bytes, at);
-  module.HEAPU8[at + bytes.length] = 0;
+  const memory = heap(module);
+  memory.set(bytes, at);
+  memory[at + bytes.length] = 0;
   held.push(at);
   return at;
 }
@@ -61,7 +69,7 @@ onmessage = async (event) => {
     for (let i = 0; i < module._analysis_document_count(); i++) {
       const name = module.UTF8ToString(module._analysis_document_name(i));
       const at = module._analysis_document_data(i);
-      const bytes = module.HEAPU8.slice(at, at + module._analysis_document_size(i));
+      const bytes = heap(module).slice(at, at + module._analysis_document_size(i));
       documents[name] = bytes;
       buffers.push(bytes.buffer);
     }
