@@ -54,14 +54,20 @@ cd "$work"
 R CMD build --no-manual "$package"
 tarball="$(ls "$work"/hierarchies_*.tar.gz)"
 
-mkdir -p "$work/library"
-R CMD INSTALL --library="$work/library" "$tarball"
-(cd "$package/tests" && R_LIBS="$work/library${R_LIBS:+:$R_LIBS}" Rscript -e '
-  library(testthat)
-  library(hierarchies)
-  results <- test_dir("testthat", package = "hierarchies", load_package = "installed",
-                      reporter = ProgressReporter$new(show_praise = FALSE), stop_on_failure = TRUE)
-  invisible(results)')
+# The tests run twice: with the arithmetic this machine's build takes, and
+# with the software arithmetic of the platforms that have no x87 unit.
+for arithmetic in native software; do
+  echo "--- testthat, $arithmetic arithmetic"
+  mkdir -p "$work/library-$arithmetic"
+  HIERARCHIES_SOFT_EXTENDED="$([ "$arithmetic" = software ] && echo 1 || echo 0)" \
+    R CMD INSTALL --library="$work/library-$arithmetic" "$tarball"
+  (cd "$package/tests" && R_LIBS="$work/library-$arithmetic${R_LIBS:+:$R_LIBS}" Rscript -e '
+    library(testthat)
+    library(hierarchies)
+    results <- test_dir("testthat", package = "hierarchies", load_package = "installed",
+                        reporter = ProgressReporter$new(show_praise = FALSE), stop_on_failure = TRUE)
+    invisible(results)')
+done
 
 _R_CHECK_FORCE_SUGGESTS_=true R CMD check --no-manual --output="$work" "$tarball" || true
 log="$work/hierarchies.Rcheck/00check.log"
