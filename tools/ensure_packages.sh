@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev python3
   libcli11-dev nlohmann-json3-dev libfmt-dev librsvg2-bin
   r-base-core r-base-dev r-cran-rcpp r-cran-testthat r-cran-jsonlite r-cran-cli r-cran-knitr r-cran-rmarkdown pandoc
-  r-cran-ggplot2 r-cran-tibble qpdf devscripts
+  r-cran-ggplot2 r-cran-tibble r-cran-xml2 qpdf devscripts
   man-db groff-base dpkg-dev fakeroot file lintian time)
 missing=()
 for p in "${packages[@]}"; do

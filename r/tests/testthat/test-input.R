@@ -32,6 +32,11 @@ test_that("every usual way of reading the meadow file gives the same analysis", 
     expect_identical(unname(r$matrix), unname(reference$matrix))
     expect_identical(r$summary, reference$summary)
   }
+  skip_if_not_installed("tibble")
+  expect_message(r <- transitive_paths(tibble::as_tibble(read.csv(file)), iterations = 50, seed = -1, threads = 1),
+                 "as the species names")
+  expect_identical(r$species, meadow_species)
+  expect_identical(r$summary, reference$summary)
 })
 
 test_that("a bad table is refused with the place, the species and the fix", {
