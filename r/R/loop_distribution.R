@@ -8,8 +8,9 @@ loop_distribution <- function(species, theta, iterations = 1000, seed = NULL, th
   species <- check_species_count(species, "species", call)
   theta <- check_theta(theta, call)
   iterations <- check_iterations(iterations, call)
-  seed <- check_seed(seed, call)
   threads <- check_threads(threads, call)
+  # Last, so that a call refused leaves R's generator as it was.
+  seed <- check_seed(seed, call)
 
   result <- with_progress(iterations, "random matrices", function(report) {
     run_analysis(.simulate_loops(species, iterations, theta, seed, threads, report, progress_delay), call)

@@ -66,7 +66,9 @@ draw_panels <- function(lengths, left_out, bars, mark, main, sub, xlab, ylab, co
     panel(lengths, if (is.null(main)) paste("L =", lengths) else main, sub)
     return(invisible(lengths))
   }
-  note <- if (length(left_out$lengths)) paste0("left out: L = ", runs_text(left_out$lengths), " (", left_out$why, ")")
+  note <- if (length(left_out$lengths)) {
+    paste0("left out: L = ", runs_text(left_out$lengths), " (", left_out$why, ")")
+  }
   below <- length(c(sub, note))
   old <- par(mfrow = n2mfrow(length(lengths)), mar = c(3.5, 3.5, 2, 0.5), mgp = c(2.2, 0.7, 0),
              oma = c(if (below) below + 0.5 else 0, 0, if (!is.null(main)) 2.5 else 0, 0))
@@ -90,7 +92,8 @@ plot.transitive_paths <- function(x, which = NULL, main = NULL, sub = NULL, xlab
   s <- x$summary
   degenerate <- degenerate_lengths(s$length, x$null$length, x$null$paths, s$m)
   lengths <- panel_lengths(s$length, degenerate, which, sys.call())
-  left_out <- list(lengths = if (is.null(which)) setdiff(s$length, lengths), why = "M = 0, and no path in any random matrix")
+  left_out <- list(lengths = if (is.null(which)) setdiff(s$length, lengths),
+                   why = "M = 0, and no path in any random matrix")
   labels <- sprintf("M = %s, p %s", number_texts(s$m), p_label(s$p_value, s$n_at_least_m, x$iterations))
   draw_panels(lengths, left_out,
               bars = function(l) {

@@ -22,10 +22,11 @@ transitive_paths <- function(m, iterations = 1000, seed = NULL, threads = NULL, 
     cells <- dominance_cells(m, input, rule, "m", call)
   }
   iterations <- check_iterations(iterations, call)
-  seed <- check_seed(seed, call)
   threads <- check_threads(threads, call)
   max_paths <- check_max_paths(max_paths, call)
   check_listing_memory(cells, max_paths, call)
+  # Last, so that a call refused leaves R's generator as it was.
+  seed <- check_seed(seed, call)
   species <- rownames(cells)
 
   result <- with_progress(iterations, "random matrices", function(report) {

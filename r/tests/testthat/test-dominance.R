@@ -82,7 +82,8 @@ test_that("bad win counts, contests and choices are refused", {
   half <- wins
   half[3, 1] <- 1.5
   cases <- list(
-    list(x = bad_wins, input = "counts", error = "a count of wins, a whole number from 0; row 2 \\(B\\), column 3 \\(C\\) holds -1"),
+    list(x = bad_wins, input = "counts",
+         error = "a count of wins, a whole number from 0; row 2 \\(B\\), column 3 \\(C\\) holds -1"),
     list(x = half, input = "counts", error = "row 3 \\(C\\), column 1 \\(A\\) holds 1.5"),
     list(x = wins[, 1:3], input = "counts", error = "'x' must be square"),
     list(x = data.frame(winner = "a", loser = "b", count = -2), input = "edges",

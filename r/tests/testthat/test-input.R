@@ -78,7 +78,8 @@ test_that("a bad table is refused with the place, the species and the fix", {
 
 test_that("ones on the diagonal with a fill of at most 1 give one warning and count in the fill", {
   cases <- list(
-    list(diagonal = 1, fill = 4 / 6, warning = "'m' has 1 one on the diagonal; they count in the fill fraction, which is 0.6667 with them and 0.5 without"),
+    list(diagonal = 1, fill = 4 / 6,
+         warning = "'m' has 1 one on the diagonal; they count in the fill fraction, which is 0.6667 with them and 0.5 without"),
     list(diagonal = 1:3, fill = 1, warning = "'m' has 3 ones on the diagonal; .* which is 1 with them and 0.5 without")
   )
   for (case in cases) {

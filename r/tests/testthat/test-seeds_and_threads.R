@@ -20,9 +20,12 @@ for (name in names(runs)) {
     expect_false(identical(computed(a)[[1]], computed(b)[[1]]))
     expect_true(a$seed >= 1 && a$seed <= .Machine$integer.max && a$seed == round(a$seed))
     expect_identical(computed(run(a$seed)), computed(a))
-    # A seed given leaves R's generator alone.
+    # A seed given, and a call refused, leave R's generator alone.
     state <- .Random.seed
     run(-1)
+    expect_identical(.Random.seed, state)
+    expect_error(transitive_paths(hierarchy(3), iterations = 0))
+    expect_error(loop_distribution(3, 0.5, threads = 0))
     expect_identical(.Random.seed, state)
   })
 }

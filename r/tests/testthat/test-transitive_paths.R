@@ -64,7 +64,8 @@ test_that("max_paths cuts the listing short, with a warning, and never the count
     list(max_paths = 2^53, warning = NA)
   )
   for (case in cases) {
-    expect_warning(r <- transitive_paths(h, iterations = 5, threads = 1, max_paths = case$max_paths, seed = -1), case$warning)
+    expect_warning(r <- transitive_paths(h, iterations = 5, threads = 1, max_paths = case$max_paths, seed = -1),
+                   case$warning)
     listed <- min(case$max_paths, 11)
     expect_identical(r$paths, every[seq_len(listed)])
     expect_identical(r$paths_found, 11)
