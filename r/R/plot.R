@@ -55,12 +55,12 @@ runs_text <- function(x) {
 # as its own; several get "L = l" each, under `main` as the figure's title,
 # with `sub` and the note of the lengths left out below.
 draw_panels <- function(lengths, left_out, bars, mark, main, sub, xlab, ylab, col, border, col.observed, las,
-                        cex.axis, cex.main = par("cex.main"), ...) {
+                        cex.axis, cex.main = par("cex.main"), cex.sub = par("cex.sub"), ...) {
   panel <- function(l, main, sub) {
     b <- bars(l)
     observed <- mark(l)
     draw_panel(b$count, b$probability, observed$count, observed$label, main, sub, xlab, ylab, col, border,
-               col.observed, las, cex.axis, cex.main = cex.main, ...)
+               col.observed, las, cex.axis, cex.main = cex.main, cex.sub = cex.sub, ...)
   }
   if (length(lengths) == 1L) {
     panel(lengths, if (is.null(main)) paste("L =", lengths) else main, sub)
@@ -75,7 +75,8 @@ draw_panels <- function(lengths, left_out, bars, mark, main, sub, xlab, ylab, co
   on.exit(par(old))
   for (l in lengths) panel(l, paste("L =", l), NULL)
   if (!is.null(main)) mtext(main, side = 3, outer = TRUE, line = 0.8, font = 2, cex = cex.main)
-  for (i in seq_along(c(sub, note))) mtext(c(sub, note)[[i]], side = 1, outer = TRUE, line = i - 0.8, cex = 0.8)
+  if (!is.null(sub)) mtext(sub, side = 1, outer = TRUE, line = 0.2, cex = cex.sub)
+  if (!is.null(note)) mtext(note, side = 1, outer = TRUE, line = below - 0.8, cex = 0.8)
   invisible(lengths)
 }
 

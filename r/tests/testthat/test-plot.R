@@ -45,7 +45,8 @@ test_that("the usual arguments reach every panel, or the figure", {
     list(args = list(las = 2), routine = "C_axis", value = 2),
     list(args = list(cex.axis = 0.7), routine = "C_axis", value = 0.7),
     list(args = list(cex.main = 2.5, which = 1), routine = "C_plot_window", value = 2.5),
-    list(args = list(cex.lab = 1.7), routine = "C_plot_window", value = 1.7)
+    list(args = list(cex.lab = 1.7), routine = "C_plot_window", value = 1.7),
+    list(args = list(sub = "seed -1", cex.sub = 0.6), routine = "C_mtext", value = 0.6)
   )
   for (result in list(r, d)) {
     for (case in cases) {
