@@ -9,7 +9,8 @@
 set -euo pipefail
 build=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev libfmt-dev)
 tests=(clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev python3 librsvg2-bin
-  r-base-core r-base-dev r-cran-rcpp r-cran-testthat r-cran-jsonlite
+  r-base-core r-base-dev r-cran-rcpp r-cran-testthat r-cran-jsonlite r-cran-cli r-cran-knitr r-cran-rmarkdown pandoc
+  r-cran-ggplot2 r-cran-tibble r-cran-xml2 qpdf devscripts
   man-db groff-base dpkg-dev fakeroot file lintian time
   g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user emscripten nodejs)
 # The aarch64 build's own libraries, from Debian's arm64 packages (multiarch).
