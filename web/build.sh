@@ -20,7 +20,7 @@ for variant in threads one-thread; do
   threads=ON
   [ "$variant" = one-thread ] && threads=OFF
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$here/cmake/emscripten.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCHMARKS=OFF -DWASM_THREADS="$threads" \
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCHMARKS=OFF -DBUILD_TESTING=OFF -DWASM_THREADS="$threads" \
     -DCMAKE_CXX_FLAGS="-msimd128 -msse2" > "$build.configure.log" 2>&1 \
     || { cat "$build.configure.log" >&2; exit 1; }
   cmake --build "$build" -j 6 --target web_analysis > "$build.log" 2>&1 \
