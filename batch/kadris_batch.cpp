@@ -1,23 +1,26 @@
-// kadris-batch: the analysis of kadris on a matrix file, from the command
-// line. Reads the observed competition matrix, lists its strongly transitive
-// paths, runs the Monte Carlo null model and writes the dialogue's result
-// file, a CSV table or a JSON document, and optionally a picture of the null
-// distributions.
+// kadris-batch: the analysis of kadris on matrix files, from the command
+// line. Reads each observed competition matrix (or the win counts or
+// contests it is made from), lists its strongly transitive paths, runs the
+// Monte Carlo null model and writes the dialogue's result file, a CSV table
+// or a JSON document, and optionally a picture of the null distributions.
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "batch/batch_run.h"
 #include "batch/csv_tables.h"
 #include "batch/failures.h"
 #include "batch/front_end.h"
 #include "batch/interrupt.h"
 #include "batch/json_document.h"
-#include "batch/matrix_reader.h"
 #include "batch/number_options.h"
+#include "batch/observed_input.h"
+#include "batch/plot_options.h"
 #include "batch/run_options.h"
-#include "batch/svg_plot.h"
 #include "core/path_analysis.h"
 #include "kadris/result_report.h"
 
@@ -38,15 +41,6 @@ Table table_named(const std::string& name) {
   if (name == "null") return Table::null;
   if (name == "paths") return Table::paths;
   throw batch::UsageError(fmt::format("--table: expected summary, null or paths, found \"{}\"", name));
-}
-
-batch::MatrixInput read_matrix_source(const std::string& path) {
-  const std::string text = batch::read_source(path);
-  try {
-    return batch::read_matrix(text);
-  } catch (const batch::MatrixError& error) {
-    throw batch::UsageError(batch::describe(error, batch::source_name(path)));
-  }
 }
 
 std::string result_text(batch::Format format, Table table, const core::PathAnalysis& analysis,
@@ -86,35 +80,49 @@ int run(int argc, char** argv) {
                  fmt::format("observed paths listed at most, {} or more (default {}); the counts are always complete",
                              kFewestListedPaths, kDefaultListedPaths))
       ->type_name("N");
-  std::string matrix_path;
-  app.add_option("MATRIX", matrix_path, "the matrix file, or - for standard input")->required();
+  std::string input_text = "matrix";
+  app.add_option("--input", input_text,
+                 "what the files hold: matrix (0/1 cells), counts (wins of row over column) or edges (lines of "
+                 "winner,loser[,count]) (default matrix)")
+      ->type_name("FORM");
+  std::string rule_text = "majority";
+  app.add_option("--rule", rule_text,
+                 "how counts and edges become 0/1: majority (more wins than losses) or any (a win at all) (default "
+                 "majority)")
+      ->type_name("RULE");
+  std::string output_dir;
+  app.add_option("--output-dir", output_dir, "write one output per matrix into DIR, named after the file")
+      ->type_name("DIR");
+  bool keep_going = false;
+  app.add_flag("--keep-going", keep_going, "report a file that does not read, go on with the others, exit 2");
+  batch::PlotOptionText plot_text;
+  batch::add_plot_options(app, plot_text, true);
+  std::vector<std::string> matrix_paths;
+  app.add_option("MATRIX", matrix_paths, "the matrix files, - for standard input")->required();
   batch::add_version_flag(app);
   if (const auto status = batch::parse_command_line(app, argc, argv)) return *status;
 
+  batch::MatrixCall call;
+  call.paths = matrix_paths;
+  call.output_dir = output_dir;
+  call.keep_going = keep_going;
+  // With an output per matrix, --plot names the folder of the pictures.
+  if (batch::per_matrix_outputs(matrix_paths, output_dir)) {
+    call.plot_folder = std::exchange(options.plot, std::string());
+    options.plot_option = nullptr;
+  }
   const batch::RunSettings settings = batch::resolve_run_options(options);
   const Table table = table_named(table_text);
-  const auto max_paths = static_cast<std::size_t>(
+  call.max_paths = static_cast<std::size_t>(
       batch::read_whole_number(max_paths_text, kFewestListedPaths, INT64_MAX, "--max-paths"));
-  const batch::MatrixInput matrix = read_matrix_source(matrix_path);
-  const std::string source = batch::source_name(matrix_path);
-
-  core::PathAnalysis analysis;
-  {
-    batch::WatchedRun watched(kProgram, settings.threads, settings.iterations);
-    analysis = core::analyse_paths(matrix.table, settings.iterations, settings.seed, watched.control(), max_paths);
-    watched.done();
-  }
-  if (!analysis.listing_complete) {
-    batch::report(kProgram, fmt::format("warning: {} paths found, only the first {} are listed (--max-paths){}",
-                                        analysis.paths_found, analysis.paths.size(),
-                                        settings.format == batch::Format::text
-                                            ? "; the text is not the dialogue's result file"
-                                            : ""));
-  }
-  const std::string result = result_text(settings.format, table, analysis, matrix, source, max_paths);
-  const std::string picture = settings.plot.empty() ? std::string() : batch::kadris_plot(analysis, source);
-  batch::deliver_outputs(settings, result, picture);
-  return batch::kExitSuccess;
+  call.form = batch::input_form_named(input_text);
+  call.rule = batch::dominance_rule_named(rule_text);
+  call.plot = batch::resolve_plot_options(plot_text);
+  return batch::run_matrix_call(kProgram, call, settings,
+                                [&](const core::PathAnalysis& analysis, const batch::MatrixInput& matrix,
+                                    const std::string& source) {
+                                  return result_text(settings.format, table, analysis, matrix, source, call.max_paths);
+                                });
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 // last) and a column within it, in one line of message. Text of nothing but
 // 0, 1, blanks and line ends is also compared with a model of its own: rows
 // of equal length, as many as cells in a row, within the species range, read
-// as the matrix they spell; anything else is refused.
+// as the matrix they spell; anything else is refused (unless its first line
+// holds a longer number, which may make it a header of species codes).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -146,6 +148,9 @@ void compare_with_digit_model(std::string_view text, const batch::MatrixInput* r
     }
     if (!row.empty()) rows.push_back(std::move(row));
   }
+  // A first line of longer numbers may be a header of species codes: the
+  // round trip of check_matrix covers what it reads as.
+  if (!rows.empty() && std::find(rows.front().begin(), rows.front().end(), -1) != rows.front().end()) return;
   bool valid = !rows.empty() && rows.size() >= static_cast<std::size_t>(core::kFewestSpecies) &&
                rows.size() <= static_cast<std::size_t>(core::kMostSpecies);
   for (const auto& row : rows) {

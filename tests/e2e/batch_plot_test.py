@@ -105,9 +105,10 @@ class Pictures(ScratchDirectories, unittest.TestCase):
         self.assertEqual(texts.count("paths in a random matrix"), 2)
         summary = read_file(os.path.join(work, "s.csv")).decode().split("\n")[1:-1]
         for line in summary:
-            length, total, _, observed, _, at_least = line.split(",")
+            length, total, _, observed, _, _, reaching, p_value = line.split(",")[:8]
             self.assertIn("L = %s, T = %s" % (length, total), texts)
-            self.assertIn("M = %s, P(=>M) = %.4g" % (observed, float(at_least)), texts)
+            shown = "P = %.4g" % float(p_value) if int(reaching) > 0 else "P < 0.002"
+            self.assertIn("M = %s, %s" % (observed, shown), texts)
         self.assertIn(bytes.fromhex("e15759"), colours, "no bar of the observed count drawn in its colour")
 
     def test_veltor_panel_for_every_loop_length(self):
@@ -134,7 +135,9 @@ class Pictures(ScratchDirectories, unittest.TestCase):
         for name in ("meadow_summary.csv", "meadow.svg"):
             self.assertEqual(read_file(os.path.join(work, "examples", name)), read_file(os.path.join(examples, name)),
                              "examples/%s is not what the command writes" % name)
-        self.check_picture(os.path.join(work, "examples", "meadow.svg"), panels=5)
+        # L = 5 has M = 0 and no random matrix with such a path: left out, and said so.
+        texts, _ = self.check_picture(os.path.join(work, "examples", "meadow.svg"), panels=4)
+        self.assertTrue(any("Left out: L = 5 (M = 0" in t for t in texts), texts)
 
 
 if __name__ == "__main__":

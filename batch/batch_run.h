@@ -1,0 +1,64 @@
+// kadris-batch over one matrix file or several in one call: every file read
+// (and, with --keep-going, the ones that do not read reported and skipped),
+// every matrix analysed with the same seed and iteration count, so that each
+// result is its single run's, and the outputs delivered together:
+// - one matrix: the result as it is, the picture to --plot FILE.svg;
+// - several: CSV tables with a first column FILE (the path as given), JSON as
+//   an array of the single runs' documents, in the order given;
+// - --output-dir DIR: one result per matrix in DIR, named after the matrix
+//   file's base name with the format's extension (.txt, .csv, .json), and
+//   with several matrices or --output-dir, --plot names a folder that gets
+//   one picture per matrix (BASE.svg).
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch/matrix_reader.h"
+#include "batch/run_options.h"
+#include "batch/plot_options.h"
+#include "core/dominance.h"
+#include "core/path_analysis.h"
+
+namespace batch {
+
+struct MatrixCall {
+  std::vector<std::string> paths;  // as given; "-" for standard input
+  InputForm form = InputForm::matrix;
+  core::DominanceRule rule = core::DominanceRule::majority;
+  bool keep_going = false;
+  std::string output_dir;   // empty: none
+  std::string plot_folder;  // with several matrices or --output-dir: where the pictures go
+  std::size_t max_paths = SIZE_MAX;
+  PlotOptions plot;
+};
+
+// The result of one matrix in the chosen format and table, as the single
+// run writes it.
+using ResultWriter = std::function<std::string(const core::PathAnalysis& analysis, const MatrixInput& matrix,
+                                               const std::string& source)>;
+
+// Whether the call writes per matrix (several matrices or --output-dir); in
+// that case --plot names a folder.
+bool per_matrix_outputs(const std::vector<std::string>& paths, const std::string& output_dir);
+
+// Checks the combination of options and the names every output will have
+// before anything is read (UsageError), runs every matrix and delivers the
+// outputs. Returns the exit status: 0, or 2 when --keep-going skipped a
+// matrix.
+int run_matrix_call(std::string_view program, const MatrixCall& call, const RunSettings& settings,
+                    const ResultWriter& result);
+
+// The CSV table with a first column FILE holding `file` on every row; the
+// header line is kept only when `with_header`.
+std::string csv_with_file_column(std::string_view csv, std::string_view file, bool with_header);
+
+// The name of a matrix's output in a folder: its base name with `extension`
+// in place of its own ("data/meadow.csv", ".json" gives "meadow.json";
+// standard input is "stdin").
+std::string per_matrix_name(const std::string& path, std::string_view extension);
+
+}  // namespace batch
