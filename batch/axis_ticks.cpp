@@ -41,6 +41,9 @@ std::vector<int64_t> count_ticks(int64_t low, int64_t high, double pixels_per_co
   for (int64_t power = 1;; power *= 10) {
     for (int64_t factor : {1, 2, 5}) {
       const int64_t step = factor * power;
+      const int64_t first = first_multiple_at_least(low, step);
+      const int64_t count = first > high ? 0 : (high - first) / step + 1;
+      if (count > most && static_cast<double>(step) <= span) continue;
       const std::vector<int64_t> ticks = ticks_at(low, high, step);
       double widest = 0;
       for (int64_t t : ticks) widest = std::max(widest, text_width(std::to_string(t), size));

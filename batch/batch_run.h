@@ -27,7 +27,7 @@ namespace batch {
 
 struct MatrixCall {
   std::vector<std::string> paths;  // as given; "-" for standard input
-  InputForm form = InputForm::matrix;
+  std::optional<InputForm> form = InputForm::matrix;  // none: recognised file by file
   core::DominanceRule rule = core::DominanceRule::majority;
   bool keep_going = false;
   std::string output_dir;   // empty: none

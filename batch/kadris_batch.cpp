@@ -66,9 +66,11 @@ std::string result_text(batch::Format format, Table table, const core::PathAnaly
 
 int run(int argc, char** argv) {
   CLI::App app{
-      "Tests an observed 0/1 competition matrix for strongly transitive paths against a Monte Carlo null model "
-      "with the same fill fraction.\nMATRIX is a file of 0/1 cells separated by commas, tabs or blanks, "
-      "optionally with a header row and a first column of species names; - reads standard input.",
+      "Tests observed 0/1 competition matrices for strongly transitive paths against a Monte Carlo null model "
+      "with the same fill fraction.\nMATRIX is a file of 0/1 cells (or, by --input, of win counts or contests) "
+      "separated by semicolons, commas, tabs or blanks, optionally with a header row and a first column of "
+      "species names; - reads standard input. With several, CSV tables gain a first column FILE and JSON is an "
+      "array of documents; with several or --output-dir, --plot names a folder for one picture per matrix.",
       std::string(kProgram)};
   batch::RunOptionText options;
   batch::add_run_options(app, options, "1000");
@@ -82,8 +84,8 @@ int run(int argc, char** argv) {
       ->type_name("N");
   std::string input_text = "matrix";
   app.add_option("--input", input_text,
-                 "what the files hold: matrix (0/1 cells), counts (wins of row over column) or edges (lines of "
-                 "winner,loser[,count]) (default matrix)")
+                 "what the files hold: matrix (0/1 cells), counts (wins of row over column), edges (lines of "
+                 "winner,loser[,count]) or auto (each file as the first of these it reads as) (default matrix)")
       ->type_name("FORM");
   std::string rule_text = "majority";
   app.add_option("--rule", rule_text,

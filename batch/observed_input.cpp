@@ -20,11 +20,12 @@ std::string form_name(InputForm form) {
 
 std::string rule_name(core::DominanceRule rule) { return rule == core::DominanceRule::any ? "any" : "majority"; }
 
-InputForm input_form_named(std::string_view text) {
+std::optional<InputForm> input_form_named(std::string_view text) {
   for (InputForm form : {InputForm::matrix, InputForm::counts, InputForm::edges}) {
     if (text == form_name(form)) return form;
   }
-  throw UsageError(fmt::format("--input: expected matrix, counts or edges, found \"{}\"", text));
+  if (text == "auto") return std::nullopt;
+  throw UsageError(fmt::format("--input: expected matrix, counts, edges or auto, found \"{}\"", text));
 }
 
 core::DominanceRule dominance_rule_named(std::string_view text) {
@@ -34,7 +35,9 @@ core::DominanceRule dominance_rule_named(std::string_view text) {
   throw UsageError(fmt::format("--rule: expected majority or any, found \"{}\"", text));
 }
 
-MatrixInput read_observed(std::string_view text, InputForm form, core::DominanceRule rule) {
+namespace {
+
+MatrixInput read_form(std::string_view text, InputForm form, core::DominanceRule rule) {
   if (form == InputForm::matrix) return read_matrix(text);
   WinObservations observations = form == InputForm::counts ? read_win_counts(text) : read_contests(text);
   MatrixInput input;
@@ -44,6 +47,23 @@ MatrixInput read_observed(std::string_view text, InputForm form, core::Dominance
   input.form = form;
   input.rule = rule;
   return input;
+}
+
+}  // namespace
+
+MatrixInput read_observed(std::string_view text, std::optional<InputForm> form, core::DominanceRule rule) {
+  if (form) return read_form(text, *form, rule);
+  std::optional<MatrixError> furthest;
+  for (InputForm candidate : {InputForm::matrix, InputForm::counts, InputForm::edges}) {
+    try {
+      return read_form(text, candidate, rule);
+    } catch (const MatrixError& error) {
+      const bool further = !furthest || error.line() > furthest->line() ||
+                           (error.line() == furthest->line() && error.column() > furthest->column());
+      if (further) furthest = error;
+    }
+  }
+  throw *furthest;
 }
 
 }  // namespace batch

@@ -9,6 +9,7 @@
 
 #include "batch/atomic_output.h"
 #include "batch/failures.h"
+#include "batch/help_text.h"
 #include "batch/number_options.h"
 #include "batch/version.h"
 #include "compute/parallel_iterations.h"
@@ -93,7 +94,7 @@ std::optional<int> parse_command_line(CLI::App& app, int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    std::cout << app.help();
+    std::cout << fitted_help(app.help());
     return kExitSuccess;
   } catch (const CLI::CallForVersion&) {
     std::cout << app.get_name() << " " << version() << "\n";

@@ -84,9 +84,10 @@ CountAxis count_axis(const Panel& panel) {
   axis.highest = panel.bars.empty() ? 0 : panel.bars.back().count;
   if (!panel.observed) return axis;
   const int64_t m = *panel.observed;
-  // Within half the distribution's span (at least 3 counts) the axis reaches
-  // M; further off, M would squeeze the distribution into a sliver.
-  const int64_t reach = std::max<int64_t>(3, (axis.highest - axis.lowest + 1) / 2);
+  // Within the distribution's own span (at least 3 counts) the axis reaches
+  // M, so that the distribution keeps half the axis or more; further off, M
+  // would squeeze it into a sliver.
+  const int64_t reach = std::max<int64_t>(3, axis.highest - axis.lowest + 1);
   if (m > axis.highest) {
     if (m - axis.highest <= reach) axis.highest = m; else axis.beyond = 1;
   } else if (m < axis.lowest) {

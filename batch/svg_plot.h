@@ -48,8 +48,9 @@ struct Bin {
 std::vector<Bin> bins_of(const std::vector<Bar>& bars, int64_t lowest, int64_t highest);
 
 // The counts a panel's axis covers: the bars', and the observed count's when
-// it lies close enough; `beyond` is 1 (or -1) when M lies further above (or
-// below) and is marked by an arrow at that edge instead.
+// it lies within the bars' span (at least 3) of them; `beyond` is 1 (or -1)
+// when M lies further above (or below) and is marked by an arrow at that
+// edge instead.
 struct CountAxis {
   int64_t lowest = 0;
   int64_t highest = 0;
