@@ -11,15 +11,17 @@
 
 #include "batch/csv_tables.h"
 #include "batch/failures.h"
+#include "batch/fill_check.h"
 #include "batch/front_end.h"
 #include "batch/interrupt.h"
 #include "batch/json_document.h"
+#include "batch/listing_stream.h"
 #include "batch/matrix_reader.h"
 #include "batch/number_options.h"
 #include "batch/run_options.h"
 #include "batch/svg_plot.h"
+#include "batch/text_escape.h"
 #include "core/path_analysis.h"
-#include "kadris/result_report.h"
 
 namespace {
 
@@ -49,25 +51,51 @@ batch::MatrixInput read_matrix_source(const std::string& path) {
   }
 }
 
-std::string result_text(batch::Format format, Table table, const core::PathAnalysis& analysis,
-                        const batch::MatrixInput& matrix, const std::string& source, std::size_t max_paths) {
+// --max-paths: 0 for no listing, else at least kFewestListedPaths.
+std::size_t read_max_paths(const std::string& text) {
+  const std::string expected = fmt::format("--max-paths: expected 0 (no listing) or a whole number from {} to {}",
+                                           kFewestListedPaths, INT64_MAX);
+  int64_t value = 0;
+  try {
+    value = batch::read_whole_number(text, 0, INT64_MAX, "--max-paths");
+  } catch (const batch::UsageError&) {
+    throw batch::UsageError(fmt::format("{}, found \"{}\"", expected, batch::shortened(text, 40)));
+  }
+  if (value > 0 && value < kFewestListedPaths) throw batch::UsageError(fmt::format("{}, found {}", expected, value));
+  return static_cast<std::size_t>(value);
+}
+
+// Whether the result holds the listing of the paths.
+bool lists_paths(batch::Format format, Table table) { return format != batch::Format::csv || table == Table::paths; }
+
+void write_result(batch::OutputStream& out, batch::Format format, Table table, const core::PathAnalysis& analysis,
+                  const batch::MatrixInput& matrix, const std::string& source, const batch::Listing& listing) {
   switch (format) {
     case batch::Format::text:
-      return kadris::result_file_text(analysis);
+      return batch::write_result_text(out, analysis, listing);
     case batch::Format::json:
-      return batch::kadris_json(analysis, matrix, source, max_paths);
+      return batch::write_kadris_json(out, analysis, matrix, source, listing);
     case batch::Format::csv:
       break;
   }
   switch (table) {
     case Table::null:
-      return batch::kadris_null_csv(analysis);
+      return out.write(batch::kadris_null_csv(analysis));
     case Table::paths:
-      return batch::kadris_paths_csv(analysis, matrix.names);
+      return batch::write_paths_csv(out, analysis, matrix.names, listing);
     case Table::summary:
       break;
   }
-  return batch::kadris_summary_csv(analysis);
+  out.write(batch::kadris_summary_csv(analysis));
+}
+
+batch::ListingFormat listing_format(batch::Format format) {
+  switch (format) {
+    case batch::Format::json: return batch::ListingFormat::json;
+    case batch::Format::csv: return batch::ListingFormat::csv;
+    case batch::Format::text: break;
+  }
+  return batch::ListingFormat::text;
 }
 
 int run(int argc, char** argv) {
@@ -83,7 +111,8 @@ int run(int argc, char** argv) {
       ->type_name("TABLE");
   std::string max_paths_text = kDefaultListedPaths;
   app.add_option("--max-paths", max_paths_text,
-                 fmt::format("observed paths listed at most, {} or more (default {}); the counts are always complete",
+                 fmt::format("observed paths listed at most, 0 (none) or {} or more (default {}); the counts are always "
+                             "complete",
                              kFewestListedPaths, kDefaultListedPaths))
       ->type_name("N");
   std::string matrix_path;
@@ -93,27 +122,37 @@ int run(int argc, char** argv) {
 
   const batch::RunSettings settings = batch::resolve_run_options(options);
   const Table table = table_named(table_text);
-  const auto max_paths = static_cast<std::size_t>(
-      batch::read_whole_number(max_paths_text, kFewestListedPaths, INT64_MAX, "--max-paths"));
+  const std::size_t max_paths = read_max_paths(max_paths_text);
+  batch::check_files_apart({{"", matrix_path}}, batch::named_outputs(settings));
   const batch::MatrixInput matrix = read_matrix_source(matrix_path);
   const std::string source = batch::source_name(matrix_path);
+  if (const auto warning = batch::check_fill(matrix.table, source)) batch::report(kProgram, *warning);
 
+  // The paths are listed while the result is written, not kept.
   core::PathAnalysis analysis;
   {
     batch::WatchedRun watched(kProgram, settings.threads, settings.iterations);
-    analysis = core::analyse_paths(matrix.table, settings.iterations, settings.seed, watched.control(), max_paths);
+    analysis = core::analyse_paths(matrix.table, settings.iterations, settings.seed, watched.control(), 0);
     watched.done();
   }
-  if (!analysis.listing_complete) {
-    batch::report(kProgram, fmt::format("warning: {} paths found, only the first {} are listed (--max-paths){}",
-                                        analysis.paths_found, analysis.paths.size(),
-                                        settings.format == batch::Format::text
-                                            ? "; the text is not the dialogue's result file"
-                                            : ""));
+  const batch::Listing listing{&matrix.table, max_paths, &batch::interrupt_flag()};
+  analysis.listing_complete = listing.complete(analysis.paths_found);
+  if (lists_paths(settings.format, table)) {
+    if (max_paths > 0 && !analysis.listing_complete) {
+      batch::report(kProgram, fmt::format("warning: {} paths found, only the first {} are listed (--max-paths){}",
+                                          analysis.paths_found, listing.listed(analysis.paths_found),
+                                          settings.format == batch::Format::text
+                                              ? "; the text is not the dialogue's result file"
+                                              : ""));
+    }
+    const auto note = batch::large_listing_note(listing_format(settings.format), analysis, matrix.names, listing);
+    if (note) batch::report(kProgram, *note);
   }
-  const std::string result = result_text(settings.format, table, analysis, matrix, source, max_paths);
   const std::string picture = settings.plot.empty() ? std::string() : batch::kadris_plot(analysis, source);
-  batch::deliver_outputs(settings, result, picture);
+  batch::deliver_outputs(
+      settings,
+      [&](batch::OutputStream& out) { write_result(out, settings.format, table, analysis, matrix, source, listing); },
+      picture);
   return batch::kExitSuccess;
 }
 

@@ -75,7 +75,7 @@ TEST_F(Delivery, RefusesNamesThatCannotBeWritten) {
   EXPECT_THROW(check_output_path("", "--output"), UsageError);
   EXPECT_THROW(check_output_path(folder_.string(), "--output"), UsageError);
   EXPECT_THROW(check_output_path(path("missing/result.csv"), "--output"), UsageError);
-  EXPECT_THROW(check_output_path("/dev/no-such-device", "--output"), UsageError);
+  EXPECT_THROW(check_output_path("/dev/no-such-folder/result.csv", "--output"), UsageError);
   EXPECT_NO_THROW(check_output_path(path("result.csv"), "--output"));
   EXPECT_NO_THROW(check_output_path(path("new.csv"), "--output"));
   EXPECT_NO_THROW(check_output_path("/dev/null", "--output"));
