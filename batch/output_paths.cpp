@@ -110,6 +110,7 @@ OutputPlace resolve_output(std::string_view given, std::string_view option) {
       return place;
     }
     if (::lstat(target.c_str(), &info) != 0) {
+      if (errno == ENOTDIR) throw refuse(fmt::format("{} is not a folder", folder));
       if (errno != ENOENT) throw refuse(fmt::format("cannot be used: {}", reason()));
       require_writable_folder(refuse, *canonical);
       if (::stat(canonical->c_str(), &info) != 0) throw refuse(fmt::format("cannot be used: {}", reason()));
