@@ -10,9 +10,11 @@
 #include "batch/atomic_output.h"
 #include "batch/csv_tables.h"
 #include "batch/failures.h"
+#include "batch/fill_check.h"
 #include "batch/front_end.h"
 #include "batch/interrupt.h"
 #include "batch/observed_input.h"
+#include "batch/output_paths.h"
 #include "batch/svg_plot.h"
 
 namespace batch {
@@ -44,34 +46,15 @@ std::string in_folder(const std::string& folder, const std::string& name) {
   return (fs::path(folder) / name).lexically_normal().string();
 }
 
-// The file a name leads to, whether it exists yet or not.
-fs::path resolved(const std::string& path) {
-  std::error_code error;
-  fs::path canonical = fs::weakly_canonical(path, error);
-  return error ? fs::path(path) : canonical;
-}
-
-// One output of the call, with the option that named it, for messages.
-struct PlannedOutput {
-  std::string path;
-  std::string option;
-  std::string from;  // the matrix it is made from; empty for a combined output
-};
-
-// No two outputs of the call are one file, and none is one of the matrix files.
-void check_outputs_apart(const std::vector<PlannedOutput>& outputs, const std::vector<std::string>& inputs) {
-  std::map<fs::path, const PlannedOutput*> taken;
-  for (const PlannedOutput& output : outputs) {
-    const fs::path name = resolved(output.path);
-    const auto [at, fresh] = taken.emplace(name, &output);
+// Two matrices whose outputs in a folder would have the same name.
+void check_names_apart(const std::vector<std::string>& paths, const std::string& folder, std::string_view extension,
+                       std::string_view option) {
+  std::map<std::string, const std::string*> taken;
+  for (const std::string& path : paths) {
+    const auto [at, fresh] = taken.emplace(per_matrix_name(path, extension), &path);
     if (!fresh) {
-      throw UsageError(fmt::format("{}: {} and {} would both be written to {}", output.option, at->second->from,
-                                   output.from, output.path));
-    }
-    for (const std::string& input : inputs) {
-      if (input != "-" && resolved(input) == name) {
-        throw UsageError(fmt::format("{}: {} would replace the matrix file {}", output.option, output.path, input));
-      }
+      throw UsageError(fmt::format("{} {}: {} and {} would both be written to {}", option, folder, *at->second, path,
+                                   in_folder(folder, at->first)));
     }
   }
 }
@@ -82,25 +65,18 @@ struct ReadMatrix {
   MatrixInput matrix;
 };
 
-// The matrix of one file; UsageError when it does not read.
-MatrixInput read_one(const std::string& path, const MatrixCall& call) {
+// The matrix of one file; UsageError when it does not read or when its
+// fill leaves no probability to compute.
+MatrixInput read_one(std::string_view program, const std::string& path, const MatrixCall& call) {
   const std::string text = read_source(path);
+  MatrixInput matrix;
   try {
-    return read_observed(text, call.form, call.rule);
+    matrix = read_observed(text, call.form, call.rule);
   } catch (const MatrixError& error) {
     throw UsageError(describe(error, source_name(path)));
   }
-}
-
-std::string json_array(const std::vector<std::string>& documents) {
-  std::string array = "[\n";
-  for (std::size_t i = 0; i < documents.size(); ++i) {
-    std::string_view document = documents[i];
-    while (!document.empty() && document.back() == '\n') document.remove_suffix(1);
-    array += document;
-    array += i + 1 < documents.size() ? ",\n" : "\n";
-  }
-  return array + "]\n";
+  if (const auto warning = check_fill(matrix.table, source_name(path))) report(program, *warning);
+  return matrix;
 }
 
 }  // namespace
@@ -114,28 +90,35 @@ std::string per_matrix_name(const std::string& path, std::string_view extension)
   return (stem.empty() ? std::string("matrix") : stem) + std::string(extension);
 }
 
-std::string csv_with_file_column(std::string_view csv, std::string_view file, bool with_header) {
-  const std::string prefix = csv_field(file) + ",";
-  std::string table;
-  bool header = true;
-  std::size_t start = 0;
-  while (start < csv.size()) {
-    std::size_t end = csv.find('\n', start);
-    if (end == std::string_view::npos) end = csv.size();
-    const std::string_view line = csv.substr(start, end - start);
-    if (header) {
-      if (with_header) table += "FILE," + std::string(line) + "\n";
-      header = false;
-    } else {
-      table += prefix + std::string(line) + "\n";
-    }
-    start = end + 1;
+FileColumnStream::FileColumnStream(OutputStream& out, std::string_view file, bool with_header)
+    : out_(out), prefix_(csv_field(file) + ","), with_header_(with_header) {}
+
+void FileColumnStream::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (at_line_start_ && (!in_header_ || with_header_)) out_.write(in_header_ ? std::string_view("FILE,") : prefix_);
+    const std::size_t end = bytes.find('\n');
+    const std::size_t taken = end == std::string_view::npos ? bytes.size() : end + 1;
+    if (!in_header_ || with_header_) out_.write(bytes.substr(0, taken));
+    at_line_start_ = end != std::string_view::npos;
+    if (at_line_start_) in_header_ = false;
+    bytes.remove_prefix(taken);
   }
-  return table;
+}
+
+void OpenEndedStream::write(std::string_view bytes) {
+  std::size_t ends = 0;
+  while (ends < bytes.size() && bytes[bytes.size() - 1 - ends] == '\n') ++ends;
+  if (ends == bytes.size()) {
+    held_ += ends;
+    return;
+  }
+  if (held_ > 0) out_.write(std::string(held_, '\n'));
+  out_.write(bytes.substr(0, bytes.size() - ends));
+  held_ = ends;
 }
 
 int run_matrix_call(std::string_view program, const MatrixCall& call, const RunSettings& settings,
-                    const ResultWriter& result) {
+                    const MatrixResults& results) {
   const bool several = call.paths.size() > 1;
   const bool per_matrix = per_matrix_outputs(call.paths, call.output_dir);
   if (!call.output_dir.empty() && !settings.output.empty()) {
@@ -145,22 +128,31 @@ int run_matrix_call(std::string_view program, const MatrixCall& call, const RunS
     throw UsageError(
         "--format text: expected --output-dir with several matrices (one result file each), or --format csv or json");
   }
-  if (!call.output_dir.empty()) check_folder(call.output_dir, "--output-dir");
-  if (per_matrix && !call.plot_folder.empty()) check_folder(call.plot_folder, "--plot");
+  const std::string extension = extension_of(settings.format);
+  const auto result_name = [&](const std::string& path) {
+    return in_folder(call.output_dir, per_matrix_name(path, extension));
+  };
+  const auto picture_name = [&](const std::string& path) {
+    return per_matrix ? in_folder(call.plot_folder, per_matrix_name(path, ".svg")) : settings.plot;
+  };
+  const bool pictures = per_matrix ? !call.plot_folder.empty() : !settings.plot.empty();
 
-  std::vector<PlannedOutput> planned;
-  if (!settings.output.empty()) planned.push_back({settings.output, "--output", ""});
-  if (!settings.plot.empty()) planned.push_back({settings.plot, "--plot", ""});
-  for (const std::string& path : call.paths) {
-    if (!call.output_dir.empty()) {
-      planned.push_back({in_folder(call.output_dir, per_matrix_name(path, extension_of(settings.format))),
-                         "--output-dir", path});
-    }
-    if (per_matrix && !call.plot_folder.empty()) {
-      planned.push_back({in_folder(call.plot_folder, per_matrix_name(path, ".svg")), "--plot", path});
-    }
+  // Every output is checked against the inputs and the others before
+  // anything is read.
+  std::vector<NamedFile> inputs;
+  for (const std::string& path : call.paths) inputs.push_back({"", path});
+  std::vector<NamedFile> outputs = named_outputs(settings);
+  if (!call.output_dir.empty()) {
+    check_folder(call.output_dir, "--output-dir");
+    check_names_apart(call.paths, call.output_dir, extension, "--output-dir");
+    for (const std::string& path : call.paths) outputs.push_back({"--output-dir", result_name(path)});
   }
-  check_outputs_apart(planned, call.paths);
+  if (per_matrix && pictures) {
+    check_folder(call.plot_folder, "--plot");
+    check_names_apart(call.paths, call.plot_folder, ".svg", "--plot");
+    for (const std::string& path : call.paths) outputs.push_back({"--plot", picture_name(path)});
+  }
+  check_files_apart(inputs, outputs);
 
   // Every file is read before anything is computed: a bad one stops the call
   // here, or is reported and skipped.
@@ -168,7 +160,7 @@ int run_matrix_call(std::string_view program, const MatrixCall& call, const RunS
   bool skipped = false;
   for (const std::string& path : call.paths) {
     try {
-      matrices.push_back({path, source_name(path), read_one(path, call)});
+      matrices.push_back({path, source_name(path), read_one(program, path, call)});
     } catch (const UsageError& error) {
       if (!call.keep_going) throw;
       report(program, error.what());
@@ -180,54 +172,50 @@ int run_matrix_call(std::string_view program, const MatrixCall& call, const RunS
     return kExitUsageError;
   }
 
-  std::vector<std::string> results;
-  std::vector<std::string> pictures;
+  // The analyses hold the counts only; the paths are listed anew as each
+  // result is written.
+  std::vector<core::PathAnalysis> analyses;
   for (std::size_t i = 0; i < matrices.size(); ++i) {
     const ReadMatrix& m = matrices[i];
-    core::PathAnalysis analysis;
-    {
-      const std::string label = several ? fmt::format("{}/{} {}", i + 1, matrices.size(), m.source) : m.source;
-      WatchedRun watched(program, settings.threads, settings.iterations, label, "counting the observed paths");
-      analysis = core::analyse_paths(m.matrix.table, settings.iterations, settings.seed, watched.control(),
-                                     call.max_paths);
-      watched.done();
-    }
-    if (!analysis.listing_complete) {
-      report(program, fmt::format("warning: {}{} paths found, only the first {} are listed (--max-paths){}",
-                                  several ? m.source + ": " : "", analysis.paths_found, analysis.paths.size(),
-                                  settings.format == Format::text ? "; the text is not the dialogue's result file"
-                                                                  : ""));
-    }
-    results.push_back(result(analysis, m.matrix, m.source));
-    const bool drawn = per_matrix ? !call.plot_folder.empty() : !settings.plot.empty();
-    pictures.push_back(drawn ? kadris_plot(analysis, m.source, call.plot) : std::string());
+    const std::string label = several ? fmt::format("{}/{} {}", i + 1, matrices.size(), m.source) : m.source;
+    WatchedRun watched(program, settings.threads, settings.iterations, label, "counting the observed paths");
+    analyses.push_back(
+        core::analyse_paths(m.matrix.table, settings.iterations, settings.seed, watched.control(), 0));
+    watched.done();
+    results.prepare(analyses.back(), m.matrix, m.source);
   }
 
-  std::vector<OutputFile> files;
-  std::string combined;
+  OutputSet files(&interrupt_flag());
+  if (pictures) {
+    for (std::size_t i = 0; i < matrices.size(); ++i) {
+      files.add_file(picture_name(matrices[i].path)).write(kadris_plot(analyses[i], matrices[i].source, call.plot));
+    }
+  }
   if (!call.output_dir.empty()) {
     for (std::size_t i = 0; i < matrices.size(); ++i) {
-      files.push_back({in_folder(call.output_dir, per_matrix_name(matrices[i].path, extension_of(settings.format))),
-                       results[i]});
+      results.write(files.add_file(result_name(matrices[i].path)), analyses[i], matrices[i].matrix,
+                    matrices[i].source);
     }
-  } else if (!several) {
-    combined = results.front();
-  } else if (settings.format == Format::json) {
-    combined = json_array(results);
   } else {
-    for (std::size_t i = 0; i < matrices.size(); ++i) {
-      combined += csv_with_file_column(results[i], matrices[i].path, i == 0);
+    OutputStream& out = settings.output.empty() ? files.add_standard_output() : files.add_file(settings.output);
+    if (!several) {
+      results.write(out, analyses.front(), matrices.front().matrix, matrices.front().source);
+    } else if (settings.format == Format::json) {
+      out.write("[\n");
+      for (std::size_t i = 0; i < matrices.size(); ++i) {
+        OpenEndedStream document(out);
+        results.write(document, analyses[i], matrices[i].matrix, matrices[i].source);
+        out.write(i + 1 < matrices.size() ? ",\n" : "\n");
+      }
+      out.write("]\n");
+    } else {
+      for (std::size_t i = 0; i < matrices.size(); ++i) {
+        FileColumnStream table(out, matrices[i].path, i == 0);
+        results.write(table, analyses[i], matrices[i].matrix, matrices[i].source);
+      }
     }
   }
-  if (call.output_dir.empty() && !settings.output.empty()) files.push_back({settings.output, combined});
-  for (std::size_t i = 0; i < matrices.size(); ++i) {
-    if (pictures[i].empty()) continue;
-    const std::string name =
-        per_matrix ? in_folder(call.plot_folder, per_matrix_name(matrices[i].path, ".svg")) : settings.plot;
-    files.push_back({name, pictures[i]});
-  }
-  const bool to_standard_output = call.output_dir.empty() && settings.output.empty();
-  deliver(files, to_standard_output ? &combined : nullptr, &interrupt_flag());
+  files.commit();
   return skipped ? kExitUsageError : kExitSuccess;
 }
 

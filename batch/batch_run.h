@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/atomic_output.h"
 #include "batch/matrix_reader.h"
 #include "batch/run_options.h"
 #include "batch/plot_options.h"
@@ -32,14 +33,19 @@ struct MatrixCall {
   bool keep_going = false;
   std::string output_dir;   // empty: none
   std::string plot_folder;  // with several matrices or --output-dir: where the pictures go
-  std::size_t max_paths = SIZE_MAX;
   PlotOptions plot;
 };
 
-// The result of one matrix in the chosen format and table, as the single
-// run writes it.
-using ResultWriter = std::function<std::string(const core::PathAnalysis& analysis, const MatrixInput& matrix,
-                                               const std::string& source)>;
+// The result of one matrix in the chosen format and table, as the single run
+// writes it: `prepare` completes the analysis (which holds the counts only)
+// and says on standard error what the single run says of its listing;
+// `write` writes the result, listing the paths as it goes.
+struct MatrixResults {
+  std::function<void(core::PathAnalysis& analysis, const MatrixInput& matrix, const std::string& source)> prepare;
+  std::function<void(OutputStream& out, const core::PathAnalysis& analysis, const MatrixInput& matrix,
+                     const std::string& source)>
+      write;
+};
 
 // Whether the call writes per matrix (several matrices or --output-dir); in
 // that case --plot names a folder.
@@ -50,11 +56,35 @@ bool per_matrix_outputs(const std::vector<std::string>& paths, const std::string
 // outputs. Returns the exit status: 0, or 2 when --keep-going skipped a
 // matrix.
 int run_matrix_call(std::string_view program, const MatrixCall& call, const RunSettings& settings,
-                    const ResultWriter& result);
+                    const MatrixResults& results);
 
-// The CSV table with a first column FILE holding `file` on every row; the
-// header line is kept only when `with_header`.
-std::string csv_with_file_column(std::string_view csv, std::string_view file, bool with_header);
+// A CSV table on its way to `out` with a first column FILE holding `file` on
+// every row; the header line, "FILE," and the table's own, only when
+// `with_header`.
+class FileColumnStream : public OutputStream {
+ public:
+  FileColumnStream(OutputStream& out, std::string_view file, bool with_header);
+  void write(std::string_view bytes) override;
+
+ private:
+  OutputStream& out_;
+  std::string prefix_;
+  bool in_header_ = true;
+  bool with_header_;
+  bool at_line_start_ = true;
+};
+
+// A JSON document on its way to `out` without the line ends it closes with,
+// so that the next one follows after a comma.
+class OpenEndedStream : public OutputStream {
+ public:
+  explicit OpenEndedStream(OutputStream& out) : out_(out) {}
+  void write(std::string_view bytes) override;
+
+ private:
+  OutputStream& out_;
+  std::size_t held_ = 0;  // line ends not yet passed on
+};
 
 // The name of a matrix's output in a folder: its base name with `extension`
 // in place of its own ("data/meadow.csv", ".json" gives "meadow.json";

@@ -14,15 +14,18 @@
 #include "batch/batch_run.h"
 #include "batch/csv_tables.h"
 #include "batch/failures.h"
+#include "batch/fill_check.h"
 #include "batch/front_end.h"
 #include "batch/interrupt.h"
 #include "batch/json_document.h"
+#include "batch/listing_stream.h"
+#include "batch/matrix_reader.h"
 #include "batch/number_options.h"
 #include "batch/observed_input.h"
 #include "batch/plot_options.h"
 #include "batch/run_options.h"
+#include "batch/text_escape.h"
 #include "core/path_analysis.h"
-#include "kadris/result_report.h"
 
 namespace {
 
@@ -43,25 +46,51 @@ Table table_named(const std::string& name) {
   throw batch::UsageError(fmt::format("--table: expected summary, null or paths, found \"{}\"", name));
 }
 
-std::string result_text(batch::Format format, Table table, const core::PathAnalysis& analysis,
-                        const batch::MatrixInput& matrix, const std::string& source, std::size_t max_paths) {
+// --max-paths: 0 for no listing, else at least kFewestListedPaths.
+std::size_t read_max_paths(const std::string& text) {
+  const std::string expected = fmt::format("--max-paths: expected 0 (no listing) or a whole number from {} to {}",
+                                           kFewestListedPaths, INT64_MAX);
+  int64_t value = 0;
+  try {
+    value = batch::read_whole_number(text, 0, INT64_MAX, "--max-paths");
+  } catch (const batch::UsageError&) {
+    throw batch::UsageError(fmt::format("{}, found \"{}\"", expected, batch::shortened(text, 40)));
+  }
+  if (value > 0 && value < kFewestListedPaths) throw batch::UsageError(fmt::format("{}, found {}", expected, value));
+  return static_cast<std::size_t>(value);
+}
+
+// Whether the result holds the listing of the paths.
+bool lists_paths(batch::Format format, Table table) { return format != batch::Format::csv || table == Table::paths; }
+
+void write_result(batch::OutputStream& out, batch::Format format, Table table, const core::PathAnalysis& analysis,
+                  const batch::MatrixInput& matrix, const std::string& source, const batch::Listing& listing) {
   switch (format) {
     case batch::Format::text:
-      return kadris::result_file_text(analysis);
+      return batch::write_result_text(out, analysis, listing);
     case batch::Format::json:
-      return batch::kadris_json(analysis, matrix, source, max_paths);
+      return batch::write_kadris_json(out, analysis, matrix, source, listing);
     case batch::Format::csv:
       break;
   }
   switch (table) {
     case Table::null:
-      return batch::kadris_null_csv(analysis);
+      return out.write(batch::kadris_null_csv(analysis));
     case Table::paths:
-      return batch::kadris_paths_csv(analysis, matrix.names);
+      return batch::write_paths_csv(out, analysis, matrix.names, listing);
     case Table::summary:
       break;
   }
-  return batch::kadris_summary_csv(analysis);
+  out.write(batch::kadris_summary_csv(analysis));
+}
+
+batch::ListingFormat listing_format(batch::Format format) {
+  switch (format) {
+    case batch::Format::json: return batch::ListingFormat::json;
+    case batch::Format::csv: return batch::ListingFormat::csv;
+    case batch::Format::text: break;
+  }
+  return batch::ListingFormat::text;
 }
 
 int run(int argc, char** argv) {
@@ -79,7 +108,8 @@ int run(int argc, char** argv) {
       ->type_name("TABLE");
   std::string max_paths_text = kDefaultListedPaths;
   app.add_option("--max-paths", max_paths_text,
-                 fmt::format("observed paths listed at most, {} or more (default {}); the counts are always complete",
+                 fmt::format("observed paths listed at most, 0 (none) or {} or more (default {}); the counts are always "
+                             "complete",
                              kFewestListedPaths, kDefaultListedPaths))
       ->type_name("N");
   std::string input_text = "matrix";
@@ -115,16 +145,36 @@ int run(int argc, char** argv) {
   }
   const batch::RunSettings settings = batch::resolve_run_options(options);
   const Table table = table_named(table_text);
-  call.max_paths = static_cast<std::size_t>(
-      batch::read_whole_number(max_paths_text, kFewestListedPaths, INT64_MAX, "--max-paths"));
+  const std::size_t max_paths = read_max_paths(max_paths_text);
   call.form = batch::input_form_named(input_text);
   call.rule = batch::dominance_rule_named(rule_text);
   call.plot = batch::resolve_plot_options(plot_text);
-  return batch::run_matrix_call(kProgram, call, settings,
-                                [&](const core::PathAnalysis& analysis, const batch::MatrixInput& matrix,
-                                    const std::string& source) {
-                                  return result_text(settings.format, table, analysis, matrix, source, call.max_paths);
-                                });
+
+  // The paths are listed while the result is written, not kept.
+  const auto listing_of = [max_paths](const batch::MatrixInput& matrix) {
+    return batch::Listing{&matrix.table, max_paths, &batch::interrupt_flag()};
+  };
+  batch::MatrixResults results;
+  results.prepare = [&](core::PathAnalysis& analysis, const batch::MatrixInput& matrix, const std::string& source) {
+    const batch::Listing listing = listing_of(matrix);
+    analysis.listing_complete = listing.complete(analysis.paths_found);
+    if (!lists_paths(settings.format, table)) return;
+    const std::string from = call.paths.size() > 1 ? source + ": " : "";
+    if (max_paths > 0 && !analysis.listing_complete) {
+      batch::report(kProgram, fmt::format("warning: {}{} paths found, only the first {} are listed (--max-paths){}",
+                                          from, analysis.paths_found, listing.listed(analysis.paths_found),
+                                          settings.format == batch::Format::text
+                                              ? "; the text is not the dialogue's result file"
+                                              : ""));
+    }
+    const auto note = batch::large_listing_note(listing_format(settings.format), analysis, matrix.names, listing);
+    if (note) batch::report(kProgram, from + *note);
+  };
+  results.write = [&](batch::OutputStream& out, const core::PathAnalysis& analysis, const batch::MatrixInput& matrix,
+                      const std::string& source) {
+    write_result(out, settings.format, table, analysis, matrix, source, listing_of(matrix));
+  };
+  return batch::run_matrix_call(kProgram, call, settings, results);
 }
 
 }  // namespace

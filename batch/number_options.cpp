@@ -8,17 +8,15 @@
 
 #include "batch/decimal_text.h"
 #include "batch/failures.h"
+#include "batch/text_escape.h"
 
 namespace batch {
 
 namespace {
 
-
-// Up to 40 characters of what was given, for the message.
-std::string quoted(std::string_view text) {
-  return text.size() > 40 ? fmt::format("\"{}...\"", text.substr(0, 40)) : fmt::format("\"{}\"", text);
-}
-
+// Up to 40 bytes of what was given, for the message (which escapes what
+// would not show).
+std::string quoted(std::string_view text) { return fmt::format("\"{}\"", shortened(text, 40)); }
 
 }  // namespace
 

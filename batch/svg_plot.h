@@ -67,7 +67,8 @@ std::vector<std::string> wrapped(std::string_view text, std::size_t width);
 // columns.
 std::string panel_grid_svg(std::string_view title, std::string_view legend, const std::vector<Panel>& panels);
 
-// Text with &, <, > and quotes escaped for XML.
+// Text with &, <, > and quotes escaped for XML, after printable_text: the
+// picture is well-formed whatever bytes a file or species name holds.
 std::string xml_escaped(std::string_view text);
 
 // "P = 0.0004" from the p-value N_AT_LEAST_M / ITERATIONS; "P < 0.0001"

@@ -55,7 +55,7 @@ KADRIS_CASES = [
     ("a seed out of range", GOOD, ["--seed", "-2147483649"], 2,
      r"--seed: expected a whole number from -2147483648 to 2147483647"),
     ("no threads", GOOD, ["--threads", "0"], 2, r"--threads: expected a whole number from 1 to"),
-    ("too few paths listed", GOOD, ["--max-paths", "8177"], 2, r"--max-paths: expected a whole number from 8178"),
+    ("too few paths listed", GOOD, ["--max-paths", "8177"], 2, r"--max-paths: expected 0 \(no listing\) or a whole number from 8178 to 9223372036854775807, found 8177"),
     ("an unknown format", GOOD, ["--format", "xlsx"], 2, r'--format: expected text, csv or json, found "xlsx"'),
     ("an unknown table", GOOD, ["--format", "csv", "--table", "all"], 2,
      r'--table: expected summary, null or paths, found "all"'),
