@@ -17,7 +17,7 @@ import subprocess
 import sys
 import unittest
 
-from e2e_support import ScratchDirectories, build_directory, read_file
+from e2e_support import ScratchDirectories, Terminal, build_directory, hierarchy, read_file, visible
 
 BUILD = ""
 ITERATIONS = "700"
@@ -206,6 +206,19 @@ class Folder(ScratchDirectories, unittest.TestCase):
         self.assertEqual(sorted(set(r[0] for r in rows)), ["-", "meadow.csv"])
         _, single = table(self.single("codes.csv", ["--format", "csv"]))
         self.assertEqual([r[1:] for r in rows if r[0] == "-"], single)
+
+    def test_the_progress_line_names_the_file_and_its_place(self):
+        with open(os.path.join(self.work, "h.txt"), "wb") as f:
+            f.write(b"\n".join(hierarchy(13)) + b"\n")
+        terminal = Terminal([os.path.join(BUILD, "batch", "kadris-batch"), "--iterations", "2147483647", "--format",
+                             "csv", "--output", "out.csv", "h.txt", "meadow.csv"], cwd=self.work)
+        terminal.wait_for(rb"\rkadris-batch: 1/2 h\.txt: \d+% of 2147483647 iterations, about [0-9a-z ]+ left",
+                          quiet=False, timeout=30)
+        terminal.type(b"\x03")  # Ctrl-C
+        code, screen = terminal.finish()
+        self.assertNotEqual(code, 0, visible(screen))
+        self.assertNotIn(b"2/2", screen)
+        self.assertFalse(os.path.exists(os.path.join(self.work, "out.csv")))
 
 
 if __name__ == "__main__":
