@@ -32,10 +32,11 @@ std::string extension_of(Format format) {
   return ".txt";
 }
 
-void check_folder(const std::string& folder, std::string_view option) {
+// `why` says, for --plot, why a folder is expected rather than a file.
+void check_folder(const std::string& folder, std::string_view option, std::string_view why = "") {
   std::error_code error;
   if (!fs::is_directory(folder, error)) {
-    throw UsageError(fmt::format("{} {}: expected an existing folder", option, folder));
+    throw UsageError(fmt::format("{} {}: expected an existing folder{}", option, folder, why));
   }
   if (::access(folder.c_str(), W_OK | X_OK) != 0) {
     throw UsageError(fmt::format("{} {}: expected a folder that may be written", option, folder));
@@ -148,7 +149,7 @@ int run_matrix_call(std::string_view program, const MatrixCall& call, const RunS
     for (const std::string& path : call.paths) outputs.push_back({"--output-dir", result_name(path)});
   }
   if (per_matrix && pictures) {
-    check_folder(call.plot_folder, "--plot");
+    check_folder(call.plot_folder, "--plot", " (with several matrices or --output-dir, one picture per matrix goes there)");
     check_names_apart(call.paths, call.plot_folder, ".svg", "--plot");
     for (const std::string& path : call.paths) outputs.push_back({"--plot", picture_name(path)});
   }

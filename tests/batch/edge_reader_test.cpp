@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/text_fields.h"
+#include "tests/support/reader_checks.h"
 
 namespace batch {
 namespace {
@@ -82,14 +82,7 @@ TEST(EdgeReader, RefusalsNameTheLineColumnAndWhatWasExpected) {
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.what);
-    try {
-      read_contests(r.text);
-      ADD_FAILURE() << "read without complaint";
-    } catch (const MatrixError& error) {
-      EXPECT_EQ(error.message(), r.message);
-      EXPECT_EQ(error.line(), r.line);
-      EXPECT_EQ(error.column(), r.column);
-    }
+    testing_support::expect_refused([&] { read_contests(r.text); }, r.line, r.column, r.message);
   }
 }
 

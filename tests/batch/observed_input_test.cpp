@@ -10,19 +10,12 @@
 #include <vector>
 
 #include "batch/failures.h"
+#include "tests/support/reader_checks.h"
 
 namespace batch {
 namespace {
 
-core::CompetitionTable table_of(const std::vector<std::string>& rows) {
-  core::CompetitionTable table(static_cast<int32_t>(rows.size()));
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    for (std::size_t j = 0; j < rows[i].size(); ++j) {
-      table(static_cast<int32_t>(i + 1), static_cast<int32_t>(j + 1)) = rows[i][j] == '1' ? 1 : 0;
-    }
-  }
-  return table;
-}
+using testing_support::table_of;
 
 // Wins: a beat b 3 to 1, b and c tied 2 to 2, c beat a once and a never beat c.
 const std::string kCounts = ",a,b,c\na,0,3,0\nb,1,0,2\nc,1,2,0\n";
@@ -83,14 +76,8 @@ TEST(ObservedInput, ARecognisedFormThatDoesNotReadGetsTheFurthestRefusal) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    try {
-      read_observed(c.text, std::nullopt, core::DominanceRule::majority);
-      ADD_FAILURE() << "read without complaint";
-    } catch (const MatrixError& error) {
-      EXPECT_EQ(error.line(), c.line);
-      EXPECT_EQ(error.column(), c.column);
-      EXPECT_EQ(error.message().substr(0, c.start.size()), c.start) << error.message();
-    }
+    testing_support::expect_refused([&] { read_observed(c.text, std::nullopt, core::DominanceRule::majority); },
+                                    c.line, c.column, c.start, false);
   }
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/reader_checks.h"
+
 namespace batch {
 namespace {
 
@@ -93,14 +95,7 @@ TEST(SquareTable, RefusalsNameThePlaceAndTheSpecies) {
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.what);
-    try {
-      read_square_table(r.text, r.kind);
-      ADD_FAILURE() << "read without complaint";
-    } catch (const MatrixError& error) {
-      EXPECT_EQ(error.message(), r.message);
-      EXPECT_EQ(error.line(), r.line);
-      EXPECT_EQ(error.column(), r.column);
-    }
+    testing_support::expect_refused([&] { read_square_table(r.text, r.kind); }, r.line, r.column, r.message);
   }
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/reader_checks.h"
+
 namespace batch {
 namespace {
 
@@ -52,14 +54,7 @@ TEST(TextFields, RefusesSpreadsheetWorkbooksWithAWordToSaveThemAsCsv) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    try {
-      field_rows(c.bytes);
-      ADD_FAILURE() << "read without complaint";
-    } catch (const MatrixError& error) {
-      EXPECT_EQ(error.message(), c.message);
-      EXPECT_EQ(error.line(), 1);
-      EXPECT_EQ(error.column(), 1);
-    }
+    testing_support::expect_refused([&] { field_rows(c.bytes); }, 1, 1, c.message);
   }
   // Text that merely starts with the letters is text.
   EXPECT_EQ(texts_of(field_rows("PK,x\n")), (std::vector<std::vector<std::string>>{{"PK", "x"}}));

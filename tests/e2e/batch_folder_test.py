@@ -207,6 +207,18 @@ class Folder(ScratchDirectories, unittest.TestCase):
         _, single = table(self.single("codes.csv", ["--format", "csv"]))
         self.assertEqual([r[1:] for r in rows if r[0] == "-"], single)
 
+    def test_help_fits_80_columns(self):
+        for command in ("kadris-batch", "veltor-batch"):
+            proc = subprocess.run([os.path.join(BUILD, "batch", command), "--help"], stdout=subprocess.PIPE,
+                                  timeout=60)
+            self.assertEqual(proc.returncode, 0)
+            lines = proc.stdout.decode().splitlines()
+            self.assertGreater(len(lines), 10)
+            self.assertEqual([l for l in lines if len(l) > 80], [], command)
+            for option in ("--title", "--max-length") + (("--input", "--rule", "--output-dir", "--keep-going")
+                                                          if command == "kadris-batch" else ()):
+                self.assertTrue(any(l.startswith("  " + option + " ") for l in lines), option)
+
     def test_the_progress_line_names_the_file_and_its_place(self):
         with open(os.path.join(self.work, "h.txt"), "wb") as f:
             f.write(b"\n".join(hierarchy(13)) + b"\n")
