@@ -20,7 +20,6 @@
 #include "batch/number_options.h"
 #include "batch/run_options.h"
 #include "batch/svg_plot.h"
-#include "batch/text_escape.h"
 #include "core/path_analysis.h"
 
 namespace {
@@ -51,20 +50,6 @@ batch::MatrixInput read_matrix_source(const std::string& path) {
   }
 }
 
-// --max-paths: 0 for no listing, else at least kFewestListedPaths.
-std::size_t read_max_paths(const std::string& text) {
-  const std::string expected = fmt::format("--max-paths: expected 0 (no listing) or a whole number from {} to {}",
-                                           kFewestListedPaths, INT64_MAX);
-  int64_t value = 0;
-  try {
-    value = batch::read_whole_number(text, 0, INT64_MAX, "--max-paths");
-  } catch (const batch::UsageError&) {
-    throw batch::UsageError(fmt::format("{}, found \"{}\"", expected, batch::shortened(text, 40)));
-  }
-  if (value > 0 && value < kFewestListedPaths) throw batch::UsageError(fmt::format("{}, found {}", expected, value));
-  return static_cast<std::size_t>(value);
-}
-
 // Whether the result holds the listing of the paths.
 bool lists_paths(batch::Format format, Table table) { return format != batch::Format::csv || table == Table::paths; }
 
@@ -87,15 +72,6 @@ void write_result(batch::OutputStream& out, batch::Format format, Table table, c
       break;
   }
   out.write(batch::kadris_summary_csv(analysis));
-}
-
-batch::ListingFormat listing_format(batch::Format format) {
-  switch (format) {
-    case batch::Format::json: return batch::ListingFormat::json;
-    case batch::Format::csv: return batch::ListingFormat::csv;
-    case batch::Format::text: break;
-  }
-  return batch::ListingFormat::text;
 }
 
 int run(int argc, char** argv) {
@@ -122,7 +98,8 @@ int run(int argc, char** argv) {
 
   const batch::RunSettings settings = batch::resolve_run_options(options);
   const Table table = table_named(table_text);
-  const std::size_t max_paths = read_max_paths(max_paths_text);
+  const auto max_paths = static_cast<std::size_t>(
+      batch::read_zero_or_whole_number(max_paths_text, kFewestListedPaths, INT64_MAX, "--max-paths", "no listing"));
   batch::check_files_apart({{"", matrix_path}}, batch::named_outputs(settings));
   const batch::MatrixInput matrix = read_matrix_source(matrix_path);
   const std::string source = batch::source_name(matrix_path);
@@ -138,15 +115,9 @@ int run(int argc, char** argv) {
   const batch::Listing listing{&matrix.table, max_paths, &batch::interrupt_flag()};
   analysis.listing_complete = listing.complete(analysis.paths_found);
   if (lists_paths(settings.format, table)) {
-    if (max_paths > 0 && !analysis.listing_complete) {
-      batch::report(kProgram, fmt::format("warning: {} paths found, only the first {} are listed (--max-paths){}",
-                                          analysis.paths_found, listing.listed(analysis.paths_found),
-                                          settings.format == batch::Format::text
-                                              ? "; the text is not the dialogue's result file"
-                                              : ""));
+    for (const std::string& line : batch::listing_notices(settings.format, analysis, matrix.names, listing)) {
+      batch::report(kProgram, line);
     }
-    const auto note = batch::large_listing_note(listing_format(settings.format), analysis, matrix.names, listing);
-    if (note) batch::report(kProgram, *note);
   }
   const std::string picture = settings.plot.empty() ? std::string() : batch::kadris_plot(analysis, source);
   batch::deliver_outputs(
