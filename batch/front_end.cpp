@@ -67,7 +67,11 @@ std::string source_name(const std::string& path) { return path == "-" ? "<stdin>
 
 std::string read_source(const std::string& path) {
   const bool standard_input = path == "-";
-  const int fd = standard_input ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = STDIN_FILENO;
+  // The open of a FIFO waits for its writer; an interrupt ends the wait.
+  while (!standard_input && (fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC)) < 0 && errno == EINTR) {
+    if (interrupt_requested()) throw core::Cancelled();
+  }
   if (fd < 0) throw UsageError(fmt::format("{}: cannot be read: {}", path, std::strerror(errno)));
   std::string bytes;
   char buffer[65536];

@@ -24,7 +24,6 @@
 #include "batch/observed_input.h"
 #include "batch/plot_options.h"
 #include "batch/run_options.h"
-#include "batch/text_escape.h"
 #include "core/path_analysis.h"
 
 namespace {
@@ -44,20 +43,6 @@ Table table_named(const std::string& name) {
   if (name == "null") return Table::null;
   if (name == "paths") return Table::paths;
   throw batch::UsageError(fmt::format("--table: expected summary, null or paths, found \"{}\"", name));
-}
-
-// --max-paths: 0 for no listing, else at least kFewestListedPaths.
-std::size_t read_max_paths(const std::string& text) {
-  const std::string expected = fmt::format("--max-paths: expected 0 (no listing) or a whole number from {} to {}",
-                                           kFewestListedPaths, INT64_MAX);
-  int64_t value = 0;
-  try {
-    value = batch::read_whole_number(text, 0, INT64_MAX, "--max-paths");
-  } catch (const batch::UsageError&) {
-    throw batch::UsageError(fmt::format("{}, found \"{}\"", expected, batch::shortened(text, 40)));
-  }
-  if (value > 0 && value < kFewestListedPaths) throw batch::UsageError(fmt::format("{}, found {}", expected, value));
-  return static_cast<std::size_t>(value);
 }
 
 // Whether the result holds the listing of the paths.
@@ -82,15 +67,6 @@ void write_result(batch::OutputStream& out, batch::Format format, Table table, c
       break;
   }
   out.write(batch::kadris_summary_csv(analysis));
-}
-
-batch::ListingFormat listing_format(batch::Format format) {
-  switch (format) {
-    case batch::Format::json: return batch::ListingFormat::json;
-    case batch::Format::csv: return batch::ListingFormat::csv;
-    case batch::Format::text: break;
-  }
-  return batch::ListingFormat::text;
 }
 
 int run(int argc, char** argv) {
@@ -145,7 +121,8 @@ int run(int argc, char** argv) {
   }
   const batch::RunSettings settings = batch::resolve_run_options(options);
   const Table table = table_named(table_text);
-  const std::size_t max_paths = read_max_paths(max_paths_text);
+  const auto max_paths = static_cast<std::size_t>(
+      batch::read_zero_or_whole_number(max_paths_text, kFewestListedPaths, INT64_MAX, "--max-paths", "no listing"));
   call.form = batch::input_form_named(input_text);
   call.rule = batch::dominance_rule_named(rule_text);
   call.plot = batch::resolve_plot_options(plot_text);
@@ -160,15 +137,9 @@ int run(int argc, char** argv) {
     analysis.listing_complete = listing.complete(analysis.paths_found);
     if (!lists_paths(settings.format, table)) return;
     const std::string from = call.paths.size() > 1 ? source + ": " : "";
-    if (max_paths > 0 && !analysis.listing_complete) {
-      batch::report(kProgram, fmt::format("warning: {}{} paths found, only the first {} are listed (--max-paths){}",
-                                          from, analysis.paths_found, listing.listed(analysis.paths_found),
-                                          settings.format == batch::Format::text
-                                              ? "; the text is not the dialogue's result file"
-                                              : ""));
+    for (const std::string& line : batch::listing_notices(settings.format, analysis, matrix.names, listing)) {
+      batch::report(kProgram, from + line);
     }
-    const auto note = batch::large_listing_note(listing_format(settings.format), analysis, matrix.names, listing);
-    if (note) batch::report(kProgram, from + *note);
   };
   results.write = [&](batch::OutputStream& out, const core::PathAnalysis& analysis, const batch::MatrixInput& matrix,
                       const std::string& source) {

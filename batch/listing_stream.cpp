@@ -119,4 +119,25 @@ std::optional<std::string> large_listing_note(ListingFormat format, const core::
                      listing.listed(analysis.paths_found), bytes / 1e9);
 }
 
+ListingFormat listing_format(Format format) {
+  switch (format) {
+    case Format::json: return ListingFormat::json;
+    case Format::csv: return ListingFormat::csv;
+    case Format::text: break;
+  }
+  return ListingFormat::text;
+}
+
+std::vector<std::string> listing_notices(Format format, const core::PathAnalysis& analysis,
+                                         const std::vector<std::string>& names, const Listing& listing) {
+  std::vector<std::string> lines;
+  if (listing.max_paths > 0 && !listing.complete(analysis.paths_found)) {
+    lines.push_back(fmt::format("warning: {} paths found, only the first {} are listed (--max-paths){}",
+                                analysis.paths_found, listing.listed(analysis.paths_found),
+                                format == Format::text ? "; the text is not the dialogue's result file" : ""));
+  }
+  if (auto note = large_listing_note(listing_format(format), analysis, names, listing)) lines.push_back(*note);
+  return lines;
+}
+
 }  // namespace batch

@@ -13,6 +13,7 @@
 
 #include "batch/atomic_output.h"
 #include "batch/matrix_reader.h"
+#include "batch/run_options.h"
 #include "core/path_analysis.h"
 
 namespace batch {
@@ -41,6 +42,7 @@ void write_kadris_json(OutputStream& out, const core::PathAnalysis& analysis, co
                        std::string_view source, const Listing& listing);
 
 enum class ListingFormat { text, csv, json };
+ListingFormat listing_format(Format format);
 
 // About how many bytes the listing of the paths takes in `format`, from the
 // counts of every length and the lengths of the names.
@@ -54,5 +56,11 @@ inline constexpr double kLargeListingBytes = 1e9;
 // when the listing is larger than kLargeListingBytes.
 std::optional<std::string> large_listing_note(ListingFormat format, const core::PathAnalysis& analysis,
                                               const std::vector<std::string>& names, const Listing& listing);
+
+// The lines for standard error before a listing in `format` is written: the
+// warning that --max-paths cut it short (not for --max-paths 0, which asks
+// for none), and the note of a very large listing.
+std::vector<std::string> listing_notices(Format format, const core::PathAnalysis& analysis,
+                                         const std::vector<std::string>& names, const Listing& listing);
 
 }  // namespace batch

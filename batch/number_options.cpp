@@ -44,6 +44,22 @@ int64_t read_whole_number(std::string_view text, int64_t lowest, int64_t highest
   return value;
 }
 
+int64_t read_zero_or_whole_number(std::string_view text, int64_t lowest, int64_t highest, std::string_view option,
+                                  std::string_view zero_means) {
+  const auto refuse = [&] {
+    return UsageError(fmt::format("{}: expected 0 ({}) or a whole number from {} to {}, found {}", option, zero_means,
+                                  lowest, highest, quoted(text)));
+  };
+  int64_t value = 0;
+  try {
+    value = read_whole_number(text, 0, highest, option);
+  } catch (const UsageError&) {
+    throw refuse();
+  }
+  if (value != 0 && value < lowest) throw refuse();
+  return value;
+}
+
 float read_theta(std::string_view text, std::string_view option) {
   const auto refuse = [&] {
     return UsageError(fmt::format("{}: expected a decimal number from 0 to 1, found {}", option, quoted(text)));

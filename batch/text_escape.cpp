@@ -1,8 +1,6 @@
 // Escaping text from outside for messages and documents.
 #include "batch/text_escape.h"
 
-#include <fmt/format.h>
-
 #include <cstdint>
 
 namespace batch {
@@ -10,6 +8,14 @@ namespace batch {
 namespace {
 
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// `prefix` (\x or \u00) and the two hex digits of `value`, below 0x100.
+void append_escape(std::string& shown, const char* prefix, unsigned value) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  shown += prefix;
+  shown += kHex[value >> 4];
+  shown += kHex[value & 0xF];
+}
 
 }  // namespace
 
@@ -48,10 +54,10 @@ std::string printable_text(std::string_view text) {
       shown += "\xEF\xBF\xBD";  // U+FFFD
       ++i;
     } else if (b < 0x20 || b == 0x7F) {
-      shown += fmt::format("\\x{:02X}", b);
+      append_escape(shown, "\\x", b);
       ++i;
     } else if (b == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
-      shown += fmt::format("\\u{:04X}", static_cast<unsigned char>(text[i + 1]));
+      append_escape(shown, "\\u00", static_cast<unsigned char>(text[i + 1]));
       i += 2;
     } else {
       shown.append(text.substr(i, length));
