@@ -36,8 +36,12 @@ def write_matrix(path, n):
 
 def peak_kb(argv, work):
     """Runs `argv` under /usr/bin/time -v; its exit status and the peak resident set in kB."""
+    # Under AddressSanitizer freed blocks wait in a quarantine of 256 MB
+    # before they are used again; a small one keeps the figure the program's.
+    env = dict(os.environ)
+    env["ASAN_OPTIONS"] = ":".join(o for o in (env.get("ASAN_OPTIONS"), "quarantine_size_mb=4") if o)
     proc = subprocess.run(["/usr/bin/time", "-v"] + argv, cwd=work, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.PIPE, timeout=600)
+                          stderr=subprocess.PIPE, timeout=600, env=env)
     found = re.search(rb"Maximum resident set size \(kbytes\): (\d+)", proc.stderr)
     if found is None:
         raise AssertionError("no figure from /usr/bin/time: %r" % proc.stderr[-500:])
