@@ -142,6 +142,19 @@ class Folder(ScratchDirectories, unittest.TestCase):
                     self.assertEqual(read_file(os.path.join(out_dir, stem + extension)), single, name)
                     self.assertEqual(read_file(os.path.join(out_dir, stem + ".svg")), read_file(picture), name)
 
+    def test_pictures_in_a_folder_beside_one_table(self):
+        pictures = self.fresh_dir()
+        good = [n for n in self.files if n in GOOD]
+        status, out, err = kadris(["--format", "csv", "--input", "auto", "--plot", pictures, "--max-length", "2"]
+                                  + good, self.work)
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual(table(out)[0][0], "FILE")
+        self.assertEqual(sorted(os.listdir(pictures)), sorted(os.path.splitext(n)[0] + ".svg" for n in good))
+        for name in good:
+            single = os.path.join(self.fresh_dir(), "p.svg")
+            self.single(name, ["--format", "csv", "--plot", single, "--max-length", "2"])
+            self.assertEqual(read_file(os.path.join(pictures, os.path.splitext(name)[0] + ".svg")), read_file(single))
+
     def test_without_keep_going_a_bad_file_stops_the_call_before_anything_is_written(self):
         out_dir = self.fresh_dir()
         status, out, err = kadris(["--input", "auto", "--format", "csv", "--output-dir", out_dir] + self.files,
