@@ -1,10 +1,15 @@
 // The signal handlers of the batch commands and the interruptible waits.
 #include "batch/interrupt.h"
 
-#include <poll.h>
 #include <signal.h>
 
 #include <cerrno>
+#if defined(__EMSCRIPTEN__)
+#include <chrono>
+#include <thread>
+#else
+#include <poll.h>
+#endif
 
 #include "batch/failures.h"
 #include "core/run_control.h"
@@ -68,6 +73,12 @@ void die_of_signal(int signal_number) {
 }
 
 bool wait_until_writable(int fd) {
+#if defined(__EMSCRIPTEN__)
+  // No poll there: a short sleep, after which the write is tried again.
+  (void)fd;
+  pause_a_slice();
+  return true;
+#else
   while (true) {
     throw_if_interrupted();
     pollfd watched{fd, POLLOUT, 0};
@@ -75,11 +86,16 @@ bool wait_until_writable(int fd) {
     if (ready > 0) return true;  // writable, or an error the write will name
     if (ready < 0 && errno != EINTR) return false;
   }
+#endif
 }
 
 void pause_a_slice() {
   throw_if_interrupted();
+#if defined(__EMSCRIPTEN__)
+  std::this_thread::sleep_for(std::chrono::milliseconds(kSliceMilliseconds));
+#else
   ::poll(nullptr, 0, kSliceMilliseconds);
+#endif
   throw_if_interrupted();
 }
 
