@@ -10,6 +10,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#if !defined(__EMSCRIPTEN__)
+#include <poll.h>
+#else
+#include <chrono>
+#include <thread>
+#endif
 
 #include "batch/failures.h"
 #include "batch/interrupt.h"
@@ -48,6 +54,19 @@ std::string temporary_name(const std::string& target, int counter) {
 
 void throw_if(const std::atomic<bool>* cancel) {
   if (cancel != nullptr && cancel->load()) throw core::Cancelled();
+}
+
+// A destination opened non-blocking (node's pipes for a WebAssembly build,
+// or a shell that left O_NONBLOCK on a shared descriptor) takes no more for
+// the moment: wait until it does. For messages, which no interrupt stops.
+void wait_for_room(int fd) {
+#if defined(__EMSCRIPTEN__)
+  (void)fd;
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+#else
+  pollfd p{fd, POLLOUT, 0};
+  ::poll(&p, 1, 100);
+#endif
 }
 
 }  // namespace
@@ -175,7 +194,11 @@ class OutputSet::Output : public OutputStream {
       }
       const ssize_t n = ::write(fd_, bytes.data() + done, piece);
       if (n < 0) {
-        if (errno == EINTR || errno == EAGAIN) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+          if (!wait_until_writable(fd_)) fail();
+          continue;
+        }
+        if (errno == EINTR) {
           throw_if(cancel_);
           continue;
         }
@@ -249,6 +272,10 @@ bool write_fully(int fd, std::string_view data) {
     const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        wait_for_room(fd);
+        continue;
+      }
       return false;
     }
     if (n == 0) {

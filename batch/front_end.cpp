@@ -76,6 +76,10 @@ std::string read_source(const std::string& path) {
   std::string bytes;
   char buffer[65536];
   while (true) {
+    // A pipe or a terminal may keep the read waiting: the wait looks at the
+    // interrupt flag every slice (and ends the command through Cancelled);
+    // should the wait itself fail, the read names the fault.
+    (void)wait_until_readable(fd);
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR && !interrupt_requested()) continue;
     if (n < 0) {

@@ -1,10 +1,14 @@
 // The signal handlers of the batch commands and the interruptible waits.
 #include "batch/interrupt.h"
 
-#include <poll.h>
 #include <signal.h>
 
 #include <cerrno>
+#include <poll.h>
+#if defined(__EMSCRIPTEN__)
+#include <chrono>
+#include <thread>
+#endif
 
 #include "batch/failures.h"
 #include "core/run_control.h"
@@ -67,19 +71,41 @@ void die_of_signal(int signal_number) {
   raise(signal_number);
 }
 
-bool wait_until_writable(int fd) {
+namespace {
+
+// Polls `fd` for `events` in slices until it is ready, looking at the flag
+// between the slices.
+bool wait_until(int fd, short events) {
+#if defined(__EMSCRIPTEN__)
+  // No poll there: a short sleep for a write, after which it is tried
+  // again; a read goes ahead and waits in node.
+  (void)fd;
+  if (events == POLLOUT) pause_a_slice();
+  return true;
+#else
   while (true) {
     throw_if_interrupted();
-    pollfd watched{fd, POLLOUT, 0};
+    pollfd watched{fd, events, 0};
     const int ready = ::poll(&watched, 1, kSliceMilliseconds);
-    if (ready > 0) return true;  // writable, or an error the write will name
+    if (ready > 0) return true;  // ready, or an error the call will name
     if (ready < 0 && errno != EINTR) return false;
   }
+#endif
 }
+
+}  // namespace
+
+bool wait_until_writable(int fd) { return wait_until(fd, POLLOUT); }
+
+bool wait_until_readable(int fd) { return wait_until(fd, POLLIN); }
 
 void pause_a_slice() {
   throw_if_interrupted();
+#if defined(__EMSCRIPTEN__)
+  std::this_thread::sleep_for(std::chrono::milliseconds(kSliceMilliseconds));
+#else
   ::poll(nullptr, 0, kSliceMilliseconds);
+#endif
   throw_if_interrupted();
 }
 

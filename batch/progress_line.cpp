@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cmath>
 
+#include "recordio/terminal.h"
+
 namespace batch {
 
 namespace {
@@ -56,7 +58,7 @@ std::optional<double> seconds_left(int64_t first_done, double first_seconds, int
 
 ProgressLine::ProgressLine(int fd, std::string program, int64_t total, std::string label, std::string before)
     : fd_(fd),
-      active_(::isatty(fd) == 1),
+      active_(recordio::is_terminal(fd)),
       program_(std::move(program)),
       label_(std::move(label)),
       before_(std::move(before)),
