@@ -220,6 +220,31 @@ class Folder(ScratchDirectories, unittest.TestCase):
         _, single = table(self.single("codes.csv", ["--format", "csv"]))
         self.assertEqual([r[1:] for r in rows if r[0] == "-"], single)
 
+    def test_the_folder_session_of_the_readme(self):
+        """The README's session on examples/sites, run from the top of a copy
+        of the tree, shows what the README shows."""
+        top = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+        with open(os.path.join(top, "README.md")) as f:
+            readme = f.read()
+        session = readme[readme.index("$ kadris-batch --iterations 10000 --input auto --keep-going"):]
+        session = session[:session.index("```")].splitlines()
+        shown_error = session[2]
+        shown_head = session[session.index("$ head -3 sites.csv") + 1:session.index("$ head -3 sites.csv") + 4]
+        work = self.fresh_dir()
+        os.makedirs(os.path.join(work, "examples", "sites"))
+        names = sorted(os.listdir(os.path.join(top, "examples", "sites")))
+        for name in names:
+            with open(os.path.join(top, "examples", "sites", name), "rb") as f:
+                data = f.read()
+            with open(os.path.join(work, "examples", "sites", name), "wb") as f:
+                f.write(data)
+        proc = subprocess.run([os.path.join(BUILD, "batch", "kadris-batch"), "--iterations", "10000", "--input", "auto",
+                               "--keep-going", "--format", "csv"] + ["examples/sites/" + n for n in names],
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=work, timeout=600)
+        self.assertEqual(proc.returncode, 2)
+        self.assertEqual(proc.stderr.decode().splitlines(), [shown_error])
+        self.assertEqual(proc.stdout.decode().splitlines()[:3], shown_head)
+
     def test_help_fits_80_columns(self):
         for command in ("kadris-batch", "veltor-batch"):
             proc = subprocess.run([os.path.join(BUILD, "batch", command), "--help"], stdout=subprocess.PIPE,
