@@ -96,7 +96,7 @@ const analysis = {
 
 // What a run reads: the bytes of the file chosen, or the grid as a CSV file
 // once it has been edited; `source` names it in messages and documents.
-const matrix = { source: "", bytes: null, names: [], cells: [] };
+const matrix = { source: "", bytes: null, names: [], cells: [], fromGrid: false, file: null };
 let focusedCell = { row: 0, column: 0 };
 
 function showMessage(element, text) {
@@ -122,6 +122,7 @@ function gridBytes() {
 
 function gridEdited() {
   matrix.source = "grid";
+  matrix.fromGrid = true;
   matrix.bytes = gridBytes();
   $("matrix-source").textContent = "The run takes the grid as it is now.";
 }
@@ -266,21 +267,33 @@ $("grid-new").addEventListener("click", () => {
   newGrid(n);
 });
 
+// How the observations of a file become the matrix (--input, --rule); the
+// grid is always a 0/1 matrix.
+function observations() {
+  return { form: matrix.fromGrid ? "matrix" : $("observations").value, rule: $("rule").value };
+}
+
 // A file chosen or dropped is read as kadris-batch reads it; when it reads,
-// the grid shows it, else its message appears beside the input.
+// the grid shows its 0/1 matrix, else its message appears beside the input.
+// A warning of the reader (ones on the diagonal) shows there too.
 async function takeFile(file) {
   const bytes = new Uint8Array(await file.arrayBuffer());
   matrix.source = file.name;
   matrix.bytes = bytes;
-  const checked = await analysis.run({ kind: "check", bytes, source: file.name }).catch((error) => ({
+  matrix.fromGrid = false;
+  matrix.file = file;
+  const checked = await analysis.run({ kind: "check", bytes, source: file.name, settings: observations() })
+    .catch((error) => ({
     status: 1, message: `The analyses could not start in this browser: ${error.message}`, documents: {} }));
   if (checked.status === 130) return;
   if (checked.status !== 0) {
     showMessage($("matrix-message"), checked.message);
+    showMessage($("matrix-notice"), "");
     $("matrix-source").textContent = `The run takes ${file.name}, which does not read as a matrix.`;
     return;
   }
   showMessage($("matrix-message"), "");
+  showMessage($("matrix-notice"), decoder.decode(checked.documents.notices).trim());
   const read = JSON.parse(decoder.decode(checked.documents.matrix));
   matrix.names = read.names;
   matrix.cells = read.matrix;
@@ -289,6 +302,13 @@ async function takeFile(file) {
   drawGrid();
   $("matrix-source").textContent =
     `The run takes ${file.name} (${read.species} species); editing the grid makes it take the grid instead.`;
+}
+
+// Another reading of the observations reads the file again.
+for (const id of ["observations", "rule"]) {
+  $(id).addEventListener("change", () => {
+    if (matrix.file && !matrix.fromGrid) takeFile(matrix.file);
+  });
 }
 
 $("matrix-file").addEventListener("change", () => {
@@ -325,6 +345,7 @@ function runner(prefix) {
       $(`${prefix}-run`).disabled = true;
       $(`${prefix}-cancel`).disabled = false;
       showMessage($(`${prefix}-error`), "");
+      if ($(`${prefix}-notice`)) showMessage($(`${prefix}-notice`), "");
       progress.hidden = false;
       progress.removeAttribute("value");
       status.textContent = "Starting…";
@@ -369,6 +390,13 @@ function threadsWanted(id) {
   return Number.isFinite(wanted) ? Math.max(1, Math.min(threadsOffered || 1, wanted)) : 1;
 }
 
+// The picture's title (an empty field: the batch command's own) and the
+// longest length drawn (empty: every length).
+function pictureSettings(prefix) {
+  const title = $(`${prefix}-title`).value;
+  return { ...(title ? { title } : {}), maxLength: $(`${prefix}-max-length`).value };
+}
+
 const kadrisRunner = runner("kadris");
 const veltorRunner = runner("veltor");
 let running = false;
@@ -393,9 +421,14 @@ $("kadris-run").addEventListener("click", () => {
     kind: "kadris",
     bytes: matrix.bytes,
     source: matrix.source,
-    iterations: $("kadris-iterations").value,
-    seed: $("kadris-seed").value,
-    maxPaths: $("kadris-max-paths").value,
+    settings: {
+      iterations: $("kadris-iterations").value,
+      seed: $("kadris-seed").value,
+      maxPaths: $("kadris-max-paths").value,
+      ...observations(),
+      ...pictureSettings("kadris"),
+      allPanels: $("kadris-all-panels").checked,
+    },
     threads: threadsWanted("kadris-threads"),
   }, showKadris);
 });
@@ -403,10 +436,13 @@ $("kadris-run").addEventListener("click", () => {
 $("veltor-run").addEventListener("click", () => {
   runAnalysis(veltorRunner, {
     kind: "veltor",
-    species: $("veltor-species").value,
-    iterations: $("veltor-iterations").value,
-    theta: $("veltor-theta").value,
-    seed: $("veltor-seed").value,
+    settings: {
+      species: $("veltor-species").value,
+      iterations: $("veltor-iterations").value,
+      theta: $("veltor-theta").value,
+      seed: $("veltor-seed").value,
+      ...pictureSettings("veltor"),
+    },
     threads: threadsWanted("veltor-threads"),
   }, showVeltor);
 });
@@ -497,14 +533,14 @@ const kPathsPerPage = 200;
 
 function showKadris(documents) {
   const document_ = JSON.parse(decoder.decode(documents.json));
-  const view = JSON.parse(decoder.decode(documents.view));
   const input = document_.input;
+  showMessage($("kadris-notice"), decoder.decode(documents.notices).trim());
   $("kadris-summary-caption").textContent =
     `${input.source}: ${input.species} species, fill ${input.fill}, ${input.iterations.toLocaleString("en")} ` +
     `random matrices (seed ${input.seed}), ${document_.paths_found.toLocaleString("en")} paths found.`;
   fillTable($("kadris-summary"), ["L", "T", "THETA", "M", "MEAN", "N(=>M)", "p-value", "P(=>M)"],
-    document_.summary.map((row, k) => [row.L, row.T, row.THETA, row.M, row.MEAN, view.lengths[k].N_AT_LEAST_M,
-      view.lengths[k].P_VALUE, row.P_AT_LEAST_M]), ["THETA", "MEAN", "p-value", "P(=>M)"]);
+    document_.summary.map((row) => [row.L, row.T, row.THETA, row.M, row.MEAN, row.N_AT_LEAST_M, row.P_VALUE,
+      row.P_AT_LEAST_M]), ["THETA", "MEAN", "p-value", "P(=>M)"]);
   const name = stem(input.source);
   offerDownloads("kadris", "kadris-downloads", [
     [documents.text, `${name}.txt`, "text/plain", "Result file (the dialogue's text)"],

@@ -40,17 +40,20 @@ function textInModule(module, text, held) {
   return inModule(module, new TextEncoder().encode(String(text)), held);
 }
 
+// A job: its kind, the file's bytes and name (not for veltor), the settings
+// as texts (turned into the JSON object the module reads), and the threads.
 function runJob(module, job, held) {
   const text = (value) => textInModule(module, value, held);
+  const settings = text(JSON.stringify(job.settings));
   switch (job.kind) {
     case "check":
-      return module._analysis_check_matrix(inModule(module, job.bytes, held), job.bytes.length, text(job.source));
+      return module._analysis_check_matrix(inModule(module, job.bytes, held), job.bytes.length, text(job.source),
+                                           settings);
     case "kadris":
       return module._analysis_run_kadris(inModule(module, job.bytes, held), job.bytes.length, text(job.source),
-                                         text(job.iterations), text(job.seed), text(job.maxPaths), job.threads);
+                                         settings, job.threads);
     case "veltor":
-      return module._analysis_run_veltor(text(job.species), text(job.iterations), text(job.theta), text(job.seed),
-                                         job.threads);
+      return module._analysis_run_veltor(settings, job.threads);
     default:
       throw new Error("unknown job " + job.kind);
   }

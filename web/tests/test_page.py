@@ -25,7 +25,7 @@ from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
-from selenium.webdriver.support.ui import WebDriverWait
+from selenium.webdriver.support.ui import Select, WebDriverWait
 
 HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent))
@@ -206,11 +206,13 @@ class PageTest(unittest.TestCase):
         self.element("#every-digit").click()
         shown = [[td.text for td in tr.find_elements(By.TAG_NAME, "td")]
                  for tr in self.driver.find_elements(By.CSS_SELECTOR, "#kadris-summary tbody tr")]
-        csv_rows = [line.split(",") for line in page["summary.csv"].decode().splitlines()[1:]]
+        lines = page["summary.csv"].decode().splitlines()
+        csv_rows = [dict(zip(lines[0].split(","), line.split(","))) for line in lines[1:]]
         self.assertEqual(len(shown), 5)
+        columns = ["L", "T", "THETA", "M", "MEAN", "N_AT_LEAST_M", "P_VALUE", "P_AT_LEAST_M"]
         for row, csv_row in zip(shown, csv_rows):
-            # L, T, THETA, M, MEAN against the CSV, and P(=>M), to the bit.
-            self.assertEqual([float(v) for v in row[:5] + row[7:]], [float(v) for v in csv_row])
+            # Every column shown against the CSV, to the bit.
+            self.assertEqual([float(v) for v in row], [float(csv_row[c]) for c in columns])
         self.assertTrue(self.element("#kadris-picture svg").is_displayed())
         # The observed paths, searched by a species' name.
         listed = [line for line in page["paths.csv"].decode().splitlines()[1:]]
@@ -275,6 +277,9 @@ class PageTest(unittest.TestCase):
         self.set_field(self.element("#kadris-max-paths"), 8178)
         self.run_kadris(50)
         self.assertIn("The listing stops at 8,178 of 65,519 paths", self.element("#kadris-paths-count").text)
+        _, _, err = batch_output(KADRIS_BATCH, FIXTURES, "--iterations", "50", "--max-paths", "8178",
+                                 "hierarchy16.csv")
+        self.assertEqual(self.element("#kadris-notice").text, err.strip().removeprefix("kadris-batch: "))
         self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#kadris-paths li")), 200)
         self.element("#kadris-paths-more").click()
         self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#kadris-paths li")), 400)
@@ -298,19 +303,72 @@ class PageTest(unittest.TestCase):
         self.assertTrue(self.element("#kadris-results").get_attribute("hidden"))
 
     def test_refused_settings_say_what_was_expected(self):
-        self.open_page()
-        self.give_file(EXAMPLES / "meadow.csv")
-        for field, value, expected in [
-                ("#kadris-iterations", "0", 'Iterations: expected a whole number from 1 to 2147483647, found "0"'),
-                ("#kadris-max-paths", "5", 'Paths listed at most: expected a whole number from 8178 to '
-                                            '9223372036854775807, found "5"')]:
+        # The batch command's message for the same value, its option named by the page's label.
+        for field, option, label, value in [
+                ("#kadris-iterations", "--iterations", "Iterations", "0"),
+                ("#kadris-max-paths", "--max-paths", "Paths listed at most", "5"),
+                ("#kadris-max-length", "--max-length", "Lengths drawn up to", "40")]:
             with self.subTest(field=field):
+                status, _, err = batch_output(KADRIS_BATCH, EXAMPLES, option, value, "meadow.csv")
+                self.assertEqual(status, 2)
+                expected = err.strip().removeprefix("kadris-batch: ").replace(option, label)
                 self.open_page()
                 self.give_file(EXAMPLES / "meadow.csv")
                 self.set_field(self.element(field), value)
                 self.run_button().click()
                 self.wait_for(lambda: self.element("#kadris-error").is_displayed())
                 self.assertEqual(self.element("#kadris-error").text, expected)
+
+    def test_win_counts_and_contests_by_either_rule(self):
+        folder = EXAMPLES / "sites"
+        for name, form, rule in [("greenhouse_wins.csv", "counts", "majority"), ("plot_contests.csv", "edges", "any"),
+                                 ("plot_contests.csv", "auto", "majority")]:
+            with self.subTest(name=name, form=form, rule=rule):
+                self.open_page()
+                Select(self.element("#observations")).select_by_value(form)
+                Select(self.element("#rule")).select_by_value(rule)
+                self.give_file(folder / name)
+                self.assertFalse(self.element("#matrix-message").is_displayed())
+                self.run_kadris(600)
+                self.assert_same_as_batch(self.kadris_downloads(),
+                                          batch_files(KADRIS_BATCH, folder, "--iterations", "600", "--input", form,
+                                                      "--rule", rule, name))
+
+    def test_a_file_read_in_the_wrong_form_is_refused_and_read_again_in_the_right_one(self):
+        folder = EXAMPLES / "sites"
+        _, _, err = batch_output(KADRIS_BATCH, folder, "--iterations", "10", "plot_contests.csv")
+        self.open_page()
+        self.give_file(folder / "plot_contests.csv")
+        self.assertEqual(self.element("#matrix-message").text, err.strip().removeprefix("kadris-batch: "))
+        Select(self.element("#observations")).select_by_value("edges")
+        self.wait_for(lambda: "plot_contests.csv (4 species)" in self.element("#matrix-source").text)
+        self.assertFalse(self.element("#matrix-message").is_displayed())
+
+    def test_ones_on_the_diagonal_are_announced_as_the_batch_command_warns(self):
+        status, _, err = batch_output(KADRIS_BATCH, FIXTURES, "--iterations", "50", "diagonal.txt")
+        self.assertEqual(status, 0)
+        warning = err.strip().removeprefix("kadris-batch: ")
+        self.assertIn("diagonal", warning)
+        self.open_page()
+        self.give_file(FIXTURES / "diagonal.txt")
+        self.assertEqual(self.element("#matrix-notice").text, warning)
+        self.run_kadris(50)
+        self.assertEqual(self.element("#kadris-notice").text, warning)
+        self.assert_same_as_batch(self.kadris_downloads(),
+                                  batch_files(KADRIS_BATCH, FIXTURES, "--iterations", "50", "diagonal.txt"))
+
+    def test_picture_options_are_the_batch_commands(self):
+        self.open_page()
+        self.give_file(FIXTURES / "wide14.csv")
+        self.set_field(self.element("#kadris-title"), "Fourteen species & a title")
+        self.set_field(self.element("#kadris-max-length"), 3)
+        self.element("#kadris-all-panels").click()
+        self.run_kadris(200)
+        svg = [a for t, a in self.downloads_of("kadris").items() if "SVG" in t][0]
+        self.assertEqual(self.download(svg),
+                         batch_files(KADRIS_BATCH, FIXTURES, "--iterations", "200", "--title",
+                                     "Fourteen species & a title", "--max-length", "3", "--all-panels",
+                                     "wide14.csv")["svg"])
 
     def test_cancel_stops_a_long_run_at_once_and_the_page_stays_usable(self):
         self.open_page()
@@ -391,6 +449,7 @@ class PageTest(unittest.TestCase):
         self.set_field(self.element("#veltor-species"), 6)
         self.set_field(self.element("#veltor-iterations"), 900)
         self.set_field(self.element("#veltor-theta"), ".333")
+        self.set_field(self.element("#veltor-title"), "Loops of six")
         self.run_button("Run veltor").click()
         self.wait_for(lambda: self.element("#veltor-status").text.startswith("Done"))
         links = self.downloads_of("veltor")
@@ -399,7 +458,7 @@ class PageTest(unittest.TestCase):
             key = "json" if "JSON" in text else "csv" if "CSV" in text else "svg" if "SVG" in text else "text"
             page[key] = self.download(a)
         self.assert_same_as_batch(page, batch_files(VELTOR_BATCH, FIXTURES, "--species", "6", "--iterations",
-                                                    "900", "--theta", ".333"))
+                                                    "900", "--theta", ".333", "--title", "Loops of six"))
         self.set_field(self.element("#veltor-theta"), "1.5")
         self.run_button("Run veltor").click()
         self.wait_for(lambda: self.element("#veltor-error").is_displayed())
