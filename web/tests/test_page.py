@@ -555,7 +555,7 @@ class PageTest(unittest.TestCase):
                 overflow = self.driver.execute_script(
                     "return document.documentElement.scrollWidth - document.documentElement.clientWidth")
                 self.assertLessEqual(overflow, 0, f"the page scrolls sideways at {name}")
-                for anchor in ["h1", "#kadris-results-title"]:
+                for anchor in ["h1", "#kadris-settings-title", "#kadris-results-title"]:
                     self.driver.execute_script("arguments[0].scrollIntoView()", self.element(anchor))
                     shot = self.driver.execute_cdp_cmd("Page.captureScreenshot", {"format": "png"})
                     (SCREENSHOTS / f"{name}-{anchor.strip('#')}.png").write_bytes(base64.b64decode(shot["data"]))
