@@ -11,7 +11,7 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 site="${1:-$here/build/web/site}"
 # Debian packages the JavaScript tools emscripten runs under /usr/share/nodejs.
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
-mkdir -p "$site"
+mkdir -p "$site" "$here/build/web"
 
 # The path test's SSE2 masks run as WebAssembly SIMD, which every browser
 # the page is for has; the plain C++ masks are much slower there.
