@@ -195,13 +195,18 @@ void check_real_field(double value, int width, int decimals, int cap, const std:
     require(last - first + 1 <= static_cast<std::size_t>(cap), "F field shows more significant digits than the cap",
             what);
   }
-  // Read back with a wider exponent range: the 16-digit rounding of a value
-  // near the largest double can lie beyond the double range.
-  const long double printed = std::strtold(text.c_str(), nullptr);
-  const long double tolerance = 0.5L * std::pow(10.0L, -static_cast<long double>(decimals)) +
-                                static_cast<long double>(magnitude) * (0.5L * std::pow(10.0L, 1 - cap) + 1e-15L);
-  require(std::fabs(printed - static_cast<long double>(value)) <= tolerance * (1 + 1e-9L) + 1e-300L,
-          "F field far from the value", what);
+  // Read back in double. The 16-digit rounding of a value near the largest
+  // double can lie beyond the double range, so such fields are read and
+  // compared scaled down by 10^10 (an exponent appended to the text keeps the
+  // reading correctly rounded). The tolerance's 1e-15 of the magnitude
+  // covers the roundings of the reading and of the scaling.
+  const bool huge = magnitude > 1e300;
+  const double scale = huge ? 1e-10 : 1.0;
+  const double printed = std::strtod((huge ? text + "e-10" : text).c_str(), nullptr);
+  const double tolerance =
+      0.5 * std::pow(10.0, -static_cast<double>(decimals)) * scale +
+      magnitude * scale * (0.5 * std::pow(10.0, 1 - cap) + 1e-15);
+  require(std::fabs(printed - value * scale) <= tolerance * (1 + 1e-9) + 1e-300, "F field far from the value", what);
 }
 
 // ---------------------------------------------------------------- the walk alone
