@@ -23,7 +23,7 @@ fi
 
 rm -rf "$package"
 mkdir -p "$package"
-cp -R "$here"/DESCRIPTION "$here"/NAMESPACE "$here"/LICENSE "$here"/configure "$here"/cleanup \
+cp -R "$here"/DESCRIPTION "$here"/NAMESPACE "$here"/LICENSE "$here"/configure "$here"/cleanup "$here"/configure.win "$here"/cleanup.win \
   "$here"/R "$here"/man "$here"/src "$here"/tests "$package"/
 for folder in core compute; do
   mkdir -p "$package/src/$folder"
