@@ -2,7 +2,9 @@
 # Builds everything from scratch and runs every test: the unit tests, the
 # end-to-end runs of the programs and the batch commands, the installation and
 # the Debian package, and the replay of the fuzz inputs; then the R package's
-# tests and R CMD check; then the same suite under AddressSanitizer and
+# tests and R CMD check; then the Windows build (a MinGW-w64 cross build, the
+# R package's sources compiled for Windows, the batch commands' end-to-end
+# tests under wine); then the same suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer; then each libFuzzer target (built with clang) for a bounded time, FUZZ_SECONDS each
 # (default 60), as many at once as there are cores.
 set -euo pipefail
@@ -33,6 +35,9 @@ stage "R package"
 # its numbers compared with the batch commands of the build above.
 KADRIS_BATCH="$here/build/test/batch/kadris-batch" VELTOR_BATCH="$here/build/test/batch/veltor-batch" \
   "$here/r/check.sh" "$here/build/r"
+
+stage "Windows: cross build, R sources, batch commands under wine"
+JOBS="$jobs" "$here/tests/windows/check.sh" "$here/build/test" "$here/build/mingw"
 
 stage "sanitizer build and tests"
 rm -rf "$here/build/asan"

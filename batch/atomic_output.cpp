@@ -10,9 +10,11 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "batch/failures.h"
+#include "batch/platform_files.h"
 #include "core/run_control.h"
 
 namespace batch {
@@ -20,25 +22,20 @@ namespace batch {
 namespace {
 
 std::string folder_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  return folder.empty() ? "." : folder.string();
 }
 
-std::string base_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+std::string base_of(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 // The name the output finally has: a symbolic link is followed, so that the
 // file it points to is replaced and the link kept.
 std::string final_name(const std::string& path) {
-  if (path.starts_with("/dev/")) return path;
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
-    if (resolved) return resolved.get();
+  if (is_device_name(path)) return path;
+  std::error_code error;
+  if (std::filesystem::is_symlink(path, error)) {
+    const std::filesystem::path resolved = std::filesystem::canonical(path, error);
+    if (!error) return resolved.string();
   }
   return path;
 }
@@ -46,7 +43,7 @@ std::string final_name(const std::string& path) {
 // Devices, pipes and the names under /dev (such as /dev/stdout, which may
 // stand for a regular file) are written directly.
 bool is_replaceable(const std::string& given, const std::string& target) {
-  if (given.starts_with("/dev/")) return false;
+  if (is_device_name(given)) return false;
   struct stat info {};
   return ::stat(target.c_str(), &info) != 0 || S_ISREG(info.st_mode);
 }
@@ -64,7 +61,7 @@ struct Pending {
 class Temporaries {
  public:
   ~Temporaries() {
-    for (const std::string& name : names_) ::unlink(name.c_str());
+    for (const std::string& name : names_) remove_file(name);
   }
   void keep(const std::string& name) { names_.push_back(name); }
   void renamed(const std::string& name) { std::erase(names_, name); }
@@ -79,8 +76,8 @@ int create_temporary(const std::string& target, std::string& name) {
   static int counter = 0;
   const std::string folder = folder_of(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    name = fmt::format("{}/.{}.{}-{}.tmp", folder, base_of(target), ::getpid(), counter++);
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    name = fmt::format("{}/.{}.{}-{}.tmp", folder, base_of(target), process_id(), counter++);
+    const int fd = create_new_file(name);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -90,7 +87,7 @@ void write_to_temporary(Pending& p, Temporaries& temporaries) {
   const int fd = create_temporary(p.target, p.temporary);
   if (fd < 0) throw RunFailure(fmt::format("cannot write {}: {}", p.shown, reason()));
   temporaries.keep(p.temporary);
-  const bool written = write_fully(fd, *p.contents) && ::fsync(fd) == 0;
+  const bool written = write_fully(fd, *p.contents) && flush_to_disk(fd);
   const int saved = errno;
   const bool closed = ::close(fd) == 0;
   if (!written) errno = saved;
@@ -98,7 +95,7 @@ void write_to_temporary(Pending& p, Temporaries& temporaries) {
 }
 
 void write_directly(const std::string& shown, const std::string& target, const std::string& contents) {
-  const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_APPEND);
+  const int fd = open_for_appending(target);
   if (fd < 0) throw RunFailure(fmt::format("cannot write {}: {}", shown, reason()));
   const bool written = write_fully(fd, contents);
   const int saved = errno;
@@ -140,14 +137,14 @@ void check_output_path(std::string_view given, std::string_view option) {
       return;
     }
   }
-  if (path.starts_with("/dev/")) throw UsageError(fmt::format("{} {}: cannot be written: {}", option, path, reason()));
-  if (path.back() == '/') throw UsageError(fmt::format("{} {}: expected a file name, found a folder name", option, path));
+  if (is_device_name(path)) throw UsageError(fmt::format("{} {}: cannot be written: {}", option, path, reason()));
+  if (path.back() == '/' || std::filesystem::path(path).filename().empty()) throw UsageError(fmt::format("{} {}: expected a file name, found a folder name", option, path));
   const std::string folder = folder_of(target);
   if (::stat(folder.c_str(), &info) != 0) {
     throw UsageError(fmt::format("{} {}: the folder {} cannot be used: {}", option, path, folder, reason()));
   }
   if (!S_ISDIR(info.st_mode)) throw UsageError(fmt::format("{} {}: {} is not a folder", option, path, folder));
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+  if (!folder_takes_new_files(folder)) {
     throw UsageError(fmt::format("{} {}: the folder {} may not be written: {}", option, path, folder, reason()));
   }
 }
@@ -175,7 +172,7 @@ void deliver(const std::vector<OutputFile>& files, const std::string* standard_o
   }
   for (const Pending& p : pending) {
     if (p.temporary.empty()) continue;
-    if (::rename(p.temporary.c_str(), p.target.c_str()) != 0) {
+    if (!replace_file(p.temporary, p.target)) {
       throw RunFailure(fmt::format("cannot write {}: {}", p.shown, reason()));
     }
     temporaries.renamed(p.temporary);

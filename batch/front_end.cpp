@@ -13,6 +13,8 @@
 #include "batch/atomic_output.h"
 #include "batch/failures.h"
 #include "batch/interrupt.h"
+#include "batch/platform_files.h"
+#include "batch/platform_signals.h"
 #include "core/arithmetic_fault.h"
 
 namespace batch {
@@ -31,6 +33,7 @@ void report(std::string_view program, std::string_view message) {
 }
 
 int guarded_main(std::string_view program, const std::function<int()>& body) {
+  use_binary_standard_streams();
   try {
     return body();
   } catch (const UsageError& e) {
@@ -58,12 +61,12 @@ std::string source_name(const std::string& path) { return path == "-" ? "<stdin>
 
 std::string read_source(const std::string& path) {
   const bool standard_input = path == "-";
-  const int fd = standard_input ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = standard_input ? STDIN_FILENO : open_for_reading(path);
   if (fd < 0) throw UsageError(fmt::format("{}: cannot be read: {}", path, std::strerror(errno)));
   std::string bytes;
   char buffer[65536];
   while (true) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    const std::ptrdiff_t n = read_unless_stopped(fd, buffer, sizeof buffer, interrupt_requested);
     if (n < 0 && errno == EINTR && !interrupt_requested()) continue;
     if (n < 0) {
       const int saved = errno;

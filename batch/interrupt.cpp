@@ -1,9 +1,10 @@
 // The signal handlers of the batch commands.
 #include "batch/interrupt.h"
 
-#include <signal.h>
+#include <csignal>
 
 #include "batch/failures.h"
+#include "batch/platform_signals.h"
 
 namespace batch {
 
@@ -26,16 +27,8 @@ static void on_interrupt(int signal_number) {
 }  // namespace
 
 void install_signal_handling() {
-  struct sigaction action {};
-  action.sa_handler = on_interrupt;
-  sigemptyset(&action.sa_mask);
-  // No SA_RESTART: a read of standard input that waits is interrupted, so
-  // that Ctrl-C ends a command still waiting for its matrix.
-  action.sa_flags = 0;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  signal(SIGPIPE, SIG_IGN);
-  signal(SIGXFSZ, SIG_IGN);
+  catch_stop_requests(on_interrupt);
+  ignore_write_signals();
 }
 
 const std::atomic<bool>& interrupt_flag() { return requested; }

@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev python3
   libcli11-dev nlohmann-json3-dev libfmt-dev librsvg2-bin
   r-base-core r-base-dev r-cran-rcpp r-cran-testthat r-cran-jsonlite
-  man-db groff-base dpkg-dev fakeroot file lintian time)
+  man-db groff-base dpkg-dev fakeroot file lintian time
+  g++-mingw-w64-x86-64-posix wine64 make)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
