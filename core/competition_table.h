@@ -15,7 +15,8 @@ namespace core {
 inline constexpr int32_t kFewestSpecies = 2;
 inline constexpr int32_t kMostSpecies = 32;
 // The largest community whose numbers follow the dialogues' own arithmetic;
-// beyond it totals are exact binomials and THETA is carried in long double.
+// beyond it totals are exact binomials and THETA is carried with a 64-bit
+// significand throughout (compute::Extended).
 inline constexpr int32_t kDialogueMostSpecies = 13;
 
 class CompetitionTable {
