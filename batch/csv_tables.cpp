@@ -3,11 +3,14 @@
 
 #include <fmt/format.h>
 
+#include "batch/text_escape.h"
+
 namespace batch {
 
 std::string csv_number(double value) { return fmt::format("{:.17g}", value); }
 
-std::string csv_field(std::string_view text) {
+std::string csv_field(std::string_view raw) {
+  const std::string text = printable_text(raw);
   const bool plain = text.find_first_of(",\"\r\n") == std::string_view::npos &&
                      (text.empty() || (text.front() != ' ' && text.back() != ' '));
   if (plain) return std::string(text);
@@ -19,7 +22,7 @@ std::string csv_field(std::string_view text) {
   return quoted + "\"";
 }
 
-std::string joined_species(const std::vector<int32_t>& path, const std::vector<std::string>& names) {
+std::string joined_species(std::span<const int32_t> path, const std::vector<std::string>& names) {
   std::string joined;
   for (std::size_t i = 0; i < path.size(); ++i) {
     if (i > 0) joined += " > ";

@@ -15,6 +15,7 @@
 #include "batch/interrupt.h"
 #include "batch/platform_files.h"
 #include "batch/platform_signals.h"
+#include "batch/text_escape.h"
 #include "core/arithmetic_fault.h"
 
 namespace batch {
@@ -28,19 +29,27 @@ constexpr std::size_t kLargestSource = 16 * 1024 * 1024;
 }  // namespace
 
 void report(std::string_view program, std::string_view message) {
-  const std::string line = fmt::format("{}: {}\n", program, message);
+  const std::string line = fmt::format("{}: {}\n", program, printable_text(message));
   write_fully(STDERR_FILENO, line);
 }
 
 int guarded_main(std::string_view program, const std::function<int()>& body) {
   use_binary_standard_streams();
   try {
-    return body();
+    const int status = body();
+    // A signal that came too late to stop the run still ends the process,
+    // so that a calling shell loop stops.
+    if (interrupt_requested()) die_of_signal(interrupting_signal());
+    return status;
+  } catch (const BrokenPipe&) {
+    die_of_signal(broken_pipe_signal());
+    return kExitRunFailure;
   } catch (const UsageError& e) {
     report(program, e.what());
     return kExitUsageError;
   } catch (const core::Cancelled&) {
     report(program, "interrupted; nothing was written");
+    die_of_signal(interrupting_signal());
     return interrupted_exit_status();
   } catch (const core::ArithmeticFault& e) {
     report(program, fmt::format("the computation failed: {}", e.what()));
@@ -61,7 +70,11 @@ std::string source_name(const std::string& path) { return path == "-" ? "<stdin>
 
 std::string read_source(const std::string& path) {
   const bool standard_input = path == "-";
-  const int fd = standard_input ? STDIN_FILENO : open_for_reading(path);
+  int fd = STDIN_FILENO;
+  // The open of a FIFO waits for its writer; an interrupt ends the wait.
+  while (!standard_input && (fd = open_for_reading(path)) < 0 && errno == EINTR) {
+    if (interrupt_requested()) throw core::Cancelled();
+  }
   if (fd < 0) throw UsageError(fmt::format("{}: cannot be read: {}", path, std::strerror(errno)));
   std::string bytes;
   char buffer[65536];
@@ -96,10 +109,15 @@ WatchedRun::WatchedRun(std::string_view program, int threads, int32_t iterations
 }
 
 void deliver_outputs(const RunSettings& settings, const std::string& result, const std::string& picture) {
-  std::vector<OutputFile> files;
-  if (!settings.output.empty()) files.push_back({settings.output, result});
-  if (!settings.plot.empty()) files.push_back({settings.plot, picture});
-  deliver(files, settings.output.empty() ? &result : nullptr, &interrupt_flag());
+  deliver_outputs(settings, [&result](OutputStream& out) { out.write(result); }, picture);
+}
+
+void deliver_outputs(const RunSettings& settings, const std::function<void(OutputStream&)>& write_result,
+                     const std::string& picture) {
+  OutputSet outputs(&interrupt_flag());
+  if (!settings.plot.empty()) outputs.add_file(settings.plot).write(picture);
+  write_result(settings.output.empty() ? outputs.add_standard_output() : outputs.add_file(settings.output));
+  outputs.commit();
 }
 
 }  // namespace batch

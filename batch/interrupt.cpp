@@ -1,14 +1,21 @@
-// The signal handlers of the batch commands.
+// The signal handlers of the batch commands and the interruptible waits;
+// what differs between systems is in platform_signals.cpp.
 #include "batch/interrupt.h"
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 #include "batch/failures.h"
 #include "batch/platform_signals.h"
+#include "core/run_control.h"
 
 namespace batch {
 
 namespace {
+
+constexpr int kSliceMilliseconds = 20;
 
 std::atomic<bool> requested{false};
 std::atomic<int> first_signal{0};
@@ -24,6 +31,10 @@ static void on_interrupt(int signal_number) {
 }
 }
 
+void throw_if_interrupted() {
+  if (requested.load()) throw core::Cancelled();
+}
+
 }  // namespace
 
 void install_signal_handling() {
@@ -33,6 +44,30 @@ void install_signal_handling() {
 
 const std::atomic<bool>& interrupt_flag() { return requested; }
 
-int interrupted_exit_status() { return first_signal.load() == SIGTERM ? kExitTerminated : kExitInterrupted; }
+int interrupting_signal() {
+  const int seen = first_signal.load();
+  return seen != 0 ? seen : SIGINT;
+}
+
+int interrupted_exit_status() { return 128 + interrupting_signal(); }
+
+int broken_pipe_signal() { return kBrokenPipeSignal; }
+
+void die_of_signal(int signal_number) { exit_as_signalled(signal_number); }
+
+bool wait_until_writable(int fd) {
+  while (true) {
+    throw_if_interrupted();
+    const int ready = wait_writable(fd, kSliceMilliseconds);
+    if (ready > 0) return true;  // writable, or an error the write will name
+    if (ready < 0 && errno != EINTR) return false;
+  }
+}
+
+void pause_a_slice() {
+  throw_if_interrupted();
+  std::this_thread::sleep_for(std::chrono::milliseconds(kSliceMilliseconds));
+  throw_if_interrupted();
+}
 
 }  // namespace batch

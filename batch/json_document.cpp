@@ -3,6 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 #include "batch/csv_tables.h"
 #include "batch/version.h"
 
@@ -64,7 +66,7 @@ std::string kadris_json(const core::PathAnalysis& analysis, const MatrixInput& m
         {"seed", analysis.seed},
         {"threads", analysis.threads}}},
       {"paths_found", analysis.paths_found},
-      {"paths_listed", analysis.paths.size()},
+      {"paths_listed", std::min<uint64_t>(static_cast<uint64_t>(analysis.paths_found), max_paths)},
       {"max_paths", max_paths},
       {"listing_complete", analysis.listing_complete},
       {"summary", std::move(summary)},

@@ -11,15 +11,16 @@
 
 #include "batch/csv_tables.h"
 #include "batch/failures.h"
+#include "batch/fill_check.h"
 #include "batch/front_end.h"
 #include "batch/interrupt.h"
 #include "batch/json_document.h"
+#include "batch/listing_stream.h"
 #include "batch/matrix_reader.h"
 #include "batch/number_options.h"
 #include "batch/run_options.h"
 #include "batch/svg_plot.h"
 #include "core/path_analysis.h"
-#include "kadris/result_report.h"
 
 namespace {
 
@@ -49,25 +50,28 @@ batch::MatrixInput read_matrix_source(const std::string& path) {
   }
 }
 
-std::string result_text(batch::Format format, Table table, const core::PathAnalysis& analysis,
-                        const batch::MatrixInput& matrix, const std::string& source, std::size_t max_paths) {
+// Whether the result holds the listing of the paths.
+bool lists_paths(batch::Format format, Table table) { return format != batch::Format::csv || table == Table::paths; }
+
+void write_result(batch::OutputStream& out, batch::Format format, Table table, const core::PathAnalysis& analysis,
+                  const batch::MatrixInput& matrix, const std::string& source, const batch::Listing& listing) {
   switch (format) {
     case batch::Format::text:
-      return kadris::result_file_text(analysis);
+      return batch::write_result_text(out, analysis, listing);
     case batch::Format::json:
-      return batch::kadris_json(analysis, matrix, source, max_paths);
+      return batch::write_kadris_json(out, analysis, matrix, source, listing);
     case batch::Format::csv:
       break;
   }
   switch (table) {
     case Table::null:
-      return batch::kadris_null_csv(analysis);
+      return out.write(batch::kadris_null_csv(analysis));
     case Table::paths:
-      return batch::kadris_paths_csv(analysis, matrix.names);
+      return batch::write_paths_csv(out, analysis, matrix.names, listing);
     case Table::summary:
       break;
   }
-  return batch::kadris_summary_csv(analysis);
+  out.write(batch::kadris_summary_csv(analysis));
 }
 
 int run(int argc, char** argv) {
@@ -83,7 +87,8 @@ int run(int argc, char** argv) {
       ->type_name("TABLE");
   std::string max_paths_text = kDefaultListedPaths;
   app.add_option("--max-paths", max_paths_text,
-                 fmt::format("observed paths listed at most, {} or more (default {}); the counts are always complete",
+                 fmt::format("observed paths listed at most, 0 (none) or {} or more (default {}); the counts are always "
+                             "complete",
                              kFewestListedPaths, kDefaultListedPaths))
       ->type_name("N");
   std::string matrix_path;
@@ -94,26 +99,31 @@ int run(int argc, char** argv) {
   const batch::RunSettings settings = batch::resolve_run_options(options);
   const Table table = table_named(table_text);
   const auto max_paths = static_cast<std::size_t>(
-      batch::read_whole_number(max_paths_text, kFewestListedPaths, INT64_MAX, "--max-paths"));
+      batch::read_zero_or_whole_number(max_paths_text, kFewestListedPaths, INT64_MAX, "--max-paths", "no listing"));
+  batch::check_files_apart({{"", matrix_path}}, batch::named_outputs(settings));
   const batch::MatrixInput matrix = read_matrix_source(matrix_path);
   const std::string source = batch::source_name(matrix_path);
+  if (const auto warning = batch::check_fill(matrix.table, source)) batch::report(kProgram, *warning);
 
+  // The paths are listed while the result is written, not kept.
   core::PathAnalysis analysis;
   {
     batch::WatchedRun watched(kProgram, settings.threads, settings.iterations);
-    analysis = core::analyse_paths(matrix.table, settings.iterations, settings.seed, watched.control(), max_paths);
+    analysis = core::analyse_paths(matrix.table, settings.iterations, settings.seed, watched.control(), 0);
     watched.done();
   }
-  if (!analysis.listing_complete) {
-    batch::report(kProgram, fmt::format("warning: {} paths found, only the first {} are listed (--max-paths){}",
-                                        analysis.paths_found, analysis.paths.size(),
-                                        settings.format == batch::Format::text
-                                            ? "; the text is not the dialogue's result file"
-                                            : ""));
+  const batch::Listing listing{&matrix.table, max_paths, &batch::interrupt_flag()};
+  analysis.listing_complete = listing.complete(analysis.paths_found);
+  if (lists_paths(settings.format, table)) {
+    for (const std::string& line : batch::listing_notices(settings.format, analysis, matrix.names, listing)) {
+      batch::report(kProgram, line);
+    }
   }
-  const std::string result = result_text(settings.format, table, analysis, matrix, source, max_paths);
   const std::string picture = settings.plot.empty() ? std::string() : batch::kadris_plot(analysis, source);
-  batch::deliver_outputs(settings, result, picture);
+  batch::deliver_outputs(
+      settings,
+      [&](batch::OutputStream& out) { write_result(out, settings.format, table, analysis, matrix, source, listing); },
+      picture);
   return batch::kExitSuccess;
 }
 

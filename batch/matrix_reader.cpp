@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "batch/decimal_text.h"
+#include "batch/text_escape.h"
 
 namespace batch {
 
@@ -84,33 +85,6 @@ std::vector<Line> split_lines(std::string_view text) {
   return lines;
 }
 
-// The length of the UTF-8 sequence starting at `i`, or 0 when it is malformed
-// (overlong forms, surrogates and values above U+10FFFF included).
-std::size_t utf8_sequence(std::string_view s, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char b0 = byte(i);
-  if (b0 < 0x80) return 1;
-  std::size_t length = 0;
-  uint32_t lowest = 0;
-  uint32_t value = 0;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    length = 2, lowest = 0x80, value = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    length = 3, lowest = 0x800, value = b0 & 0x0F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    length = 4, lowest = 0x10000, value = b0 & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + length > s.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    if (!is_continuation(byte(i + k))) return 0;
-    value = (value << 6) | (byte(i + k) & 0x3F);
-  }
-  if (value < lowest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-  return length;
-}
-
 void check_characters(const Line& line) {
   const std::string_view s = line.text;
   for (std::size_t i = 0; i < s.size();) {
@@ -119,7 +93,7 @@ void check_characters(const Line& line) {
       throw MatrixError(line.number, column_of(s, i),
                         "expected text, found the control character " + std::to_string(b));
     }
-    const std::size_t length = utf8_sequence(s, i);
+    const std::size_t length = utf8_sequence_length(s, i);
     if (length == 0) {
       throw MatrixError(line.number, column_of(s, i), "expected UTF-8 text, found a byte that is not (save the file as UTF-8)");
     }

@@ -3,12 +3,14 @@
 #include "batch/platform_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 
 #if defined(_WIN32)
@@ -32,6 +34,47 @@ bool replace_file(const std::string& from, const std::string& to) {
 }
 
 int process_id() { return static_cast<int>(::getpid()); }
+
+const std::size_t kPipePiece = PIPE_BUF;
+
+int open_device(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return fd;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
+bool keep_permissions_of(const std::string& old_file, int fd) {
+  struct stat old {};
+  if (::stat(old_file.c_str(), &old) != 0) return true;
+  // The owner and group first: changing them may clear set-id bits.
+  if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)!::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+  return ::fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+namespace {
+FileIdentity identity(const struct stat& info) {
+  return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+}  // namespace
+
+std::optional<FileIdentity> identity_of(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return identity(info);
+}
+
+std::optional<FileIdentity> identity_of_regular_file(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return identity(info);
+}
+
+std::size_t longest_name_in(const std::string& folder) {
+  const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  return limit > 0 ? static_cast<std::size_t>(limit) : 255;
+}
 
 bool is_device_name(std::string_view path) { return path.starts_with("/dev/"); }
 
@@ -61,6 +104,39 @@ bool replace_file(const std::string& from, const std::string& to) {
 }
 
 int process_id() { return _getpid(); }
+
+const std::size_t kPipePiece = 64 * 1024;
+
+int open_device(const std::string& path) { return open_for_appending(path); }
+
+bool keep_permissions_of(const std::string&, int) { return true; }
+
+namespace {
+std::optional<FileIdentity> identity_of_handle(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(handle, &info)) return std::nullopt;
+  return FileIdentity{info.dwVolumeSerialNumber, (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+}  // namespace
+
+std::optional<FileIdentity> identity_of(const std::string& path) {
+  // Opened for nothing but its information; a folder needs backup semantics.
+  const HANDLE handle = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  const std::optional<FileIdentity> found = identity_of_handle(handle);
+  CloseHandle(handle);
+  return found;
+}
+
+std::optional<FileIdentity> identity_of_regular_file(int fd) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) return std::nullopt;
+  return identity_of_handle(handle);
+}
+
+// NTFS, FAT and ReFS all take names of up to 255 characters.
+std::size_t longest_name_in(const std::string&) { return 255; }
 
 bool is_device_name(std::string_view path) {
   if (path.starts_with("\\\\.\\") || path.starts_with("\\\\?\\") || path.starts_with("//./")) return true;

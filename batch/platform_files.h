@@ -13,6 +13,9 @@
 //   LPT1-9, with or without an extension) and names under \\.\ or \\?\.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +36,39 @@ int create_new_file(const std::string& path);
 
 // Opens the existing `path` for writing at its end (a device, a pipe).
 int open_for_appending(const std::string& path);
+
+// Opens the device, FIFO or socket `path` for writing at its end without
+// waiting for a reader: -1 with errno ENXIO when a FIFO has none yet (POSIX;
+// the caller tries again), else as open_for_appending.
+int open_device(const std::string& path);
+
+// Gives the new file `fd` the permission bits of `old_file` (and, where the
+// process may set them, its owner and group), so that a replaced output
+// keeps them; nothing when it is not there, nor on Windows, where the new
+// file takes the permissions its folder gives. False with errno.
+bool keep_permissions_of(const std::string& old_file, int fd);
+
+// What makes a file the same file under any of its names (hard links too):
+// device and inode on POSIX; volume serial number and file index on Windows,
+// whose C runtime has no inodes.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+};
+
+// The identity of the file `path` leads to (links followed), if it exists.
+std::optional<FileIdentity> identity_of(const std::string& path);
+
+// The identity of the file open as `fd`, if it is a regular file.
+std::optional<FileIdentity> identity_of_regular_file(int fd);
+
+// The most bytes one write may hand a pipe that has just said it takes a
+// write, so that the write does not wait: PIPE_BUF on POSIX; on Windows,
+// where the write waits anyway, a block.
+extern const std::size_t kPipePiece;
+
+// The longest name a file in `folder` may have.
+std::size_t longest_name_in(const std::string& folder);
 
 // Hands what the system holds of `fd` to the disk; false with errno.
 bool flush_to_disk(int fd);

@@ -8,7 +8,10 @@
 #include <csignal>
 #include <cstdlib>
 
-#if defined(_WIN32)
+#if !defined(_WIN32)
+#include <poll.h>
+#include <pthread.h>
+#else
 #include <io.h>
 #include <windows.h>
 
@@ -48,12 +51,19 @@ std::ptrdiff_t read_unless_stopped(int fd, char* buffer, std::size_t size, bool 
   return ::read(fd, buffer, size);
 }
 
-[[noreturn]] void die_of_signal(int signal_number) {
+int wait_writable(int fd, int milliseconds) {
+  pollfd watched{fd, POLLOUT, 0};
+  return ::poll(&watched, 1, milliseconds);
+}
+
+const int kBrokenPipeSignal = SIGPIPE;
+
+[[noreturn]] void exit_as_signalled(int signal_number) {
   std::signal(signal_number, SIG_DFL);
   sigset_t only;
   sigemptyset(&only);
   sigaddset(&only, signal_number);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
   std::raise(signal_number);
   std::_Exit(128 + signal_number);
 }
@@ -140,7 +150,11 @@ std::ptrdiff_t read_unless_stopped(int fd, char* buffer, std::size_t size, bool 
   return pending->count;
 }
 
-[[noreturn]] void die_of_signal(int signal_number) { std::_Exit(128 + signal_number); }
+int wait_writable(int, int) { return 1; }
+
+const int kBrokenPipeSignal = 13;
+
+[[noreturn]] void exit_as_signalled(int signal_number) { std::_Exit(128 + signal_number); }
 
 #endif
 

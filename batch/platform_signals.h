@@ -28,9 +28,19 @@ void ignore_write_signals();
 // EINTR. Otherwise the count, 0 at the end, or -1 with errno.
 std::ptrdiff_t read_unless_stopped(int fd, char* buffer, std::size_t size, bool (*stopped)());
 
+// Waits at most `milliseconds` until `fd` takes a write: more than 0 when it
+// does (or has an error that the write will name), 0 when the time is up,
+// -1 with errno. Windows cannot ask this of a pipe or a device: there it is
+// always more than 0, and a write that cannot go on waits in the write.
+int wait_writable(int fd, int milliseconds);
+
+// The number of SIGPIPE (13 on Windows, which has no such signal), for the
+// end of a command whose reader has gone.
+extern const int kBrokenPipeSignal;
+
 // Ends the process as `signal_number` ends it: POSIX raises the signal with
 // its default action; Windows, which has no such death, exits with 128 plus
 // the number, the status a POSIX shell shows for it.
-[[noreturn]] void die_of_signal(int signal_number);
+[[noreturn]] void exit_as_signalled(int signal_number);
 
 }  // namespace batch

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "batch/csv_tables.h"
+#include "batch/text_escape.h"
 
 namespace batch {
 
@@ -208,7 +209,7 @@ std::vector<std::string> wrapped(std::string_view text, std::size_t width) {
 
 std::string xml_escaped(std::string_view text) {
   std::string escaped;
-  for (char c : text) {
+  for (char c : printable_text(text)) {
     switch (c) {
       case '&': escaped += "&amp;"; break;
       case '<': escaped += "&lt;"; break;

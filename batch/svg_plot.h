@@ -58,7 +58,8 @@ std::vector<std::string> wrapped(std::string_view text, std::size_t width);
 // a grid of up to three columns.
 std::string panel_grid_svg(std::string_view title, std::string_view legend, const std::vector<Panel>& panels);
 
-// Text with &, <, > and quotes escaped for XML.
+// Text with &, <, > and quotes escaped for XML, after printable_text: the
+// picture is well-formed whatever bytes a file or species name holds.
 std::string xml_escaped(std::string_view text);
 
 // kadris-batch: one panel per path length, the null distribution as bars,

@@ -53,6 +53,26 @@ std::vector<int64_t> search_observed_paths(const CompetitionTable& table, const 
   });
 }
 
+bool list_observed_paths(const CompetitionTable& table, std::size_t most, const PathListener& listen,
+                         const RunControl& control) {
+  const int32_t n = table.species();
+  require_species(n);
+  return with_width(n, [&](auto width) {
+    using Width = decltype(width);
+    const auto matrix = to_matrix<typename Width::MatrixType>(table);
+    std::size_t listed = 0;
+    // The listing stops at the path after the last one kept, which tells a
+    // listing cut short from one that just fits.
+    return compute::list_paths(matrix, n, [&](const auto& order, int32_t k) {
+      if (listed == most) return false;
+      if (listed % 4096 == 4095) look_at(control);
+      ++listed;
+      listen(std::span<const int32_t>(order.data(), static_cast<std::size_t>(k)));
+      return true;
+    });
+  });
+}
+
 ObservedPaths observe_paths(const CompetitionTable& table, std::size_t max_listed, const RunControl& control) {
   const int32_t n = table.species();
   require_species(n);
@@ -63,16 +83,12 @@ ObservedPaths observe_paths(const CompetitionTable& table, std::size_t max_liste
     typename Width::CountsType m{};
     count_paths_watched(matrix, n, m, control);
     observed.counts.assign(m.begin(), m.begin() + (n - 1));
-    for (const auto count : observed.counts) observed.found += count;
-    // The listing stops at the path after the last one kept, which tells a
-    // listing cut short from one that just fits.
-    observed.complete = compute::list_paths(matrix, n, [&](const auto& order, int32_t k) {
-      if (observed.paths.size() == max_listed) return false;
-      if (observed.paths.size() % 4096 == 4095) look_at(control);
-      observed.paths.emplace_back(order.begin(), order.begin() + k);
-      return true;
-    });
   });
+  for (const auto count : observed.counts) observed.found += count;
+  observed.complete = list_observed_paths(
+      table, max_listed,
+      [&observed](std::span<const int32_t> order) { observed.paths.emplace_back(order.begin(), order.end()); },
+      control);
   return observed;
 }
 

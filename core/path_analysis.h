@@ -45,6 +45,14 @@ std::vector<int64_t> search_observed_paths(const CompetitionTable& table, const 
 // control's flag and poll are looked at while it counts and lists (a complete
 // hierarchy of 32 species holds 2^32 - 33 paths): throws Cancelled, or what
 // the poll throws.
+// Hands the paths to `listen` in the order of the search, up to `most` of
+// them, looking at the control's flag and poll every few thousand paths
+// (throws Cancelled, or what the poll or the listener throws). Returns
+// whether every path was handed over. Nothing is kept: a listing of any
+// length costs no memory of its own.
+bool list_observed_paths(const CompetitionTable& table, std::size_t most, const PathListener& listen,
+                         const RunControl& control = {});
+
 struct ObservedPaths {
   std::vector<int64_t> counts;             // M(L) at [L-1]
   int64_t found = 0;                       // the sum of the counts

@@ -146,6 +146,16 @@ def as_float32(x):
     return struct.unpack("<f", struct.pack("<f", x))[0]
 
 
+def diagonal_warning(rows, source="m.csv"):
+    """The line the batch command writes for ones on the diagonal, which count in the fill."""
+    ones = sum(1 for i, row in enumerate(rows) if row[i])
+    if ones == 0:
+        return b""
+    counted = "the 1 on the diagonal counts" if ones == 1 else "the %d ones on the diagonal count" % ones
+    return ("kadris-batch: warning: %s: %s in the fill fraction, as the dialogue counts %s\n"
+            % (source, counted, "it" if ones == 1 else "them")).encode()
+
+
 class KadrisBatch(ScratchDirectories, unittest.TestCase):
     scratch_prefix = "e2e-batch-"
 
@@ -166,7 +176,7 @@ class KadrisBatch(ScratchDirectories, unittest.TestCase):
                     f.write(matrix_file(rows, names))
                 base = [batch("kadris-batch"), "--iterations", str(iterations)]
                 status, out, err = run(base + ["--output", "result.txt", "m.csv"], work)
-                self.assertEqual((status, out, err), (0, b"", b""))
+                self.assertEqual((status, out, err), (0, b"", diagonal_warning(rows)))
                 self.assertEqual(read_file(os.path.join(work, "result.txt")), expected)
                 self.assertEqual(sorted(os.listdir(work)), ["m.csv", "result.txt"])
                 # Standard output, the matrix from standard input, one thread.
@@ -184,7 +194,7 @@ class KadrisBatch(ScratchDirectories, unittest.TestCase):
                 for form in (["--format", "text"], ["--format", "json"], ["--format", "csv"],
                              ["--format", "csv", "--table", "null"], ["--format", "csv", "--table", "paths"]):
                     status, out, err = run(base + form, work)
-                    self.assertEqual((status, err), (0, b""), form)
+                    self.assertEqual((status, err), (0, diagonal_warning(rows)), form)
                     outputs[" ".join(form)] = out
                 self.check_agreement(rows, names or [str(i + 1) for i in range(len(rows))], iterations, outputs)
 

@@ -230,6 +230,30 @@ class WineBatchCommands(ScratchDirectories, unittest.TestCase):
         self.assertEqual((runs[3].files["out.txt"], runs[3].files["p.svg"]), (old["out.txt"], old["p.svg"]))
         self.assertEqual(runs[3].status, 2)
 
+    def test_one_file_under_two_spellings_is_refused(self):
+        # Windows names are one file whatever the case of their letters and
+        # whether they are written Z:\... or /...; the matrix is kept.
+        matrix = csv_text(hierarchy(4)).encode()
+        folder = self.folder_with({"m.csv": matrix})
+        out = os.path.join(folder, "r.txt")
+        cases = [
+            ("--plot in other letters", ["--output", "r.txt", "--plot", "R.TXT", "m.csv"],
+             rb"kadris-batch: --plot R\.TXT: expected a file other than the --output file\n"),
+            ("a Windows and a Unix spelling", ["--output", windows_path(out), "--plot", out, "m.csv"],
+             rb"kadris-batch: --plot /\S+/r\.txt: expected a file other than the --output file\n"),
+            ("the output over the matrix", ["--output", windows_path(os.path.join(folder, "M.csv")), "m.csv"],
+             rb"kadris-batch: --output Z:\\\S+\\M\.csv: expected a file other than the matrix file m\.csv\n"),
+            ("a folder that is not there", ["--output", "nowhere\\r.txt", "m.csv"],
+             rb"kadris-batch: --output nowhere\\r\.txt: the folder nowhere cannot be used: No such file"),
+        ]
+        runs = in_parallel([lambda args=args: Run([windows("kadris-batch"), "--iterations", "10"] + args, folder)
+                            for _, args, _ in cases])
+        for (what, _, message), run in zip(cases, runs):
+            with self.subTest(what):
+                self.assertEqual(run.status, 2, visible(run.stderr))
+                self.assertRegex(run.stderr, message)
+                self.assertEqual(run.files, {"m.csv": matrix})
+
     def test_standard_input_and_refused_input(self):
         good = csv_text(scattered(7, 9, 0.4)).encode()
         cases = [
