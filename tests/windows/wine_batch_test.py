@@ -6,8 +6,9 @@ For a table of matrices of 2 to 32 species (and of veltor's species counts)
 every output, text, CSV (each table), JSON and SVG, must be the Linux bytes,
 with one thread and with several; then paths given the Windows way (Z:\\...)
 and the Unix way, an existing output replaced, the matrix on standard input,
-the messages of refused input, and Ctrl-C during a run and during the wait
-for standard input. The Windows programs are started through PROGRAM_RUNNER
+the messages of refused input, one file under two spellings, and Ctrl-C
+during a run and during the wait for standard input; and the table of cases
+that every platform is compared on (tests/platform/same_bytes.py). The Windows programs are started through PROGRAM_RUNNER
 (e2e_support), normally "wine64", in a scratch wine prefix made here.
 
 Usage: wine_batch_test.py <Linux build directory> <Windows build directory>
@@ -16,6 +17,7 @@ import concurrent.futures
 import json
 import os
 import random
+import shlex
 import shutil
 import signal
 import subprocess
@@ -171,6 +173,25 @@ class WineBatchCommands(ScratchDirectories, unittest.TestCase):
         # The table holds every format and both ends of the species range.
         self.assertTrue(any(b"<svg" in r.files.get("null.svg", b"") for r in runs))
         self.assertTrue(any(b"\r\n" in r.files.get("result.txt", b"") for r in runs))
+
+    def test_the_table_of_platforms_is_the_linux_bytes(self):
+        # The table every platform is compared on (tests/platform): seeds,
+        # fills from sparse to dense, up to a million iterations. It starts
+        # the programs of a folder of the build's layout; here each is a
+        # script that starts the .exe through PROGRAM_RUNNER.
+        emulated = self.fresh_dir()
+        os.mkdir(os.path.join(emulated, "batch"))
+        for name in ("kadris-batch", "veltor-batch"):
+            script = os.path.join(emulated, "batch", name)
+            with open(script, "w") as f:
+                f.write("#!/bin/sh\nexec %s \"$@\"\n" % " ".join(shlex.quote(w) for w in RUNNER + [windows(name)]))
+            os.chmod(script, 0o755)
+        table = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "platform", "same_bytes.py")
+        proc = subprocess.run([sys.executable, table, LINUX, emulated, "--batch-only", "--jobs", str(PARALLEL)],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=1200)
+        report = proc.stdout.decode(errors="replace")
+        self.assertEqual(proc.returncode, 0, report)
+        self.assertRegex(report, r"(^|\n)\d{3,} passed, 0 failed\n$")
 
     def test_windows_and_unix_paths(self):
         matrix = csv_text(scattered(8, 2, 0.5)).encode()
