@@ -161,7 +161,7 @@ class OutputSet::Output : public OutputStream {
         if (!wait_until_writable(fd_)) fail();
         piece = std::min<std::size_t>(piece, kPipePiece);
       }
-      const ssize_t n = ::write(fd_, bytes.data() + done, piece);
+      const std::ptrdiff_t n = write_some(fd_, bytes.data() + done, piece);
       if (n < 0) {
         if (errno == EINTR || errno == EAGAIN) {
           throw_if(cancel_);

@@ -27,6 +27,8 @@ void use_binary_standard_streams() {}
 
 int private_open_flags() { return O_CLOEXEC; }
 
+std::ptrdiff_t write_some(int fd, const char* bytes, std::size_t size) { return ::write(fd, bytes, size); }
+
 bool flush_to_disk(int fd) { return ::fsync(fd) == 0; }
 
 bool replace_file(const std::string& from, const std::string& to) {
@@ -87,6 +89,15 @@ void use_binary_standard_streams() {
 }
 
 int private_open_flags() { return O_BINARY | O_NOINHERIT; }
+
+std::ptrdiff_t write_some(int fd, const char* bytes, std::size_t size) {
+  const int n = ::write(fd, bytes, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
+  if (n < 0) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED) errno = EPIPE;
+  }
+  return n;
+}
 
 bool flush_to_disk(int fd) { return _commit(fd) == 0; }
 

@@ -70,6 +70,11 @@ extern const std::size_t kPipePiece;
 // The longest name a file in `folder` may have.
 std::size_t longest_name_in(const std::string& folder);
 
+// Writes at most `size` bytes to `fd`: the count written, or -1 with errno,
+// EPIPE when `fd` is a pipe whose reader has gone (which Windows' runtimes
+// report as EINVAL).
+std::ptrdiff_t write_some(int fd, const char* bytes, std::size_t size);
+
 // Hands what the system holds of `fd` to the disk; false with errno.
 bool flush_to_disk(int fd);
 

@@ -305,6 +305,28 @@ class WineBatchCommands(ScratchDirectories, unittest.TestCase):
                     self.assertRegex(windows_run.stderr, rb"^(kadris|veltor)-batch: [^\n]+\n$")
                     self.assertEqual(windows_run.files, {})
 
+    def test_a_reader_that_goes_ends_the_command_silently(self):
+        # Linux dies of SIGPIPE; Windows, which has none, exits with the
+        # status a shell shows for it. Standard error is the same.
+        matrix = csv_text(hierarchy(18)).encode()
+
+        def head(argv):
+            folder = self.folder_with({"m.csv": matrix})
+            proc = subprocess.Popen(argv + ["--iterations", "10", "--format", "csv", "--table", "paths", "m.csv"],
+                                    cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            first = proc.stdout.read(100)
+            proc.stdout.close()
+            stderr = proc.stderr.read()
+            proc.stderr.close()
+            return proc.wait(timeout=60), first, stderr, sorted(os.listdir(folder))
+
+        linux_end, windows_end = in_parallel([lambda: head([linux("kadris-batch")]),
+                                              lambda: head([windows("kadris-batch")])])
+        self.assertEqual(linux_end[0], -signal.SIGPIPE)
+        self.assertEqual(windows_end[0], 128 + signal.SIGPIPE)
+        self.assertEqual(windows_end[1:], linux_end[1:])
+        self.assertTrue(windows_end[1].startswith(b"PATH,LENGTH,SPECIES,LISTING_COMPLETE\n"))
+
     def test_ctrl_c_stops_a_run_and_leaves_nothing(self):
         # wine turns SIGINT into the console's Ctrl-C event.
         folder = self.folder_with({"loops.txt": b"kept"})
