@@ -16,6 +16,7 @@
 #include "batch/interrupt.h"
 #include "batch/output_paths.h"
 #include "batch/platform_files.h"
+#include "batch/platform_signals.h"
 #include "core/run_control.h"
 
 namespace batch {
@@ -45,6 +46,11 @@ std::string temporary_name(const std::string& target, int counter) {
 void throw_if(const std::atomic<bool>* cancel) {
   if (cancel != nullptr && cancel->load()) throw core::Cancelled();
 }
+
+// A destination opened non-blocking (node's pipes for a WebAssembly build,
+// or a shell that left O_NONBLOCK on a shared descriptor) takes no more for
+// the moment: wait until it does. For messages, which no interrupt stops.
+void wait_for_room(int fd) { (void)wait_ready(fd, true, 20); }
 
 }  // namespace
 
@@ -163,7 +169,11 @@ class OutputSet::Output : public OutputStream {
       }
       const std::ptrdiff_t n = write_some(fd_, bytes.data() + done, piece);
       if (n < 0) {
-        if (errno == EINTR || errno == EAGAIN) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+          if (!wait_until_writable(fd_)) fail();
+          continue;
+        }
+        if (errno == EINTR) {
           throw_if(cancel_);
           continue;
         }
@@ -237,6 +247,10 @@ bool write_fully(int fd, std::string_view data) {
     const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        wait_for_room(fd);
+        continue;
+      }
       return false;
     }
     if (n == 0) {

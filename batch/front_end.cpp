@@ -79,6 +79,12 @@ std::string read_source(const std::string& path) {
   std::string bytes;
   char buffer[65536];
   while (true) {
+    // A pipe or a terminal may keep the read waiting: the wait looks at the
+    // interrupt flag every slice (and ends the command through Cancelled);
+    // should the wait itself fail, the read names the fault. (Where the
+    // system cannot say whether a read would wait, the read itself is left
+    // for the flag to end.)
+    (void)wait_until_readable(fd);
     const std::ptrdiff_t n = read_unless_stopped(fd, buffer, sizeof buffer, interrupt_requested);
     if (n < 0 && errno == EINTR && !interrupt_requested()) continue;
     if (n < 0) {

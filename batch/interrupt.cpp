@@ -55,14 +55,26 @@ int broken_pipe_signal() { return kBrokenPipeSignal; }
 
 void die_of_signal(int signal_number) { exit_as_signalled(signal_number); }
 
-bool wait_until_writable(int fd) {
+namespace {
+
+// Polls `fd` for `events` in slices until it is ready, looking at the flag
+// between the slices.
+enum class Readiness { readable, writable };
+
+bool wait_until(int fd, Readiness events) {
   while (true) {
     throw_if_interrupted();
-    const int ready = wait_writable(fd, kSliceMilliseconds);
-    if (ready > 0) return true;  // writable, or an error the write will name
+    const int ready = wait_ready(fd, events == Readiness::writable, kSliceMilliseconds);
+    if (ready > 0) return true;  // ready, or an error the call will name
     if (ready < 0 && errno != EINTR) return false;
   }
 }
+
+}  // namespace
+
+bool wait_until_writable(int fd) { return wait_until(fd, Readiness::writable); }
+
+bool wait_until_readable(int fd) { return wait_until(fd, Readiness::readable); }
 
 void pause_a_slice() {
   throw_if_interrupted();

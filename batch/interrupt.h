@@ -44,6 +44,9 @@ int broken_pipe_signal();
 // fails (errno set).
 bool wait_until_writable(int fd);
 
+// The same for a read: waits until `fd` has something to read (or its end).
+bool wait_until_readable(int fd);
+
 // Sleeps for a slice of the same length, throwing core::Cancelled once the
 // flag is set; for an open that must be tried again.
 void pause_a_slice();

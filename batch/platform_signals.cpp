@@ -9,8 +9,12 @@
 #include <cstdlib>
 
 #if !defined(_WIN32)
+#if !defined(__EMSCRIPTEN__)
 #include <poll.h>
+#endif
 #include <pthread.h>
+#include <chrono>
+#include <thread>
 #else
 #include <io.h>
 #include <windows.h>
@@ -51,10 +55,19 @@ std::ptrdiff_t read_unless_stopped(int fd, char* buffer, std::size_t size, bool 
   return ::read(fd, buffer, size);
 }
 
-int wait_writable(int fd, int milliseconds) {
-  pollfd watched{fd, POLLOUT, 0};
+#if !defined(__EMSCRIPTEN__)
+int wait_ready(int fd, bool writing, int milliseconds) {
+  pollfd watched{fd, static_cast<short>(writing ? POLLOUT : POLLIN), 0};
   return ::poll(&watched, 1, milliseconds);
 }
+#else
+// No poll in WebAssembly: a short sleep before a write, after which it is
+// tried again; a read goes ahead and waits in node.
+int wait_ready(int, bool writing, int milliseconds) {
+  if (writing) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  return 1;
+}
+#endif
 
 const int kBrokenPipeSignal = SIGPIPE;
 
@@ -150,7 +163,7 @@ std::ptrdiff_t read_unless_stopped(int fd, char* buffer, std::size_t size, bool 
   return pending->count;
 }
 
-int wait_writable(int, int) { return 1; }
+int wait_ready(int, bool, int) { return 1; }
 
 const int kBrokenPipeSignal = 13;
 

@@ -28,11 +28,13 @@ void ignore_write_signals();
 // EINTR. Otherwise the count, 0 at the end, or -1 with errno.
 std::ptrdiff_t read_unless_stopped(int fd, char* buffer, std::size_t size, bool (*stopped)());
 
-// Waits at most `milliseconds` until `fd` takes a write: more than 0 when it
-// does (or has an error that the write will name), 0 when the time is up,
-// -1 with errno. Windows cannot ask this of a pipe or a device: there it is
-// always more than 0, and a write that cannot go on waits in the write.
-int wait_writable(int fd, int milliseconds);
+// Waits at most `milliseconds` until `fd` takes a write (`writing`) or has
+// something to read: more than 0 when it does (or has an error that the call
+// will name), 0 when the time is up, -1 with errno. Windows cannot ask this
+// of a pipe or a device, nor WebAssembly of anything: there it is always
+// more than 0 (WebAssembly after a sleep before a write), a write that
+// cannot go on waits in the write, and a read in read_unless_stopped.
+int wait_ready(int fd, bool writing, int milliseconds);
 
 // The number of SIGPIPE (13 on Windows, which has no such signal), for the
 // end of a command whose reader has gone.

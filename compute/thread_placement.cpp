@@ -4,7 +4,7 @@
 
 #include <system_error>
 
-#if defined(__linux__)
+#if defined(__GLIBC__)
 #include <pthread.h>
 #include <sched.h>
 #else
@@ -13,7 +13,7 @@
 
 namespace compute {
 
-#if defined(__linux__)
+#if defined(__GLIBC__)
 
 namespace {
 

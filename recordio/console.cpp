@@ -6,11 +6,12 @@
 
 #include "recordio/platform_signals.h"
 #include "recordio/program_end.h"
+#include "recordio/terminal.h"
 
 namespace recordio {
 
 Console::Console(int input_fd, int output_fd)
-    : input_fd_(input_fd), output_fd_(output_fd), input_is_terminal_(::isatty(input_fd) == 1) {}
+    : input_fd_(input_fd), output_fd_(output_fd), input_is_terminal_(is_terminal(input_fd)) {}
 
 void Console::show(std::string_view bytes) {
   // A screen that has gone away (a closed pipe) is no reason to lose the result

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <unistd.h>
 
-#if defined(__linux__)
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <poll.h>
 #include <pthread.h>
 #endif
@@ -33,7 +33,7 @@ void ignore_broken_pipes() {}
 
 #endif
 
-#if defined(__linux__)  // ppoll: the signals let through only inside the wait
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)  // ppoll: the signals let through only inside the wait
 
 std::ptrdiff_t read_unless_ended(int fd, char* buffer, std::size_t size, bool (*arrived)()) {
   sigset_t block, previous;
@@ -55,7 +55,7 @@ std::ptrdiff_t read_unless_ended(int fd, char* buffer, std::size_t size, bool (*
   return n;
 }
 
-#else  // a plain read, asked after a look at the flag
+#else  // a plain read, asked after a look at the flag (no signal reaches WebAssembly)
 
 std::ptrdiff_t read_unless_ended(int fd, char* buffer, std::size_t size, bool (*arrived)()) {
   if (arrived()) {
