@@ -275,6 +275,23 @@ class WineBatchCommands(ScratchDirectories, unittest.TestCase):
                 self.assertRegex(run.stderr, message)
                 self.assertEqual(run.files, {"m.csv": matrix})
 
+    def test_device_names_are_written_directly(self):
+        # NUL stands for a device in every folder, with any extension and in
+        # any case, as /dev/null does on Linux; nothing is made beside it.
+        matrix = csv_text(hierarchy(3)).encode()
+        names = ["NUL", "nul.txt", "Nul.svg"]
+        runs = in_parallel([lambda name=name: Run([windows("kadris-batch"), "--iterations", "20", "--output", name,
+                                                   "m.csv"], self.folder_with({"m.csv": matrix}))
+                            for name in names]
+                           + [lambda: Run([windows("kadris-batch"), "--output", "NUL", "--plot", "nul.svg", "m.csv"],
+                                          self.folder_with({"m.csv": matrix}))])
+        for name, run in zip(names, runs):
+            with self.subTest(name):
+                self.assertEqual((run.status, run.stdout, run.stderr), (0, b"", b""), visible(run.stderr))
+                self.assertEqual(run.files, {"m.csv": matrix})
+        self.assertEqual(runs[-1].status, 2)
+        self.assertRegex(runs[-1].stderr, rb"--plot nul\.svg: expected a file other than the --output file\n")
+
     def test_standard_input_and_refused_input(self):
         good = csv_text(scattered(7, 9, 0.4)).encode()
         cases = [
