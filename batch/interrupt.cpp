@@ -57,10 +57,10 @@ void die_of_signal(int signal_number) { exit_as_signalled(signal_number); }
 
 namespace {
 
-// Polls `fd` for `events` in slices until it is ready, looking at the flag
-// between the slices.
 enum class Readiness { readable, writable };
 
+// Waits in slices until `fd` is ready for `events`, looking at the flag
+// between the slices.
 bool wait_until(int fd, Readiness events) {
   while (true) {
     throw_if_interrupted();
