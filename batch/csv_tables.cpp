@@ -32,10 +32,12 @@ std::string joined_species(std::span<const int32_t> path, const std::vector<std:
 }
 
 std::string kadris_summary_csv(const core::PathAnalysis& analysis) {
-  std::string csv = "L,T,THETA,M,MEAN,P_AT_LEAST_M\n";
+  std::string csv = "L,T,THETA,M,MEAN,P_AT_LEAST_M,N_AT_LEAST_M,P_VALUE,N,FILL,ITERATIONS,SEED\n";
   for (const core::PathLength& l : analysis.lengths) {
-    csv += fmt::format("{},{},{},{},{},{}\n", l.length, csv_number(l.total), csv_number(l.theta), l.observed,
-                       csv_number(l.mean), csv_number(l.at_least_observed));
+    csv += fmt::format("{},{},{},{},{},{},{},{},{},{},{},{}\n", l.length, csv_number(l.total), csv_number(l.theta),
+                       l.observed, csv_number(l.mean), csv_number(l.at_least_observed), l.reaching_observed,
+                       csv_number(l.p_value), analysis.species, csv_number(analysis.fill), analysis.iterations,
+                       analysis.seed);
   }
   return csv;
 }

@@ -27,7 +27,8 @@ std::string csv_field(std::string_view text);
 // The species of a path in dominance order, joined by " > ".
 std::string joined_species(std::span<const int32_t> path, const std::vector<std::string>& names);
 
-// L,T,THETA,M,MEAN,P_AT_LEAST_M: one row per path length.
+// L,T,THETA,M,MEAN,P_AT_LEAST_M,N_AT_LEAST_M,P_VALUE,N,FILL,ITERATIONS,SEED:
+// one row per path length, each standing alone with the run it comes from.
 std::string kadris_summary_csv(const core::PathAnalysis& analysis);
 
 // L,PATHS,MATRICES,PROBABILITY: the null distribution, every count of paths

@@ -106,8 +106,9 @@ std::string read_source(const std::string& path) {
   return bytes;
 }
 
-WatchedRun::WatchedRun(std::string_view program, int threads, int32_t iterations)
-    : line_(STDERR_FILENO, std::string(program), iterations) {
+WatchedRun::WatchedRun(std::string_view program, int threads, int32_t iterations, std::string label,
+                       std::string before)
+    : line_(STDERR_FILENO, std::string(program), iterations, std::move(label), std::move(before)) {
   control_.threads = threads;
   control_.progress = [this](int32_t iteration) { line_.update(iteration); };
   control_.poll = [this] { line_.tick(); };

@@ -30,11 +30,13 @@ std::string source_name(const std::string& path);
 // it cannot be read, core::Cancelled when interrupted while waiting.
 std::string read_source(const std::string& path);
 
-// A run's control: its thread count, the progress line on standard error,
-// and the interrupt flag as the cancellation.
+// A run's control: its thread count, the progress line on standard error
+// (naming the run by `label` and the phase before the iterations by
+// `before`, see ProgressLine), and the interrupt flag as the cancellation.
 class WatchedRun {
  public:
-  WatchedRun(std::string_view program, int threads, int32_t iterations);
+  WatchedRun(std::string_view program, int threads, int32_t iterations, std::string label = {},
+             std::string before = {});
   const core::RunControl& control() const { return control_; }
   // Removes the progress line.
   void done() { line_.clear(); }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "batch/csv_tables.h"
+#include "batch/observed_input.h"
 #include "batch/version.h"
 
 namespace batch {
@@ -19,6 +20,9 @@ namespace {
 std::string finished(const json& document) {
   return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
+
+// A count kept in a double (T = C(N, L+1)) written as the integer it is.
+json whole(double count) { return static_cast<int64_t>(count); }
 
 }  // namespace
 
@@ -34,11 +38,13 @@ std::string kadris_json(const core::PathAnalysis& analysis, const MatrixInput& m
   json null = json::array();
   for (const core::PathLength& l : analysis.lengths) {
     summary.push_back({{"L", l.length},
-                       {"T", l.total},
+                       {"T", whole(l.total)},
                        {"THETA", l.theta},
                        {"M", l.observed},
                        {"MEAN", l.mean},
-                       {"P_AT_LEAST_M", l.at_least_observed}});
+                       {"P_AT_LEAST_M", l.at_least_observed},
+                       {"N_AT_LEAST_M", l.reaching_observed},
+                       {"P_VALUE", l.p_value}});
     for (const core::Occurrence& o : l.null) {
       null.push_back({{"L", l.length},
                       {"PATHS", o.count},
@@ -60,6 +66,8 @@ std::string kadris_json(const core::PathAnalysis& analysis, const MatrixInput& m
         {"species", analysis.species},
         {"names", matrix.names},
         {"names_from_file", matrix.named},
+        {"form", form_name(matrix.form)},
+        {"rule", matrix.rule ? json(rule_name(*matrix.rule)) : json(nullptr)},
         {"matrix", std::move(cells)},
         {"fill", analysis.fill},
         {"iterations", analysis.iterations},

@@ -11,6 +11,7 @@
 
 #include "batch/atomic_output.h"
 #include "batch/failures.h"
+#include "batch/help_text.h"
 #include "batch/number_options.h"
 #include "batch/output_paths.h"
 #include "batch/version.h"
@@ -103,7 +104,7 @@ std::optional<int> parse_command_line(CLI::App& app, int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    show(app.help());
+    show(fitted_help(app.help()));
     return kExitSuccess;
   } catch (const CLI::CallForVersion&) {
     show(fmt::format("{} {}\n", app.get_name(), version()));

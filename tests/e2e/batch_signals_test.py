@@ -217,9 +217,12 @@ class Signals(ScratchDirectories, unittest.TestCase):
         work = self.fresh_dir()
         argv = long_runs(work)[0] + ["--output", "out"]
         terminal = Terminal(argv, cwd=work)
-        progress = rb"kadris-batch: \d+% of 2147483647 iterations, about [0-9a-z ]+ left *"
-        first = terminal.wait_for(rb"\r" + progress, quiet=False)
-        terminal.wait_for(rb"\r" + progress, start=first.end(), quiet=False)
+        # The phase before the iterations, then their share, and once their
+        # rate is known the time left.
+        estimate = rb"kadris-batch: m\.txt: \d+% of 2147483647 iterations, about [0-9a-z ]+ left *"
+        progress = rb"kadris-batch: m\.txt: (counting the observed paths|\d+% of 2147483647 iterations(, about [0-9a-z ]+ left)?) *"
+        first = terminal.wait_for(rb"\r" + estimate, quiet=False)
+        terminal.wait_for(rb"\r" + estimate, start=first.end(), quiet=False)
         terminal.type(b"\x03")  # Ctrl-C
         code, screen = terminal.finish()
         self.assertEqual(code, -signal.SIGINT, visible(screen))
@@ -253,10 +256,11 @@ class Signals(ScratchDirectories, unittest.TestCase):
         terminal = Terminal(argv + ["--iterations", iterations, "--output", "out.csv"], cwd=work)
         code, screen = terminal.finish(timeout=120)
         self.assertEqual(code, 0, visible(screen))
-        self.assertRegex(screen, rb"^\rkadris-batch: \d+% of " + iterations.encode() + rb" iterations")
+        self.assertRegex(screen, rb"^\rkadris-batch: m\.txt: (counting the observed paths|\d+% of "
+                         + iterations.encode() + rb" iterations)")
         self.assertNotIn(b"\n", screen)
         self.assertRegex(screen, rb"\r +\r$", "the progress line is not removed: " + visible(screen[-200:]))
-        self.assertTrue(read_file(os.path.join(work, "out.csv")).startswith(b"L,T,THETA,M,MEAN,P_AT_LEAST_M\n"))
+        self.assertTrue(read_file(os.path.join(work, "out.csv")).startswith(b"L,T,THETA,M,MEAN,P_AT_LEAST_M,"))
         proc = subprocess.run(argv + ["--iterations", iterations], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                               cwd=work)
         self.assertEqual((proc.returncode, proc.stderr), (0, b""))
