@@ -9,8 +9,9 @@
 # WebAssembly and run under node, each compared byte for byte with the x86-64
 # build on a table of cases; the Windows build (a MinGW-w64 cross build, the R
 # package's sources compiled for Windows, the batch commands' end-to-end tests
-# under wine against the x86-64 build); then the R package's tests and R CMD
-# check, its C++ built with the software arithmetic too; then the suite under
+# under wine against the x86-64 build); then the web page, built for
+# WebAssembly, in a headless browser; then the R package's tests and R CMD check, its
+# C++ built with the software arithmetic too; then the suite under
 # AddressSanitizer and UndefinedBehaviorSanitizer; then each libFuzzer target
 # (built with clang) for a bounded time, FUZZ_SECONDS each (default 60), as
 # many at once as there are cores.
@@ -77,6 +78,14 @@ same_bytes "$here/build/wasm/emulated"
 
 stage "Windows: cross build, R sources, batch commands under wine"
 JOBS="$jobs" "$here/tests/windows/check.sh" "$here/build/test" "$here/build/mingw"
+
+stage "web page in a browser"
+# The page built with emscripten into a fresh folder, driven in headless
+# chromium; its downloads compared with the batch commands of the build above.
+rm -rf "$here/build/web"
+"$here/web/build.sh" "$here/build/web/site"
+/usr/bin/python3 "$here/web/tests/test_page.py" "$here/build/web/site" \
+  "$here/build/test/batch/kadris-batch" "$here/build/test/batch/veltor-batch" "$here/build/web/screenshots"
 
 stage "R package"
 # Built from a staged copy of the library's sources, checked with R CMD check,
