@@ -7,8 +7,10 @@
 # double = double (-mlong-double-64, the arithmetic of macOS arm64 and MSVC),
 # cross-built for aarch64 and run under qemu-aarch64, and built for
 # WebAssembly and run under node, each compared byte for byte with the x86-64
-# build on a table of cases; then the web page, built for WebAssembly, in a
-# headless browser; then the R package's tests and R CMD check, its
+# build on a table of cases; the Windows build (a MinGW-w64 cross build, the R
+# package's sources compiled for Windows, the batch commands' end-to-end tests
+# under wine against the x86-64 build); then the web page, built for
+# WebAssembly, in a headless browser; then the R package's tests and R CMD check, its
 # C++ built with the software arithmetic too; then the suite under
 # AddressSanitizer and UndefinedBehaviorSanitizer; then each libFuzzer target
 # (built with clang) for a bounded time, FUZZ_SECONDS each (default 60), as
@@ -73,6 +75,9 @@ emcmake cmake -S "$here" -B "$here/build/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Relea
 cmake --build "$here/build/wasm" -j "$jobs"
 (cd "$here/build/wasm" && ctest --output-on-failure -j "$jobs")
 same_bytes "$here/build/wasm/emulated"
+
+stage "Windows: cross build, R sources, batch commands under wine"
+JOBS="$jobs" "$here/tests/windows/check.sh" "$here/build/test" "$here/build/mingw"
 
 stage "web page in a browser"
 # The page built with emscripten into a fresh folder, driven in headless

@@ -1,8 +1,8 @@
 // Temporaries beside the final names, renamed once everything is written.
-// The POSIX calls that write and replace files are kept in this file.
+// What differs between systems (opening, permissions, the replacement
+// itself) is in platform_files.cpp.
 #include "batch/atomic_output.h"
 
-#include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,16 +10,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#if !defined(__EMSCRIPTEN__)
-#include <poll.h>
-#else
-#include <chrono>
-#include <thread>
-#endif
+#include <filesystem>
 
 #include "batch/failures.h"
 #include "batch/interrupt.h"
 #include "batch/output_paths.h"
+#include "batch/platform_files.h"
+#include "batch/platform_signals.h"
 #include "core/run_control.h"
 
 namespace batch {
@@ -30,26 +27,20 @@ constexpr std::size_t kBlock = 64 * 1024;
 
 std::string reason() { return std::strerror(errno); }
 
-std::string folder_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // The temporary's name in the folder of `target` (an absolute name):
 // ".NAME.PID-N.tmp", NAME cut before a character so that the whole fits the
 // folder's limit on the length of a name.
 std::string temporary_name(const std::string& target, int counter) {
-  const std::string folder = folder_of(target);
-  const std::string base = target.substr(target.rfind('/') + 1);
-  const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-  const std::size_t longest = limit > 0 ? static_cast<std::size_t>(limit) : 255;
-  const std::string suffix = fmt::format(".{}-{}.tmp", ::getpid(), counter);
+  const std::filesystem::path folder = std::filesystem::path(target).parent_path();
+  const std::string base = std::filesystem::path(target).filename().string();
+  const std::size_t longest = longest_name_in(folder.string());
+  const std::string suffix = fmt::format(".{}-{}.tmp", process_id(), counter);
   std::size_t keep = base.size();
   if (1 + keep + suffix.size() > longest) {
     keep = longest > 1 + suffix.size() ? longest - 1 - suffix.size() : 0;
     while (keep > 0 && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) --keep;
   }
-  return fmt::format("{}/.{}{}", folder == "/" ? "" : folder, base.substr(0, keep), suffix);
+  return (folder / fmt::format(".{}{}", base.substr(0, keep), suffix)).string();
 }
 
 void throw_if(const std::atomic<bool>* cancel) {
@@ -59,15 +50,7 @@ void throw_if(const std::atomic<bool>* cancel) {
 // A destination opened non-blocking (node's pipes for a WebAssembly build,
 // or a shell that left O_NONBLOCK on a shared descriptor) takes no more for
 // the moment: wait until it does. For messages, which no interrupt stops.
-void wait_for_room(int fd) {
-#if defined(__EMSCRIPTEN__)
-  (void)fd;
-  std::this_thread::sleep_for(std::chrono::milliseconds(1));
-#else
-  pollfd p{fd, POLLOUT, 0};
-  ::poll(&p, 1, 100);
-#endif
-}
+void wait_for_room(int fd) { (void)wait_ready(fd, true, 20); }
 
 }  // namespace
 
@@ -79,7 +62,7 @@ class OutputSet::Output : public OutputStream {
   }
   ~Output() override {
     if (fd_ >= 0 && owned_) ::close(fd_);
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    if (!temporary_.empty()) remove_file(temporary_);
   }
 
   void open_place(const OutputPlace& place) {
@@ -118,7 +101,7 @@ class OutputSet::Output : public OutputStream {
   void finish() {
     flush();
     if (temporary_.empty()) return;
-    const bool synced = ::fsync(fd_) == 0;
+    const bool synced = flush_to_disk(fd_);
     const int saved = errno;
     const bool closed = ::close(fd_) == 0;
     fd_ = -1;
@@ -128,7 +111,7 @@ class OutputSet::Output : public OutputStream {
 
   void rename_over_target() {
     if (temporary_.empty()) return;
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail();
+    if (!replace_file(temporary_, target_)) fail();
     temporary_.clear();
   }
 
@@ -139,12 +122,10 @@ class OutputSet::Output : public OutputStream {
   }
 
   void open_temporary(bool replacing) {
-    struct stat old {};
-    const bool keep_mode = replacing && ::stat(target_.c_str(), &old) == 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
       static int counter = 0;
       const std::string name = temporary_name(target_, counter++);
-      fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      fd_ = create_new_file(name);
       if (fd_ >= 0) {
         temporary_ = name;
         break;
@@ -152,11 +133,7 @@ class OutputSet::Output : public OutputStream {
       if (errno != EEXIST) fail();
     }
     if (fd_ < 0) fail();
-    if (keep_mode) {
-      // The owner and group first: changing them may clear set-id bits.
-      if (::fchown(fd_, old.st_uid, old.st_gid) != 0) (void)!::fchown(fd_, static_cast<uid_t>(-1), old.st_gid);
-      if (::fchmod(fd_, old.st_mode & 07777) != 0) fail();
-    }
+    if (replacing && !keep_permissions_of(target_, fd_)) fail();
   }
 
   // A FIFO without a reader refuses a non-blocking open (ENXIO): tried again
@@ -164,7 +141,7 @@ class OutputSet::Output : public OutputStream {
   void open_directly() {
     while (true) {
       throw_if(cancel_);
-      fd_ = ::open(target_.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+      fd_ = open_device(target_);
       if (fd_ >= 0) break;
       if (errno == ENXIO) {
         pause_a_slice();
@@ -172,8 +149,6 @@ class OutputSet::Output : public OutputStream {
         fail();
       }
     }
-    const int flags = ::fcntl(fd_, F_GETFL);
-    if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
   }
 
   void note_kind() {
@@ -190,9 +165,9 @@ class OutputSet::Output : public OutputStream {
       std::size_t piece = bytes.size() - done;
       if (!regular_) {
         if (!wait_until_writable(fd_)) fail();
-        piece = std::min<std::size_t>(piece, PIPE_BUF);
+        piece = std::min<std::size_t>(piece, kPipePiece);
       }
-      const ssize_t n = ::write(fd_, bytes.data() + done, piece);
+      const std::ptrdiff_t n = write_some(fd_, bytes.data() + done, piece);
       if (n < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
           if (!wait_until_writable(fd_)) fail();

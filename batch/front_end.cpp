@@ -13,6 +13,8 @@
 #include "batch/atomic_output.h"
 #include "batch/failures.h"
 #include "batch/interrupt.h"
+#include "batch/platform_files.h"
+#include "batch/platform_signals.h"
 #include "batch/text_escape.h"
 #include "core/arithmetic_fault.h"
 
@@ -32,6 +34,7 @@ void report(std::string_view program, std::string_view message) {
 }
 
 int guarded_main(std::string_view program, const std::function<int()>& body) {
+  use_binary_standard_streams();
   try {
     const int status = body();
     // A signal that came too late to stop the run still ends the process,
@@ -69,7 +72,7 @@ std::string read_source(const std::string& path) {
   const bool standard_input = path == "-";
   int fd = STDIN_FILENO;
   // The open of a FIFO waits for its writer; an interrupt ends the wait.
-  while (!standard_input && (fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC)) < 0 && errno == EINTR) {
+  while (!standard_input && (fd = open_for_reading(path)) < 0 && errno == EINTR) {
     if (interrupt_requested()) throw core::Cancelled();
   }
   if (fd < 0) throw UsageError(fmt::format("{}: cannot be read: {}", path, std::strerror(errno)));
@@ -78,9 +81,11 @@ std::string read_source(const std::string& path) {
   while (true) {
     // A pipe or a terminal may keep the read waiting: the wait looks at the
     // interrupt flag every slice (and ends the command through Cancelled);
-    // should the wait itself fail, the read names the fault.
+    // should the wait itself fail, the read names the fault. (Where the
+    // system cannot say whether a read would wait, the read itself is left
+    // for the flag to end.)
     (void)wait_until_readable(fd);
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    const std::ptrdiff_t n = read_unless_stopped(fd, buffer, sizeof buffer, interrupt_requested);
     if (n < 0 && errno == EINTR && !interrupt_requested()) continue;
     if (n < 0) {
       const int saved = errno;

@@ -1,16 +1,14 @@
-// The signal handlers of the batch commands and the interruptible waits.
+// The signal handlers of the batch commands and the interruptible waits;
+// what differs between systems is in platform_signals.cpp.
 #include "batch/interrupt.h"
 
-#include <signal.h>
-
 #include <cerrno>
-#include <poll.h>
-#if defined(__EMSCRIPTEN__)
 #include <chrono>
+#include <csignal>
 #include <thread>
-#endif
 
 #include "batch/failures.h"
+#include "batch/platform_signals.h"
 #include "core/run_control.h"
 
 namespace batch {
@@ -40,15 +38,8 @@ void throw_if_interrupted() {
 }  // namespace
 
 void install_signal_handling() {
-  struct sigaction action {};
-  action.sa_handler = on_interrupt;
-  sigemptyset(&action.sa_mask);
-  // No SA_RESTART: a read of standard input that waits is interrupted, so
-  // that Ctrl-C ends a command still waiting for its matrix.
-  action.sa_flags = 0;
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
-  signal(SIGPIPE, SIG_IGN);
-  signal(SIGXFSZ, SIG_IGN);
+  catch_stop_requests(on_interrupt);
+  ignore_write_signals();
 }
 
 const std::atomic<bool>& interrupt_flag() { return requested; }
@@ -60,52 +51,34 @@ int interrupting_signal() {
 
 int interrupted_exit_status() { return 128 + interrupting_signal(); }
 
-int broken_pipe_signal() { return SIGPIPE; }
+int broken_pipe_signal() { return kBrokenPipeSignal; }
 
-void die_of_signal(int signal_number) {
-  signal(signal_number, SIG_DFL);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal_number);
-  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-  raise(signal_number);
-}
+void die_of_signal(int signal_number) { exit_as_signalled(signal_number); }
 
 namespace {
 
-// Polls `fd` for `events` in slices until it is ready, looking at the flag
+enum class Readiness { readable, writable };
+
+// Waits in slices until `fd` is ready for `events`, looking at the flag
 // between the slices.
-bool wait_until(int fd, short events) {
-#if defined(__EMSCRIPTEN__)
-  // No poll there: a short sleep for a write, after which it is tried
-  // again; a read goes ahead and waits in node.
-  (void)fd;
-  if (events == POLLOUT) pause_a_slice();
-  return true;
-#else
+bool wait_until(int fd, Readiness events) {
   while (true) {
     throw_if_interrupted();
-    pollfd watched{fd, events, 0};
-    const int ready = ::poll(&watched, 1, kSliceMilliseconds);
+    const int ready = wait_ready(fd, events == Readiness::writable, kSliceMilliseconds);
     if (ready > 0) return true;  // ready, or an error the call will name
     if (ready < 0 && errno != EINTR) return false;
   }
-#endif
 }
 
 }  // namespace
 
-bool wait_until_writable(int fd) { return wait_until(fd, POLLOUT); }
+bool wait_until_writable(int fd) { return wait_until(fd, Readiness::writable); }
 
-bool wait_until_readable(int fd) { return wait_until(fd, POLLIN); }
+bool wait_until_readable(int fd) { return wait_until(fd, Readiness::readable); }
 
 void pause_a_slice() {
   throw_if_interrupted();
-#if defined(__EMSCRIPTEN__)
   std::this_thread::sleep_for(std::chrono::milliseconds(kSliceMilliseconds));
-#else
-  ::poll(nullptr, 0, kSliceMilliseconds);
-#endif
   throw_if_interrupted();
 }
 

@@ -7,8 +7,10 @@
 // are removed and the command then dies of SIGPIPE (a closed pipe, silently,
 // as a filter ends) or reports the failure.
 //
-// The POSIX calls of the batch commands' waits live here: poll(2) in slices,
-// so that no blocked write or open outlasts an interrupt.
+// The batch commands' waits live here: in slices, so that no blocked write
+// or open outlasts an interrupt. How each system catches the signals (on
+// Windows: the console control handler, with the same numbers) and waits is
+// in platform_signals.h.
 #pragma once
 
 #include <atomic>

@@ -1,20 +1,54 @@
-// Following output names to the files they lead to (see output_paths.h).
+// Following output names to the files they lead to (see output_paths.h):
+// on POSIX systems link by link, as the kernel does; on Windows with
+// std::filesystem and the identities of platform_files.h.
 #include "batch/output_paths.h"
 
 #include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
 #include "batch/failures.h"
+#include "batch/platform_files.h"
 
 namespace batch {
+
+namespace {
+
+std::string reason() { return std::strerror(errno); }
+
+struct Refusal {
+  std::string_view option;
+  std::string_view path;
+  UsageError operator()(std::string_view what) const { return UsageError(fmt::format("{} {}: {}", option, path, what)); }
+};
+
+void require_writable(const Refusal& refuse, const std::string& target) {
+  if (::access(target.c_str(), W_OK) != 0) throw refuse(fmt::format("cannot be written: {}", reason()));
+}
+
+void require_writable_folder(const Refusal& refuse, const std::string& folder) {
+  if (!folder_takes_new_files(folder)) {
+    throw refuse(fmt::format("the folder {} may not be written: {}", folder, reason()));
+  }
+}
+
+void set_identity(OutputPlace& place, const FileIdentity& identity) {
+  place.device = identity.device;
+  place.inode = identity.inode;
+}
+
+}  // namespace
+
+#if !defined(_WIN32)
 
 namespace {
 
@@ -43,32 +77,13 @@ std::optional<std::string> canonical_folder(const std::string& folder) {
   return std::string(resolved.get());
 }
 
-std::string reason() { return std::strerror(errno); }
-
 // The names under /proc/PID/fd (and /dev/stdout, /dev/fd/N, which lead
 // there) stand for a descriptor already open, such as a redirection of the
 // calling shell, not for a file to be replaced.
 bool is_descriptor_folder(const std::string& canonical) { return canonical.starts_with("/proc/"); }
 
-struct Refusal {
-  std::string_view option;
-  std::string_view path;
-  UsageError operator()(std::string_view what) const { return UsageError(fmt::format("{} {}: {}", option, path, what)); }
-};
-
 void set_identity(OutputPlace& place, const struct stat& info) {
-  place.device = static_cast<uint64_t>(info.st_dev);
-  place.inode = static_cast<uint64_t>(info.st_ino);
-}
-
-void require_writable(const Refusal& refuse, const std::string& target) {
-  if (::access(target.c_str(), W_OK) != 0) throw refuse(fmt::format("cannot be written: {}", reason()));
-}
-
-void require_writable_folder(const Refusal& refuse, const std::string& folder) {
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-    throw refuse(fmt::format("the folder {} may not be written: {}", folder, reason()));
-  }
+  set_identity(place, FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)});
 }
 
 }  // namespace
@@ -144,6 +159,68 @@ OutputPlace resolve_output(std::string_view given, std::string_view option) {
   throw refuse("expected a file, found a loop of symbolic links");
 }
 
+#else  // Windows
+
+OutputPlace resolve_output(std::string_view given, std::string_view option) {
+  namespace fs = std::filesystem;
+  const std::string path(given);
+  if (path.empty()) throw UsageError(fmt::format("{}: expected a file name, found an empty one", option));
+  const Refusal refuse{option, given};
+  OutputPlace place;
+  place.given = path;
+  std::error_code error;
+  if (path.back() == '/' || path.back() == '\\') {
+    if (fs::is_directory(path, error)) throw refuse("expected a file name, found a folder");
+    throw refuse("expected a file name, found a folder name");
+  }
+  if (is_device_name(path)) {
+    // Two outputs to one device clash, as they do on POSIX systems.
+    place.target = path;
+    place.kind = OutputPlace::Kind::device;
+    place.exists = true;
+    place.name_in_folder = fs::path(path).stem().string();
+    for (char& c : place.name_in_folder) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return place;
+  }
+  const fs::path absolute = fs::absolute(path, error);
+  fs::path target = error ? fs::path(path) : fs::weakly_canonical(absolute, error);
+  if (error) target = absolute.lexically_normal();
+  const std::string name = target.filename().string();
+  if (name.empty() || name == "." || name == "..") throw refuse("expected a file name, found a folder");
+  const std::string folder_given = fs::path(path).has_parent_path() ? fs::path(path).parent_path().string() : ".";
+  const std::string folder = target.parent_path().string();
+  const fs::file_status folder_status = fs::status(folder, error);
+  if (!fs::exists(folder_status)) {
+    errno = ENOENT;
+    throw refuse(fmt::format("the folder {} cannot be used: {}", folder_given, reason()));
+  }
+  if (!fs::is_directory(folder_status)) throw refuse(fmt::format("{} is not a folder", folder_given));
+  place.target = target.string();
+  const fs::file_status status = fs::status(target, error);
+  if (!fs::exists(status)) {
+    require_writable_folder(refuse, folder);
+    place.kind = OutputPlace::Kind::replaced;
+    if (const auto identity = identity_of(folder)) set_identity(place, *identity);
+    // Names differ in case only are one name on Windows' file systems.
+    place.name_in_folder = name;
+    for (char& c : place.name_in_folder) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return place;
+  }
+  if (fs::is_directory(status)) throw refuse("expected a file name, found a folder");
+  require_writable(refuse, place.target);
+  place.exists = true;
+  if (const auto identity = identity_of(place.target)) set_identity(place, *identity);
+  if (fs::is_regular_file(status)) {
+    require_writable_folder(refuse, folder);
+    place.kind = OutputPlace::Kind::replaced;
+  } else {
+    place.kind = OutputPlace::Kind::device;
+  }
+  return place;
+}
+
+#endif
+
 bool same_place(const OutputPlace& a, const OutputPlace& b) {
   return a.device == b.device && a.inode == b.inode && a.name_in_folder == b.name_in_folder;
 }
@@ -153,13 +230,11 @@ namespace {
 // The file behind a name that exists, or behind standard input or output
 // when it is a regular file.
 std::optional<OutputPlace> existing_file(const std::string& path, int standard_fd) {
-  struct stat info {};
-  const bool found = path == "-" ? ::fstat(standard_fd, &info) == 0 && S_ISREG(info.st_mode)
-                                 : ::stat(path.c_str(), &info) == 0;
-  if (!found) return std::nullopt;
+  const std::optional<FileIdentity> identity = path == "-" ? identity_of_regular_file(standard_fd) : identity_of(path);
+  if (!identity) return std::nullopt;
   OutputPlace place;
   place.exists = true;
-  set_identity(place, info);
+  set_identity(place, *identity);
   return place;
 }
 

@@ -98,6 +98,9 @@ std::vector<NamedFile> named_outputs(const RunSettings& settings) {
 }
 
 std::optional<int> parse_command_line(CLI::App& app, int argc, char** argv) {
+  // Options are --name on Windows too, so that a Unix path (/home/...) is a
+  // file name there as well.
+  app.allow_windows_style_options(false);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {

@@ -1,8 +1,8 @@
 # The build machine's header-only libraries (CLI11, nlohmann-json, fmt in its
-# header-only form) for a WebAssembly build: only their own folders of
-# headers, linked into a folder of the build tree, so that the build
-# machine's C library headers beside them in /usr/include stay out of the
-# way of emscripten's.
+# header-only form) for a WebAssembly build and a cross build for Windows:
+# only their own folders of headers, linked into a folder of the build tree,
+# so that the build machine's C library headers beside them in /usr/include
+# stay out of the way of emscripten's or MinGW-w64's.
 set(header_libraries ${CMAKE_BINARY_DIR}/header-libraries)
 file(MAKE_DIRECTORY ${header_libraries})
 foreach(folder CLI nlohmann fmt)

@@ -13,12 +13,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <pthread.h>
-#include <sched.h>
 #include <vector>
 
 #include "compute/generator_position.h"
 #include "compute/run_control.h"
+#include "compute/thread_placement.h"
 #include "compute/uniform_deviate.h"
 
 namespace compute {
@@ -150,54 +149,6 @@ struct ChunkBoard {
     if (error) stop.store(true);
     changed.notify_all();
   }
-};
-
-// The processors for the workers of a run, one each, when the run has a
-// worker for every processor this process may use; else none, and the
-// scheduler places them. Left to itself, the scheduler now and then puts a
-// new worker on a processor that is busy with another, or with the thread
-// that starts them, for some milliseconds while a processor idles, and the
-// whole run waits for that pair. A run with fewer threads is not placed, so
-// that several of them side by side spread over the machine. The processor
-// the calling thread is on comes last, so that the workers started before it
-// do not wait for it.
-std::vector<int> worker_processors(int workers);
-
-// Keeps the calling thread on one processor until release() or the end of
-// its life, then gives it back the processors it had. While the thread starts
-// the workers of a placed run it stays where the last of them will go: were
-// it to wander onto a processor that a worker already has, it would wait
-// there for its turn, for some milliseconds, with the rest unstarted.
-class CallingThreadPlacement {
- public:
-  explicit CallingThreadPlacement(int processor);
-  ~CallingThreadPlacement() { release(); }
-  CallingThreadPlacement(const CallingThreadPlacement&) = delete;
-  CallingThreadPlacement& operator=(const CallingThreadPlacement&) = delete;
-
-  void release();
-
- private:
-  cpu_set_t saved_;
-  bool placed_ = false;
-};
-
-// A joinable thread, kept on one processor from its first instruction when
-// `processor` is not negative. Throws std::system_error when the system
-// cannot start it.
-class WorkerThread {
- public:
-  WorkerThread(std::function<void()> body, int processor);
-  ~WorkerThread();
-  WorkerThread(const WorkerThread&) = delete;
-  WorkerThread& operator=(const WorkerThread&) = delete;
-
-  void join();
-
- private:
-  std::function<void()> body_;
-  pthread_t handle_{};
-  bool joinable_ = false;
 };
 
 // Stops and joins every worker when it goes, however the calling thread leaves.

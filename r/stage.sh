@@ -24,7 +24,7 @@ fi
 
 rm -rf "$package"
 mkdir -p "$package"
-cp -R "$here"/DESCRIPTION "$here"/NAMESPACE "$here"/NEWS.md "$here"/LICENSE "$here"/configure "$here"/cleanup \
+cp -R "$here"/DESCRIPTION "$here"/NAMESPACE "$here"/NEWS.md "$here"/LICENSE "$here"/configure "$here"/cleanup "$here"/configure.win "$here"/cleanup.win \
   "$here"/R "$here"/man "$here"/src "$here"/tests "$here"/inst "$here"/vignettes "$package"/
 mkdir -p "$package/inst/extdata"
 cp "$root/examples/meadow.csv" "$package/inst/extdata/"

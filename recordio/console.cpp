@@ -2,10 +2,9 @@
 #include "recordio/console.h"
 
 #include <cerrno>
-#include <csignal>
-#include <poll.h>
 #include <unistd.h>
 
+#include "recordio/platform_signals.h"
 #include "recordio/program_end.h"
 #include "recordio/terminal.h"
 
@@ -23,33 +22,11 @@ void Console::show(std::string_view bytes) {
 bool Console::next_byte(char& c) {
   while (input_pos_ == input_len_) {
     if (input_ended_) return false;
-    // Wait with Ctrl-C (and the other signals that end a run) blocked except
-    // inside ppoll, so that one that arrives just before the wait cannot be
-    // missed.
-    sigset_t block, previous;
-    sigemptyset(&block);
-    for (const int signal_number : kEndingSignals) sigaddset(&block, signal_number);
-    pthread_sigmask(SIG_BLOCK, &block, &previous);
-    if (interrupt_requested()) {
-      pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-      poll_interrupt();
-    }
-#if defined(__EMSCRIPTEN__)
-    // No signal reaches a WebAssembly program: a plain blocking read.
-    const int ready = 1;
-#else
-    pollfd p{input_fd_, POLLIN, 0};
-    const int ready = ::ppoll(&p, 1, nullptr, &previous);
-#endif
-    ssize_t n = -1;
-    int saved_errno = errno;
-    if (ready > 0) {
-      n = ::read(input_fd_, input_.data(), input_.size());
-      saved_errno = errno;
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    // Ctrl-C (and the other signals that end a run) ends the wait.
+    const std::ptrdiff_t n = read_unless_ended(input_fd_, input_.data(), input_.size(), interrupt_requested);
+    const int saved_errno = errno;
     poll_interrupt();
-    if (ready < 0 || n < 0) {
+    if (n < 0) {
       if (saved_errno == EINTR || saved_errno == EAGAIN) continue;
       input_ended_ = true;
       return false;

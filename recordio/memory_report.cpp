@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <string>
 
+#include "recordio/platform_files.h"
 #include "recordio/program_end.h"
 #include "recordio/runtime.h"
 
@@ -15,8 +17,8 @@ void stream_result_file(int unit, const std::function<void(const std::function<v
                         const std::function<void(std::string_view bytes)>& take) {
   // The console of this run is the null device: an error report, should a
   // statement fail, goes nowhere, and the failure comes back as an exception.
-  const int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-  if (null_fd < 0) throw std::runtime_error("cannot open /dev/null");
+  const int null_fd = ::open(kNullDevice, O_RDWR | kPrivateOpen);
+  if (null_fd < 0) throw std::runtime_error(std::string("cannot open ") + kNullDevice);
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }

@@ -151,12 +151,8 @@ int run_dialogue(int input_fd, int output_fd, std::string_view command_line, voi
 }
 
 void install_interrupt_handler() {
-  struct sigaction action {};
-  action.sa_handler = on_interrupt;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no restart: a wait for input ends at once
-  for (const int signal_number : kEndingSignals) sigaction(signal_number, &action, nullptr);
-  std::signal(SIGPIPE, SIG_IGN);
+  catch_ending_signals(on_interrupt);
+  ignore_broken_pipes();
 }
 
 int run_program(int argc, char** argv, void (*main_routine)(), bool* interrupted) {

@@ -8,11 +8,11 @@
 #pragma once
 
 #include <atomic>
-#include <csignal>
 #include <cstdint>
 #include <string_view>
 
 #include "recordio/place.h"
+#include "recordio/platform_signals.h"
 
 namespace recordio {
 
@@ -36,11 +36,10 @@ struct RunEnded {
 // Error report with a message of its own and status 0 (floating-point faults).
 [[noreturn]] void error_report(std::string_view message, int code, int status, Place place);
 
-// The signals that end a run the way Ctrl-C does: SIGINT itself, SIGTERM
-// (a stop asked by another program) and SIGHUP (the terminal closed). Each
-// goes through the program end, so the result file keeps every record it was
-// given and gets its closing bytes, and the process then dies of that signal.
-inline constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals that end a run the way Ctrl-C does are kEndingSignals
+// (platform_signals.h). Each goes through the program end, so the result file
+// keeps every record it was given and gets its closing bytes, and the process
+// then dies of that signal.
 
 // Ctrl-C: the program end without a report, exiting as interrupted.
 [[noreturn]] void interrupted_end();
@@ -58,9 +57,10 @@ const std::atomic<bool>& interrupt_flag();
 // Ends the run as interrupted if Ctrl-C has been pressed (main thread only).
 void poll_interrupt();
 
-// Catches Ctrl-C (SIGINT), SIGTERM and SIGHUP for the run: the wait for a
-// typed line ends at once, a computation ends at its next check. Also ignores
-// SIGPIPE, so that a screen that has gone away cannot lose the result file.
+// Catches Ctrl-C (SIGINT) and the other ending signals for the run: the wait
+// for a typed line ends at once, a computation ends at its next check. Also
+// ignores SIGPIPE, so that a screen that has gone away cannot lose the result
+// file.
 void install_interrupt_handler();
 
 // Runs a program's main routine inside the record I/O layer: sets up the

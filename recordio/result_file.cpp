@@ -169,10 +169,10 @@ void open_result_file(int unit, std::span<const char> name_variable) {
       const char* variable = destination == Destination::printer ? kPrinterVariable : kSerialLineVariable;
       const char* configured = std::getenv(variable);
       if (configured != nullptr && *configured != '\0') {
-        fd = ::open(configured, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0666);
+        fd = ::open(configured, O_WRONLY | O_CREAT | O_APPEND | kPrivateOpen, 0666);
       } else {
         fd = ::open(destination == Destination::printer ? kDefaultPrinter : kDefaultSerialLine,
-                    O_WRONLY | O_CLOEXEC | O_NOCTTY);
+                    O_WRONLY | kPrivateOpen);
       }
       if (fd < 0) name_error(kCannotCreate, name, unit, 7);
       file.channel.emplace(Channel::Kind::carriage_control, fd);
@@ -181,7 +181,7 @@ void open_result_file(int unit, std::span<const char> name_variable) {
     }
     case Destination::disk_file:
       path.text[path.length] = '\0';
-      fd = ::open(path.text.data(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+      fd = ::open(path.text.data(), O_WRONLY | O_CREAT | O_TRUNC | kPrivateOpen, 0666);
       if (fd < 0) name_error(kCannotCreate, name, unit, 7);
       file.channel.emplace(Channel::Kind::disk_file, fd);
       file.channel->hold_output();

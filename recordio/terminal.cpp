@@ -3,6 +3,9 @@
 
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
+#elif defined(_WIN32)
+#include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -18,6 +21,11 @@ bool is_terminal(int fd) {
                return require('tty').isatty($0) ? 1 : 0;
              },
              fd) != 0;
+#elif defined(_WIN32)
+  // Windows' isatty() says yes to every character device, NUL included; a
+  // console is what has a console mode.
+  DWORD mode = 0;
+  return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), &mode) != 0;
 #else
   return ::isatty(fd) == 1;
 #endif

@@ -5,7 +5,8 @@
 namespace recordio {
 
 // Under node, a WebAssembly program's own isatty() calls its standard
-// streams terminals whatever they are; there the question goes to node.
+// streams terminals whatever they are; there the question goes to node. On
+// Windows a terminal is a console.
 bool is_terminal(int fd);
 
 }  // namespace recordio

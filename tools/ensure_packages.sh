@@ -15,6 +15,7 @@ tests=(clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev pytho
   r-cran-ggplot2 r-cran-tibble r-cran-xml2 qpdf devscripts
   man-db groff-base dpkg-dev fakeroot file lintian time
   g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user emscripten nodejs
+  g++-mingw-w64-x86-64-posix wine64 make
   chromium chromium-driver python3-selenium)
 # The aarch64 build's own libraries, from Debian's arm64 packages (multiarch).
 arm64=(libc6:arm64 libstdc++6:arm64 libfmt-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64)

@@ -508,14 +508,14 @@ std::vector<std::vector<int>> worker_processor_sets(int threads) {
 TEST(ParallelIterations, RunOnEveryProcessorHasOneWorkerOnEach) {
   const std::vector<int> allowed = allowed_processors();
   const int processors = static_cast<int>(allowed.size());
-  const std::vector<int> placed = parallel_detail::worker_processors(processors);
+  const std::vector<int> placed = worker_processors(processors);
   EXPECT_EQ(placed.size(), allowed.size());
   std::vector<int> sorted = placed;
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(sorted, allowed) << "one worker for each processor";
-  EXPECT_TRUE(parallel_detail::worker_processors(processors + 1).empty());
+  EXPECT_TRUE(worker_processors(processors + 1).empty());
   if (processors < 2) GTEST_SKIP() << "one processor: nothing to place";
-  EXPECT_TRUE(parallel_detail::worker_processors(processors - 1).empty());
+  EXPECT_TRUE(worker_processors(processors - 1).empty());
 
   const std::vector<std::vector<int>> sets = worker_processor_sets(processors);
   ASSERT_FALSE(sets.empty());

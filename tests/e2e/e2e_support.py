@@ -1,12 +1,21 @@
 """What the end-to-end scripts share: finding the programs in the build
-directory, showing bytes readably, scratch directories, and a program run on
-a fresh pseudo-terminal.
+directory, starting them through PROGRAM_RUNNER, showing bytes readably,
+scratch directories, and a program run on a fresh pseudo-terminal.
+
+PROGRAM_RUNNER, when set, holds words (split as a shell splits them) that are
+put in front of every command line that starts a program of the build
+directory, so that the same scripts run programs built for another system:
+"wine64" for Windows executables, "qemu-aarch64 -L /usr/aarch64-linux-gnu"
+for another processor. Every subprocess a script starts goes through this
+module's hook; commands that are not programs of the build are left as they
+are.
 """
 import errno
 import fcntl
 import os
 import re
 import select
+import shlex
 import shutil
 import subprocess
 import sys
@@ -19,11 +28,49 @@ STOP_LINE = b"Stop - Program terminated."
 COLUMN_HEADER = b" L       T            MEAN     M      P(=>M)\r\n"
 
 
+RUNNER = shlex.split(os.environ.get("PROGRAM_RUNNER", ""))
+_build_directories = []
+
+
 def build_directory(argv):
-    """The build directory named on the command line of a test script."""
+    """The build directory named on the command line of a test script; its
+    programs are started through PROGRAM_RUNNER from now on."""
     if len(argv) < 2:
         sys.exit("usage: %s <build directory>" % os.path.basename(argv[0]))
-    return os.path.abspath(argv[1])
+    build = os.path.abspath(argv[1])
+    add_build_directory(build)
+    return build
+
+
+def add_build_directory(build):
+    """Makes the programs under `build` start through PROGRAM_RUNNER."""
+    _build_directories.append(os.path.join(os.path.abspath(build), ""))
+
+
+def is_build_program(path):
+    path = os.path.abspath(os.fspath(path))
+    return any(path.startswith(d) for d in _build_directories)
+
+
+def with_runner(args):
+    """The command line `args` as it is started: PROGRAM_RUNNER's words in
+    front when it starts a program of the build."""
+    if RUNNER and isinstance(args, (list, tuple)) and args and is_build_program(args[0]):
+        return RUNNER + list(args)
+    return args
+
+
+_plain_popen_init = subprocess.Popen.__init__
+
+
+def _popen_init_with_runner(self, args, *rest, **options):
+    if options.get("shell"):
+        _plain_popen_init(self, args, *rest, **options)
+    else:
+        _plain_popen_init(self, with_runner(args), *rest, **options)
+
+
+subprocess.Popen.__init__ = _popen_init_with_runner
 
 
 def program(build, name):

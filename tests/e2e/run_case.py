@@ -20,6 +20,8 @@ import subprocess
 import sys
 import tempfile
 
+from e2e_support import add_build_directory  # programs of the build start through PROGRAM_RUNNER
+
 
 def visible(data: bytes) -> str:
     out = []
@@ -104,4 +106,5 @@ def run_case(bin_dir: str, case_dir: str, update: bool) -> bool:
 if __name__ == "__main__":
     update = "--update" in sys.argv
     argv = [a for a in sys.argv[1:] if a != "--update"]
+    add_build_directory(argv[0])
     sys.exit(0 if run_case(argv[0], argv[1], update) else 1)

@@ -1,0 +1,174 @@
+// Requests to stop on POSIX systems and on Windows (see platform_signals.h).
+#include "batch/platform_signals.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+
+#if !defined(_WIN32)
+#if !defined(__EMSCRIPTEN__)
+#include <poll.h>
+#endif
+#include <pthread.h>
+#include <chrono>
+#include <thread>
+#else
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+#endif
+
+namespace batch {
+
+#if !defined(_WIN32)
+
+void catch_stop_requests(void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  // No SA_RESTART: a read of standard input that waits is interrupted, so
+  // that Ctrl-C ends a command still waiting for its matrix.
+  action.sa_flags = 0;
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
+}
+
+void ignore_write_signals() {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+std::ptrdiff_t read_unless_stopped(int fd, char* buffer, std::size_t size, bool (*stopped)()) {
+  if (stopped()) {
+    errno = EINTR;
+    return -1;
+  }
+  return ::read(fd, buffer, size);
+}
+
+#if !defined(__EMSCRIPTEN__)
+int wait_ready(int fd, bool writing, int milliseconds) {
+  pollfd watched{fd, static_cast<short>(writing ? POLLOUT : POLLIN), 0};
+  return ::poll(&watched, 1, milliseconds);
+}
+#else
+// No poll in WebAssembly: a short sleep before a write, after which it is
+// tried again; a read goes ahead and waits in node.
+int wait_ready(int, bool writing, int milliseconds) {
+  if (writing) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  return 1;
+}
+#endif
+
+const int kBrokenPipeSignal = SIGPIPE;
+
+[[noreturn]] void exit_as_signalled(int signal_number) {
+  std::signal(signal_number, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  std::raise(signal_number);
+  std::_Exit(128 + signal_number);
+}
+
+#else
+
+namespace {
+
+constexpr DWORD kSliceMilliseconds = 10;
+void (*stop_handler)(int) = nullptr;
+
+BOOL WINAPI on_console_event(DWORD event) {
+  const bool closing = event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && !closing) return FALSE;
+  stop_handler(closing ? SIGTERM : SIGINT);
+  // After a close the system ends the process once this returns: the main
+  // thread is given the time to remove its temporaries and end by itself.
+  if (closing) Sleep(4000);
+  return TRUE;
+}
+
+}  // namespace
+
+void catch_stop_requests(void (*handler)(int)) {
+  stop_handler = handler;
+  SetConsoleCtrlHandler(on_console_event, TRUE);
+}
+
+void ignore_write_signals() {}
+
+// A read that runs on a thread of its own, with what it brings.
+struct PendingRead {
+  explicit PendingRead(std::size_t size) : bytes(size) {}
+  std::mutex mutex;
+  std::condition_variable done_changed;
+  bool done = false;
+  std::vector<char> bytes;
+  std::ptrdiff_t count = -1;
+  int error = 0;
+};
+
+std::ptrdiff_t read_unless_stopped(int fd, char* buffer, std::size_t size, bool (*stopped)()) {
+  if (stopped()) {
+    errno = EINTR;
+    return -1;
+  }
+  const DWORD type = GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd)));
+  if (type == FILE_TYPE_DISK) return ::read(fd, buffer, static_cast<unsigned>(size));
+  // A pipe or the console may keep the read waiting, and nothing interrupts
+  // it (wine's pipes do not even say whether they hold anything): it runs on
+  // a thread of its own while this one looks at the flag. A read abandoned
+  // so goes with the process, which ends soon after.
+  const auto pending = std::make_shared<PendingRead>(size);
+  std::thread([pending, fd] {
+    const int n = ::read(fd, pending->bytes.data(), static_cast<unsigned>(pending->bytes.size()));
+    const int error = errno;
+    const std::lock_guard lock(pending->mutex);
+    pending->count = n;
+    pending->error = error;
+    pending->done = true;
+    pending->done_changed.notify_all();
+  }).detach();
+  std::unique_lock lock(pending->mutex);
+  while (!pending->done_changed.wait_for(lock, std::chrono::milliseconds(kSliceMilliseconds),
+                                         [&] { return pending->done; })) {
+    if (stopped()) {
+      errno = EINTR;
+      return -1;
+    }
+  }
+  // Ctrl-C ends a read of the console by itself, before the handler's thread
+  // has run: give it a moment, so that the end of the read is not taken for
+  // the end of the input.
+  if (type == FILE_TYPE_CHAR && pending->count <= 0) Sleep(5 * kSliceMilliseconds);
+  if (pending->count <= 0 && stopped()) {
+    errno = EINTR;
+    return -1;
+  }
+  if (pending->count < 0) {
+    errno = pending->error;
+    return -1;
+  }
+  std::copy_n(pending->bytes.data(), pending->count, buffer);
+  return pending->count;
+}
+
+int wait_ready(int, bool, int) { return 1; }
+
+const int kBrokenPipeSignal = 13;
+
+[[noreturn]] void exit_as_signalled(int signal_number) { std::_Exit(128 + signal_number); }
+
+#endif
+
+}  // namespace batch
