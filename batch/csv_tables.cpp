@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 
+#include "batch/count_format.h"
+
 namespace batch {
 
 std::string csv_number(double value) { return fmt::format("{:.17g}", value); }
@@ -31,7 +33,9 @@ std::string joined_species(const std::vector<int32_t>& path, const std::vector<s
 std::string kadris_summary_csv(const core::PathAnalysis& analysis) {
   std::string csv = "L,T,THETA,M,MEAN,P_AT_LEAST_M\n";
   for (const core::PathLength& l : analysis.lengths) {
-    csv += fmt::format("{},{},{},{},{},{}\n", l.length, csv_number(l.total), csv_number(l.theta), l.observed,
+    // T and M as exact integers: C(256, 128) has 76 digits. Up to 2^53 they
+    // are the digits the double T has always been written with.
+    csv += fmt::format("{},{},{},{},{},{}\n", l.length, l.possible, csv_number(l.theta), l.observed,
                        csv_number(l.mean), csv_number(l.at_least_observed));
   }
   return csv;
@@ -66,7 +70,9 @@ std::vector<LoopRow> loop_rows(const core::LoopDistribution& distribution) {
     // that occurred, as its result file does: C(32, 16) rows would follow.
     auto next = l.with_loops.begin();
     const bool wide = distribution.species > core::kDialogueMostSpecies;
-    const int64_t last = !wide ? l.possible : l.with_loops.empty() ? 0 : l.with_loops.back().count;
+    const int64_t last = !wide                 ? static_cast<int64_t>(l.possible)
+                         : l.with_loops.empty() ? 0
+                                                : l.with_loops.back().count;
     for (int64_t loops = 0; loops <= last; ++loops) {
       int64_t matrices = 0;
       if (loops == 0) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "batch/count_format.h"
 #include "batch/csv_tables.h"
 #include "batch/failures.h"
 #include "batch/front_end.h"

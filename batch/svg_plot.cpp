@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "batch/count_format.h"
 #include "batch/csv_tables.h"
 
 namespace batch {
@@ -266,13 +267,14 @@ std::string kadris_plot(const core::PathAnalysis& analysis, std::string_view sou
   std::vector<Panel> panels;
   for (const core::PathLength& l : analysis.lengths) {
     Panel panel;
-    panel.title = fmt::format("L = {}, T = {:.0f}", l.length, l.total);
+    panel.title = fmt::format("L = {}, T = {}", l.length, l.possible);
     panel.note = fmt::format("MEAN = {:.4g}", l.mean);
     panel.x_label = "paths in a random matrix";
     for (const core::Occurrence& o : l.null) {
       panel.bars.push_back({o.count, core::share_of_iterations(o.matrices, analysis.iterations)});
     }
-    panel.observed = l.observed;
+    // An M beyond 64 bits is marked at the end of the axis's range.
+    panel.observed = l.observed > INT64_MAX ? INT64_MAX : static_cast<int64_t>(l.observed);
     panel.observed_note = fmt::format("M = {}, P(=>M) = {:.4g}", l.observed, l.at_least_observed);
     panels.push_back(std::move(panel));
   }
