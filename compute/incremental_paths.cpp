@@ -1,170 +1,12 @@
-// Win and loss masks of a competition matrix for the incremental path test,
-// built with SSE2 (always there on x86-64, which the programs need for their
-// extended floating-point format): every Monte Carlo matrix needs them, and
-// pair by pair they would cost a large part of the whole count.
+// The incremental path test of one matrix (see incremental_paths.h): its win
+// and loss lanes come from the masks of lane_masks.h.
 #include "compute/incremental_paths.h"
-
-#include <emmintrin.h>
 
 namespace compute {
 
-namespace {
-
-// One mask per row (or column) of a square bit matrix as wide as the mask:
-// 16 x 16 bits for up to 16 species, 32 x 32 above. Rows of species beyond
-// the matrix are 0.
-template <class Mask>
-struct alignas(16) SquareMasks {
-  static constexpr int kSide = 8 * sizeof(Mask);
-  std::array<Mask, kSide> lanes;
-
-  __m128i vector(int v) const { return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes.data()) + v); }
-};
-
-// The entries of row r of a 13-species matrix packed to bytes with signed
-// saturation, which keeps every value but 0 and 1 away from 0 and 1; bytes
-// 13..15 are 0.
-__m128i row_bytes(const CompetitionMatrix& a, int r) {
-  const int32_t* row = a.cells[r].data();
-  const __m128i c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
-  const __m128i c4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4));
-  const __m128i c8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 8));
-  const __m128i c12 = _mm_cvtsi32_si128(row[12]);
-  return _mm_packs_epi16(_mm_packs_epi32(c0, c4), _mm_packs_epi32(c8, c12));
-}
-
-// Sixteen entries from `entries` on, packed to bytes the same way.
-__m128i sixteen_bytes(const int32_t* entries) {
-  const auto* at = reinterpret_cast<const __m128i*>(entries);
-  return _mm_packs_epi16(_mm_packs_epi32(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
-                         _mm_packs_epi32(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3)));
-}
-
-// Every byte is 0 or 1.
-bool bytes_zero_or_one(__m128i bytes) {
-  return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(bytes, _mm_set1_epi8(-2)), _mm_setzero_si128())) ==
-         0xFFFF;
-}
-
-// Bit c of row r is set where A(r+1, c+1) equals `value`, 0 or 1. Returns
-// whether every entry of the matrix is 0 or 1.
 template <int Capacity>
-bool rows_equal_to(const BasicCompetitionMatrix<Capacity>& a, int8_t value,
-                   SquareMasks<BasicSpeciesMask<Capacity>>& rows) {
-  using Mask = BasicSpeciesMask<Capacity>;
-  constexpr int kWholeChunks = Capacity / 16;
-  const __m128i wanted = _mm_set1_epi8(value);
-  __m128i seen = _mm_setzero_si128();
-  bool odd = false;
-  for (int r = 0; r < Capacity; ++r) {
-    if constexpr (Capacity == kMaxSpecies) {
-      const __m128i bytes = row_bytes(a, r);
-      seen = _mm_or_si128(seen, bytes);
-      rows.lanes[r] = static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)) & 0x1FFF);
-    } else {
-      const int32_t* row = a.cells[r].data();
-      Mask bits = 0;
-      for (int chunk = 0; chunk < kWholeChunks; ++chunk) {
-        const __m128i bytes = sixteen_bytes(row + 16 * chunk);
-        seen = _mm_or_si128(seen, bytes);
-        bits |= static_cast<Mask>(static_cast<Mask>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)))
-                                  << (16 * chunk));
-      }
-      for (int column = 16 * kWholeChunks; column < Capacity; ++column) {
-        odd |= (row[column] & ~1) != 0;
-        bits |= static_cast<Mask>(static_cast<Mask>(row[column] == value) << column);
-      }
-      rows.lanes[r] = bits;
-    }
-  }
-  for (int r = Capacity; r < SquareMasks<Mask>::kSide; ++r) {
-    rows.lanes[r] = 0;
-  }
-  return !odd && bytes_zero_or_one(seen);
-}
-
-// columns[c] bit r = rows[r] bit c, for a 16 x 16 bit matrix: the top bit of
-// each row's byte is gathered by movemask, then every byte is shifted up.
-void transpose(const SquareMasks<uint16_t>& rows, SquareMasks<uint16_t>& columns) {
-  const __m128i first = rows.vector(0);
-  const __m128i second = rows.vector(1);
-  const __m128i low_byte = _mm_set1_epi16(0x00FF);
-  __m128i low = _mm_packus_epi16(_mm_and_si128(first, low_byte), _mm_and_si128(second, low_byte));
-  __m128i high = _mm_packus_epi16(_mm_srli_epi16(first, 8), _mm_srli_epi16(second, 8));
-  for (int c = 7; c >= 0; --c) {
-    columns.lanes[c] = static_cast<uint16_t>(_mm_movemask_epi8(low));
-    columns.lanes[c + 8] = static_cast<uint16_t>(_mm_movemask_epi8(high));
-    low = _mm_add_epi8(low, low);
-    high = _mm_add_epi8(high, high);
-  }
-}
-
-// The same for 32 x 32 bits: byte b of sixteen rows at a time, so that each
-// movemask gathers bit c of rows 0..15 or 16..31.
-void transpose(const SquareMasks<uint32_t>& rows, SquareMasks<uint32_t>& columns) {
-  const __m128i low_byte = _mm_set1_epi32(0xFF);
-  // Byte `b` of rows 16 h .. 16 h + 15.
-  const auto bytes_of = [&rows, low_byte](int h, int b) {
-    __m128i words[4];
-    for (int v = 0; v < 4; ++v) {
-      words[v] = _mm_and_si128(_mm_srli_epi32(rows.vector(4 * h + v), 8 * b), low_byte);
-    }
-    return _mm_packus_epi16(_mm_packs_epi32(words[0], words[1]), _mm_packs_epi32(words[2], words[3]));
-  };
-  for (int b = 0; b < 4; ++b) {
-    __m128i top = bytes_of(0, b);
-    __m128i bottom = bytes_of(1, b);
-    for (int c = 7; c >= 0; --c) {
-      columns.lanes[8 * b + c] = static_cast<uint32_t>(_mm_movemask_epi8(top)) |
-                                 static_cast<uint32_t>(_mm_movemask_epi8(bottom)) << 16;
-      top = _mm_add_epi8(top, top);
-      bottom = _mm_add_epi8(bottom, bottom);
-    }
-  }
-}
-
-}  // namespace
-
-template <int Capacity>
-void BasicIncrementalPathTest<Capacity>::start(const Mask* row_ones, const Mask* column_ones,
-                                               const Mask* row_zeros, const Mask* column_zeros, int32_t n) {
-  const auto vector_of = [](const Mask* lanes, int v) {
-    return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes) + v);
-  };
+void BasicIncrementalPathTest<Capacity>::start(int32_t n) {
   const auto inside = species_up_to<Mask>(n);
-  const __m128i every = _mm_set1_epi16(-1);
-  __m128i inside_bits;
-  __m128i species;
-  if constexpr (kLaneBytes == 2) {
-    inside_bits = _mm_set1_epi16(static_cast<int16_t>(inside));
-    species = _mm_set1_epi16(static_cast<int16_t>(n));
-  } else {
-    inside_bits = _mm_set1_epi32(static_cast<int32_t>(inside));
-    species = _mm_set1_epi32(n);
-  }
-  auto* wins = reinterpret_cast<__m128i*>(wins_.data());
-  auto* losses = reinterpret_cast<__m128i*>(losses_.data());
-  for (int v = 0; v < kVectors; ++v) {
-    const __m128i ones_across = vector_of(row_ones, v);
-    const __m128i ones_down = vector_of(column_ones, v);
-    // With nothing but 0 and 1, an entry is 0 wherever it is not 1.
-    const __m128i zeros_across = row_zeros == nullptr ? _mm_xor_si128(ones_across, every) : vector_of(row_zeros, v);
-    const __m128i zeros_down =
-        column_zeros == nullptr ? _mm_xor_si128(ones_down, every) : vector_of(column_zeros, v);
-    // Lanes and bits of species 1..n only; the diagonal drops out by itself,
-    // as A(x,x) cannot be both 1 and 0.
-    __m128i used;
-    if constexpr (kLaneBytes == 2) {
-      const __m128i lane_before = _mm_add_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7),
-                                                _mm_set1_epi16(static_cast<int16_t>(8 * v)));
-      used = _mm_and_si128(inside_bits, _mm_cmpgt_epi16(species, lane_before));
-    } else {
-      const __m128i lane_before = _mm_add_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(4 * v));
-      used = _mm_and_si128(inside_bits, _mm_cmpgt_epi32(species, lane_before));
-    }
-    _mm_store_si128(wins + v, _mm_and_si128(used, _mm_and_si128(ones_across, zeros_down)));
-    _mm_store_si128(losses + v, _mm_and_si128(used, _mm_and_si128(ones_down, zeros_across)));
-  }
   // The empty set: every species fits in its one slot.
   unions_[0].fill(inside);
   unions_[0][0] = 0;
@@ -179,14 +21,16 @@ BasicIncrementalPathTest<Capacity>::BasicIncrementalPathTest(const BasicCompetit
   SquareMasks<Mask> ones_down;
   const bool zero_or_one = rows_equal_to(a, 1, ones);
   transpose(ones, ones_down);
-  SquareMasks<Mask> zeros;
-  SquareMasks<Mask> zeros_down;
-  if (!zero_or_one) {
+  if (zero_or_one) {
+    wins_and_losses<Mask>(ones, ones_down, nullptr, nullptr, n, wins_, losses_);
+  } else {
+    SquareMasks<Mask> zeros;
+    SquareMasks<Mask> zeros_down;
     rows_equal_to(a, 0, zeros);
     transpose(zeros, zeros_down);
+    wins_and_losses<Mask>(ones, ones_down, &zeros, &zeros_down, n, wins_, losses_);
   }
-  start(ones.lanes.data(), ones_down.lanes.data(), zero_or_one ? nullptr : zeros.lanes.data(),
-        zero_or_one ? nullptr : zeros_down.lanes.data(), n);
+  start(n);
 }
 
 template <int Capacity>
@@ -198,7 +42,8 @@ BasicIncrementalPathTest<Capacity>::BasicIncrementalPathTest(const BasicCompetit
     ones.lanes[r] = r < Capacity ? rows[r] : Mask{0};
   }
   transpose(ones, ones_down);
-  start(ones.lanes.data(), ones_down.lanes.data(), nullptr, nullptr, n);
+  wins_and_losses<Mask>(ones, ones_down, nullptr, nullptr, n, wins_, losses_);
+  start(n);
 }
 
 template class BasicIncrementalPathTest<kMaxSpecies>;

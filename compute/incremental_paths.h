@@ -12,14 +12,17 @@
 // S + x come from those of S in one fixed pass over all lanes.
 #pragma once
 
-#include <emmintrin.h>
-
 #include <array>
 #include <cstdint>
 #include <utility>
 
 #include "compute/competition_matrix.h"
+#include "compute/lane_masks.h"
 #include "compute/set_walk.h"
+
+#if COMPUTE_SSE2_LANES
+#include <emmintrin.h>
+#endif
 
 namespace compute {
 
@@ -43,9 +46,9 @@ class BasicIncrementalPathTest {
   BasicIncrementalPathTest(const BasicCompetitionRows<Capacity>& rows, int32_t n);
 
   // Species that `species` beats: A(species, s) = 1 and A(s, species) = 0.
-  Mask wins(int32_t species) const { return wins_[species - 1]; }
+  Mask wins(int32_t species) const { return wins_.lanes[species - 1]; }
   // Species that beat `species`: A(s, species) = 1 and A(species, s) = 0.
-  Mask losses(int32_t species) const { return losses_[species - 1]; }
+  Mask losses(int32_t species) const { return losses_.lanes[species - 1]; }
 
   Mask extensions(const List& path, int32_t k, Mask candidates);
   // The verdict on path[0..k-1], once extensions(path, k, ...) has been asked
@@ -59,19 +62,17 @@ class BasicIncrementalPathTest {
   static constexpr int kLanesPerVector = 16 / kLaneBytes;
   static constexpr int kVectors = (Capacity + kLanesPerVector - 1) / kLanesPerVector;
   static constexpr int kLanes = kVectors * kLanesPerVector;
+  static_assert(kLanes == SquareMasks<Mask>::kSide);
 
-  // From the lanes (kLanes each, 16-byte aligned) that mark the entries
-  // equal to 1 and to 0, row by row and column by column, wins_, losses_ and
-  // the empty set; without zeros every entry not 1 is 0.
-  void start(const Mask* row_ones, const Mask* column_ones, const Mask* row_zeros, const Mask* column_zeros,
-             int32_t n);
+  // The empty set of a matrix whose wins_ and losses_ are in place.
+  void start(int32_t n);
   // unions_[m] from unions_[m-1], with x added: lane j becomes
   // (lane j & kept) | (lane j-1 & above_beating).
   void add_to_unions(int32_t m, Mask kept, Mask above_beating);
 
   // Lanes of species above Capacity are empty.
-  alignas(16) std::array<Mask, kLanes> wins_;
-  alignas(16) std::array<Mask, kLanes> losses_;
+  SquareMasks<Mask> wins_;
+  SquareMasks<Mask> losses_;
   // Indexed by the number of members m, for the latest set of m members asked
   // about: later_ holds the species after its last one that extend it. Its
   // members_ and unions_ are built only when two or more do: otherwise no
@@ -100,8 +101,8 @@ inline typename BasicIncrementalPathTest<Capacity>::Mask BasicIncrementalPathTes
   }
   const auto& below = unions_[m - 1];
   const int32_t added = path[m - 1];
-  const Mask beaten = wins_[added - 1];
-  const Mask beating = losses_[added - 1];
+  const Mask beaten = wins_.lanes[added - 1];
+  const Mask beating = losses_.lanes[added - 1];
   const int32_t at = species_count<Capacity>(static_cast<Mask>(beaten & members_[m - 1]));
   const auto kept = static_cast<Mask>(below[at + 1] & beaten);
   const auto above_beating = static_cast<Mask>(~below[at] & beating);
@@ -118,6 +119,7 @@ inline typename BasicIncrementalPathTest<Capacity>::Mask BasicIncrementalPathTes
 
 template <int Capacity>
 inline void BasicIncrementalPathTest<Capacity>::add_to_unions(int32_t m, Mask kept, Mask above_beating) {
+#if COMPUTE_SSE2_LANES
   const auto* from = reinterpret_cast<const __m128i*>(unions_[m - 1].data());
   auto* to = reinterpret_cast<__m128i*>(unions_[m].data());
   __m128i kept_lanes;
@@ -142,6 +144,12 @@ inline void BasicIncrementalPathTest<Capacity>::add_to_unions(int32_t m, Mask ke
     };
     (update.template operator()<V>(), ...);
   }(std::make_integer_sequence<int, kVectors>{});
+#else
+  const auto& from = unions_[m - 1];
+  auto& to = unions_[m];
+  to[0] = static_cast<Mask>(from[0] & kept);
+  for (int j = 1; j < kLanes; ++j) to[j] = static_cast<Mask>((from[j] & kept) | (from[j - 1] & above_beating));
+#endif
 }
 
 template <int Capacity>

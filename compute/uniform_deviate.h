@@ -10,6 +10,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "compute/extended.h"
+
 namespace compute {
 
 // One linear congruential sequence: x <- (multiplier * x + increment) mod modulus.
@@ -42,10 +44,8 @@ inline constexpr float kReciprocal2 = std::bit_cast<float>(uint32_t{0x36F98E96})
 // product with RM1 is rounded once to 64 bits and then once more to single
 // precision when it is stored. Double precision would round the sum.
 inline float shuffle_entry(int32_t x1, int32_t x2) {
-  const long double sum =
-      static_cast<long double>(x1) + static_cast<long double>(x2) * static_cast<long double>(kReciprocal2);
-  const long double scaled = sum * static_cast<long double>(kReciprocal1);
-  return static_cast<float>(scaled);
+  const Extended sum = Extended(x1) + Extended(x2) * Extended(kReciprocal2);
+  return static_cast<float>(sum * Extended(kReciprocal1));
 }
 
 // Slot of the shuffle table (1..97) chosen by the state of sequence 3.

@@ -19,7 +19,7 @@ const char* ArithmeticFault::what() const noexcept {
 
 void clear_arithmetic_flags() { compute::clear_fault_flags(); }
 
-void check_arithmetic(uint16_t step, int32_t length, int32_t item, std::initializer_list<long double> values) {
+void check_arithmetic(uint16_t step, int32_t length, int32_t item, std::initializer_list<compute::Extended> values) {
   const compute::FaultFlag fault = compute::first_fault(values);
   if (fault != compute::FaultFlag::none) {
     throw ArithmeticFault(static_cast<FaultKind>(static_cast<int>(fault)), step, length, item);

@@ -7,6 +7,8 @@
 #include <exception>
 #include <initializer_list>
 
+#include "compute/extended.h"
+
 namespace core {
 
 enum class FaultKind { invalid_operation = 0, divide_by_zero = 1, overflow = 2 };
@@ -30,6 +32,6 @@ void clear_arithmetic_flags();
 // Throws the ArithmeticFault of the first fault raised since the last clear,
 // or of a value that is not finite (invalid operation before division by zero
 // before overflow). Underflow and inexact results go on.
-void check_arithmetic(uint16_t step, int32_t length, int32_t item, std::initializer_list<long double> values = {});
+void check_arithmetic(uint16_t step, int32_t length, int32_t item, std::initializer_list<compute::Extended> values = {});
 
 }  // namespace core

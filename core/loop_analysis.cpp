@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 
+#include "compute/extended.h"
 #include "compute/factorial.h"
 #include "compute/path_counting.h"
 #include "core/binomial.h"
@@ -23,9 +24,9 @@ int64_t LoopLength::matrices_with(int64_t loops) const {
 
 ExactCount row_count(int32_t n, int32_t k) {
   if (n > kDialogueMostSpecies) return exact_binomial(n, k + 1);
-  const long double sets = static_cast<long double>(compute::factorial(n)) /
-                           (static_cast<long double>(compute::factorial(k + 1)) *
-                            static_cast<long double>(compute::factorial(n - k - 1)));
+  using compute::Extended;
+  const Extended sets = Extended(compute::factorial(n)) /
+                        (Extended(compute::factorial(k + 1)) * Extended(compute::factorial(n - k - 1)));
   return static_cast<uint32_t>(static_cast<int32_t>(sets));
 }
 
@@ -57,7 +58,7 @@ LoopDistribution simulate_loops(int32_t n, int32_t iterations, float theta, int3
 
 float loop_probability(int64_t matrices, int32_t iterations, uint16_t step, int32_t length, int32_t item) {
   clear_arithmetic_flags();
-  const long double quotient = static_cast<long double>(matrices) / static_cast<long double>(iterations);
+  const compute::Extended quotient = compute::Extended(matrices) / compute::Extended(iterations);
   check_arithmetic(step, length, item, {quotient});
   return static_cast<float>(quotient);
 }

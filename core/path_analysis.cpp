@@ -4,6 +4,7 @@
 #include <string>
 
 #include "compute/completion_count.h"
+#include "compute/extended.h"
 #include "compute/factorial.h"
 #include "compute/path_counting.h"
 #include "compute/set_walk.h"
@@ -18,7 +19,7 @@
 namespace core {
 namespace {
 
-using ld = long double;
+using compute::Extended;
 
 void require_species(int32_t n) {
   if (n < kFewestSpecies || n > kMostSpecies) {
@@ -35,8 +36,8 @@ int32_t possible_paths(int32_t n, int32_t length) {
     const ExactCount total = exact_binomial(n, length + 1);
     return total > INT32_MAX ? INT32_MAX : static_cast<int32_t>(total);
   }
-  const ld total = static_cast<ld>(compute::factorial(n)) /
-                   (static_cast<ld>(compute::factorial(length + 1)) * compute::factorial(n - length - 1));
+  const Extended total = Extended(compute::factorial(n)) /
+                         (Extended(compute::factorial(length + 1)) * Extended(compute::factorial(n - length - 1)));
   return static_cast<int32_t>(static_cast<float>(static_cast<double>(total)));
 }
 
@@ -128,10 +129,10 @@ PathTotals path_totals(const CompetitionTable& table) {
   // is stored to double after each entry.
   double sum = 0;
   for (int32_t i = 1; i <= n; ++i) {
-    for (int32_t j = 1; j <= n; ++j) sum = static_cast<double>(static_cast<ld>(sum) + table(i, j));
+    for (int32_t j = 1; j <= n; ++j) sum = static_cast<double>(Extended(sum) + Extended(table(i, j)));
   }
-  result.fill = static_cast<double>(static_cast<ld>(sum) / cells);
-  const double q = static_cast<double>(1 - static_cast<ld>(result.fill));
+  result.fill = static_cast<double>(Extended(sum) / Extended(cells));
+  const double q = static_cast<double>(Extended(1) - Extended(result.fill));
   check_arithmetic(4, 0, 0, {result.fill, q});
 
   for (int32_t length = 1; length <= n - 1; ++length) {
@@ -142,10 +143,10 @@ PathTotals path_totals(const CompetitionTable& table) {
       continue;
     }
     bool warned[2] = {false, false};
-    const ld product = static_cast<ld>(compute::factorial(length + 1, &warned[0])) *
-                       compute::factorial(n - length - 1, &warned[1]);
+    const Extended product =
+        Extended(compute::factorial(length + 1, &warned[0])) * Extended(compute::factorial(n - length - 1, &warned[1]));
     result.factorial_warnings += warned[0] + warned[1];
-    const double total = static_cast<double>(all / product);
+    const double total = static_cast<double>(Extended(all) / product);
     check_arithmetic(6, length, 0, {total});
     result.totals.push_back(total);
     result.possible.push_back(static_cast<uint64_t>(total));
@@ -153,17 +154,17 @@ PathTotals path_totals(const CompetitionTable& table) {
   return result;
 }
 
-long double integer_power_extended(double x, int32_t m) {
+Extended integer_power_extended(double x, int32_t m) {
   const bool reciprocal = m < 0;
   uint32_t bits = reciprocal ? 0u - static_cast<uint32_t>(m) : static_cast<uint32_t>(m);
-  ld result = 1;
-  ld base = x;
+  Extended result = 1;
+  Extended base = x;
   while (bits != 0) {
     if ((bits & 1u) != 0) result = result * base;
     bits >>= 1;
     if (bits != 0) base = base * base;
   }
-  if (reciprocal) result = 1 / result;
+  if (reciprocal) result = Extended(1) / result;
   return result;
 }
 
@@ -171,27 +172,28 @@ double integer_power(double x, int32_t m) { return static_cast<double>(integer_p
 
 double path_theta(double fill, int32_t length) {
   clear_arithmetic_flags();
-  const double q = static_cast<double>(1 - static_cast<ld>(fill));
+  const double q = static_cast<double>(Extended(1) - Extended(fill));
   const int32_t k = length + 1;
   if (k > kDialogueMostSpecies) {
     // Sets of more species than a dialogue takes: k! and the powers, whose
-    // exponent reaches 496, are carried in long double, where they neither
-    // round early nor underflow; only THETA is rounded.
-    ld factorial = 1;
-    for (int32_t i = 2; i <= k; ++i) factorial *= i;
+    // exponent reaches 496, are carried with the 64-bit significand and its
+    // wide exponent, where they neither round early nor underflow; only
+    // THETA is rounded.
+    Extended factorial = 1;
+    for (int32_t i = 2; i <= k; ++i) factorial *= Extended(i);
     const int32_t m = k * (k - 1) / 2;
     const double theta =
         static_cast<double>(factorial * integer_power_extended(fill, m) * integer_power_extended(q, m));
     check_arithmetic(8, length, 0, {theta});
     return theta;
   }
-  const ld pairs = static_cast<ld>(compute::factorial(k)) /
-                   (static_cast<ld>(compute::factorial(2)) * compute::factorial(k - 2));
+  const Extended pairs =
+      Extended(compute::factorial(k)) / (Extended(compute::factorial(2)) * Extended(compute::factorial(k - 2)));
   const auto m = static_cast<int32_t>(pairs);
   // Multiplied from the left, carried with a 64-bit significand; only THETA
   // itself is rounded to double.
-  const ld first = static_cast<ld>(compute::factorial(k)) * integer_power(fill, m);
-  const double theta = static_cast<double>(first * integer_power(q, m));
+  const Extended first = Extended(compute::factorial(k)) * Extended(integer_power(fill, m));
+  const double theta = static_cast<double>(first * Extended(integer_power(q, m)));
   check_arithmetic(8, length, 0, {theta});
   return theta;
 }
@@ -203,7 +205,7 @@ NullTally simulate_null_paths(int32_t n, double fill, int32_t iterations, int32_
 }
 
 double share_of_iterations(int64_t matrices, int32_t iterations) {
-  return static_cast<double>(static_cast<ld>(matrices) / static_cast<ld>(iterations));
+  return static_cast<double>(Extended(matrices) / Extended(iterations));
 }
 
 namespace {
@@ -229,7 +231,7 @@ int64_t matrices_reaching(const Distribution& null, const ExactCount& observed) 
 
 NullProbabilities null_probabilities(const NullTally& tally, const std::vector<ExactCount>& observed) {
   const int32_t n = tally.species;
-  const ld count = tally.iterations;
+  const Extended count = tally.iterations;
   NullProbabilities result;
   result.mean.assign(static_cast<std::size_t>(n - 1), 0.0);
   result.at_least.assign(static_cast<std::size_t>(n - 1), 0.0);
@@ -241,13 +243,12 @@ NullProbabilities null_probabilities(const NullTally& tally, const std::vector<E
     int32_t with_paths = 0;
     for (const Occurrence& o : row) with_paths += static_cast<int32_t>(o.matrices);
     double& p = result.at_least[static_cast<std::size_t>(length - 1)];
-    p = static_cast<double>(static_cast<ld>(tally.iterations - with_paths) / count);
+    p = static_cast<double>(Extended(tally.iterations - with_paths) / count);
     check_arithmetic(0x72, length, 0, {p});
 
     double& average = result.mean[static_cast<std::size_t>(length - 1)];
     for (const Occurrence& o : row) {
-      average = static_cast<double>(static_cast<ld>(average) +
-                                    (static_cast<ld>(o.matrices) / count) * static_cast<ld>(o.count));
+      average = static_cast<double>(Extended(average) + (Extended(o.matrices) / count) * Extended(o.count));
     }
     check_arithmetic(0x73, length, possible_paths(n, length), {average});
 
@@ -257,13 +258,13 @@ NullProbabilities null_probabilities(const NullTally& tally, const std::vector<E
     } else {
       for (const Occurrence& o : row) {
         if (reaches(o.count, m)) break;
-        p = static_cast<double>(static_cast<ld>(p) + static_cast<ld>(o.matrices) / count);
+        p = static_cast<double>(Extended(p) + Extended(o.matrices) / count);
       }
     }
     // The item of an error report: the low 32 bits of M, as ever.
     check_arithmetic(0x74, length, static_cast<int32_t>(static_cast<uint32_t>(m & 0xFFFFFFFFu)), {p});
   }
-  for (double& p : result.at_least) p = static_cast<double>(1 - static_cast<ld>(p));
+  for (double& p : result.at_least) p = static_cast<double>(Extended(1) - Extended(p));
   return result;
 }
 

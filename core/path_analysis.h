@@ -17,6 +17,7 @@
 #include <span>
 #include <vector>
 
+#include "compute/extended.h"
 #include "core/arithmetic_fault.h"
 #include "core/binomial.h"
 #include "core/competition_table.h"
@@ -79,7 +80,7 @@ double path_theta(double fill, int32_t length);
 // 64-bit significand; a negative m gives the reciprocal.
 double integer_power(double x, int32_t m);
 // The same, unrounded.
-long double integer_power_extended(double x, int32_t m);
+compute::Extended integer_power_extended(double x, int32_t m);
 
 // The tallies of a Monte Carlo run: for every length, how many random
 // matrices held each number of paths of at least 1.

@@ -7,7 +7,7 @@ namespace recordio {
 
 void clear_fp_faults() { compute::clear_fault_flags(); }
 
-void check_fp_faults(Place place, std::initializer_list<long double> values) {
+void check_fp_faults(Place place, std::initializer_list<compute::Extended> values) {
   const compute::FaultFlag fault = compute::first_fault(values);
   if (fault != compute::FaultFlag::none) fp_fault_report(static_cast<FpFault>(static_cast<int>(fault)), place);
 }

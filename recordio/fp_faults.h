@@ -10,6 +10,8 @@
 
 #include <initializer_list>
 
+#include "compute/extended.h"
+
 #include "recordio/program_end.h"
 
 namespace recordio {
@@ -40,6 +42,6 @@ auto report_arithmetic_faults(uint16_t routine, Compute&& compute) {
 // Ends the run with the report of the first fault raised since the last clear,
 // or of a value that is not finite: invalid (2136), divide by zero (2100),
 // overflow (2101).
-void check_fp_faults(Place place, std::initializer_list<long double> values = {});
+void check_fp_faults(Place place, std::initializer_list<compute::Extended> values = {});
 
 }  // namespace recordio

@@ -152,7 +152,7 @@ void WriteStatement::item(double value) {
       Runtime& r = runtime();
       check_fp_faults(Place{r.routine, r.step, static_cast<uint16_t>(state_->unit), state_->record,
                             state_->item_number},
-                      {static_cast<long double>(value)});
+                      {compute::Extended(value)});
     }
     edit_real(*state_, value, d.width, d.decimals, kDoubleDigitCap);
   } else if (d.kind == 'A') {
@@ -169,7 +169,7 @@ void WriteStatement::item(float value) {
       Runtime& r = runtime();
       check_fp_faults(Place{r.routine, r.step, static_cast<uint16_t>(state_->unit), state_->record,
                             state_->item_number},
-                      {static_cast<long double>(value)});
+                      {compute::Extended(value)});
     }
     edit_real(*state_, static_cast<double>(value), d.width, d.decimals, kSingleDigitCap);
   } else if (d.kind == 'A') {

@@ -17,9 +17,6 @@
 #include "core/loop_analysis.h"
 #include "core/path_analysis.h"
 
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "the analyses round through long double with a 64-bit significand (x87): build on x86-64");
-
 namespace {
 
 // Rcpp::checkUserInterrupt runs R_CheckUserInterrupt inside R_ToplevelExec,

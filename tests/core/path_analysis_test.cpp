@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "compute/extended.h"
+
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -58,7 +60,7 @@ TEST(IntegerPower, RepeatedSquaring) {
   EXPECT_EQ(integer_power(2.0, -2), 0.25);
   EXPECT_EQ(integer_power(-0.5, 3), -0.125);
   // Carried with a 64-bit significand: 0.1^78 is not the product of doubles.
-  long double r = 1, b = 0.1;
+  compute::Extended r = 1, b = 0.1;
   for (int m = 78; m != 0; m >>= 1) {
     if (m & 1) r *= b;
     if (m >> 1) b *= b;
@@ -158,9 +160,10 @@ TEST(PathTotals, ZerosAndOnesOnTheDiagonal) {
   EXPECT_EQ(path_theta(above_one.fill, 1), -1.5);
   const PathTotals seven_sixths = path_totals(table_of({{2, 0, 0}, {0, 5, 0}, {0, 0, 0}}));
   EXPECT_EQ(seven_sixths.fill, 7.0 / 6.0);
-  const long double q = 1 - static_cast<long double>(7.0 / 6.0);
+  const compute::Extended q = compute::Extended(1) - compute::Extended(7.0 / 6.0);
   EXPECT_EQ(path_theta(seven_sixths.fill, 1),
-            static_cast<double>(2 * static_cast<long double>(7.0 / 6.0) * static_cast<double>(q)));
+            static_cast<double>(compute::Extended(2) * compute::Extended(7.0 / 6.0) *
+                                compute::Extended(static_cast<double>(q))));
 }
 
 TEST(NullMatrix, TwoSpeciesMatricesFromSeedMinusOne) {

@@ -5,6 +5,8 @@
 // double; the observed listing stops at its cap while the counts stay whole.
 #include <gtest/gtest.h>
 
+#include "compute/extended.h"
+
 #include <atomic>
 #include <cmath>
 #include <map>
@@ -114,32 +116,32 @@ TEST(WideCommunities, HierarchyOfTwentyCountedWholeListedUpToTheCap) {
     EXPECT_EQ(row.total, static_cast<double>(binomial(20, row.length + 1)));
     EXPECT_EQ(row.observed, binomial(20, row.length + 1));
     int64_t matrices = 0;
-    long double mean = 0;
+    double mean = 0;
     for (const Occurrence& o : row.null) {
       matrices += o.matrices;
-      mean += static_cast<long double>(o.count) * o.matrices / 50;
+      mean += static_cast<double>(o.count) * static_cast<double>(o.matrices) / 50;
     }
     EXPECT_EQ(matrices, 50);
-    EXPECT_NEAR(row.mean, static_cast<double>(mean), 1e-9);
+    EXPECT_NEAR(row.mean, mean, 1e-9 * mean);
   }
-  // Beyond sets of 13 species THETA is (L+1)! 0.25^m in long double; 0.5^m
-  // rounded to double first would agree here, but not at fills whose powers
-  // leave the double range.
-  long double factorial = 1;
-  for (int32_t k = 2; k <= 20; ++k) factorial *= k;
-  EXPECT_EQ(a.lengths[18].theta, static_cast<double>(factorial * std::pow(0.25L, 190)));
+  // Beyond sets of 13 species THETA is (L+1)! 0.25^m with a 64-bit
+  // significand; 0.5^m rounded to double first would agree here, but not at
+  // fills whose powers leave the double range. 0.25^190 = 2^-380 is exact.
+  compute::Extended factorial = 1;
+  for (int32_t k = 2; k <= 20; ++k) factorial *= compute::Extended(k);
+  EXPECT_EQ(a.lengths[18].theta, static_cast<double>(factorial * compute::Extended(0x1p-380)));
   EXPECT_EQ(a.lengths[0].theta, 0.5);
 }
 
 TEST(WideCommunities, ThetaOfTheLongestPathsNearTheEndOfTheDoubleRange) {
   // 32! 0.3^496 0.7^496 is about 2e-301: the powers and the product are
-  // carried in long double, THETA alone rounded.
-  long double factorial = 1;
-  for (int32_t k = 2; k <= 32; ++k) factorial *= k;
-  const double p = 0.3;
-  const double q = static_cast<double>(1 - static_cast<long double>(p));
-  const long double expected =
-      factorial * std::pow(static_cast<long double>(p), 496) * std::pow(static_cast<long double>(q), 496);
+  // carried with a 64-bit significand and its wide exponent, THETA alone
+  // rounded. The reference multiplies term by term, which rounds more often:
+  // it agrees to about 1e-15.
+  compute::Extended expected = 1;
+  for (int32_t k = 2; k <= 32; ++k) expected *= compute::Extended(k);
+  const double q = static_cast<double>(compute::Extended(1) - compute::Extended(0.3));
+  for (int32_t i = 0; i < 496; ++i) expected = expected * compute::Extended(0.3) * compute::Extended(q);
   const double theta = path_theta(0.3, 31);
   ASSERT_GT(theta, 0.0);
   EXPECT_NEAR(theta / static_cast<double>(expected), 1.0, 1e-15);

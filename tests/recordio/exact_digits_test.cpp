@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "compute/extended.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -86,7 +88,7 @@ TEST(SixteenDigits, ProbabilitiesOfAMillionIterations) {
   // The values the reports print most: counts over the iteration count, as
   // single-precision and double-precision results.
   for (int count = 0; count <= 999999; count += 37) {
-    const double d = static_cast<double>(static_cast<long double>(count) / 999999.0L);
+    const double d = static_cast<double>(compute::Extended(count) / compute::Extended(999999.0));
     const double f = static_cast<double>(static_cast<float>(d));
     ASSERT_EQ(text_of(sixteen_digits(d)), expected_of(d)) << count;
     ASSERT_EQ(text_of(sixteen_digits(f)), expected_of(f)) << count;

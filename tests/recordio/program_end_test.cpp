@@ -29,11 +29,11 @@ void open_out() {
 
 volatile double zero = 0.0;
 volatile double big = 1e308;
-long double stored = 0;
+compute::Extended stored;
 
 void divide(double numerator) {
   clear_fp_faults();
-  const double q = static_cast<double>(static_cast<long double>(numerator) / zero);
+  const double q = static_cast<double>(compute::Extended(numerator) / compute::Extended(zero));
   stored = q;
   check_fp_faults(Place{0x1400, 0x72, 0, 2, 1}, {q});
   write(kConsoleUnit, "(1X,F8.2)", q);
@@ -51,13 +51,14 @@ void zero_by_zero() {
 void one_by_zero() { divide(1.0); }
 void overflow() {
   clear_fp_faults();
-  const double product = big * big;
+  // Within the extended range; the overflow is in the rounding to double.
+  const double product = static_cast<double>(compute::Extended(big) * compute::Extended(big));
   check_fp_faults(Place{0x1300, 8, 0, 0, 0}, {product});
   stop();
 }
 void underflow_goes_on() {
   clear_fp_faults();
-  const double tiny = static_cast<double>(1e-300 / big);
+  const double tiny = static_cast<double>(compute::Extended(1e-300) / compute::Extended(big));
   check_fp_faults(Place{0x1300, 8, 0, 0, 0}, {tiny});
   write(kConsoleUnit, "(1X,F8.2)", tiny);
   stop();
