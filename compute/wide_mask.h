@@ -9,10 +9,26 @@
 #include <bit>
 #include <cstdint>
 
+#include "compute/set_walk.h"
+
 namespace compute {
 
 inline constexpr int kMaxHugeSpecies = 256;  // the widest community a wide mask holds
 inline constexpr int kMaxWideWords = kMaxHugeSpecies / 64;
+
+// The number of species in one word. Where the target has a population-count
+// instruction std::popcount is it; on plain x86-64 it would be a library
+// call, and the counts of the Monte Carlo spend most of their time here:
+// four look-ups in the table of 16-bit counts measure faster than adding the
+// bits in ever wider fields.
+inline int species_in_word(uint64_t bits) {
+#if defined(__POPCNT__) || defined(__aarch64__)
+  return std::popcount(bits);
+#else
+  return kSpeciesInSixteen[bits & 0xFFFFu] + kSpeciesInSixteen[(bits >> 16) & 0xFFFFu] +
+         kSpeciesInSixteen[(bits >> 32) & 0xFFFFu] + kSpeciesInSixteen[bits >> 48];
+#endif
+}
 
 // The number of 64-bit words a community of n species needs.
 constexpr int words_for_species(int n) { return n <= 64 ? 1 : (n + 63) / 64; }
@@ -44,9 +60,9 @@ struct WideMask {
     for (uint64_t w : words) any |= w;
     return any == 0;
   }
-  constexpr int count() const {
+  int count() const {
     int total = 0;
-    for (uint64_t w : words) total += std::popcount(w);
+    for (uint64_t w : words) total += species_in_word(w);
     return total;
   }
   // The lowest species in the mask; the mask must not be empty.
@@ -81,9 +97,9 @@ struct WideMask {
     return result;
   }
   // The number of species in both masks.
-  constexpr int count_common(const WideMask& other) const {
+  int count_common(const WideMask& other) const {
     int total = 0;
-    for (int w = 0; w < Words; ++w) total += std::popcount(words[w] & other.words[w]);
+    for (int w = 0; w < Words; ++w) total += species_in_word(words[w] & other.words[w]);
     return total;
   }
 

@@ -30,12 +30,28 @@ namespace detail {
 template <int Words>
 void count_beyond(const WideMaskRows<Words>& wins, const WideMask<Words>& beaten, int32_t members,
                   HugeLengthCounts& counts) {
+  // Summed in registers and stored once: adding to the counts in memory
+  // species by species would chain every step to the store before it.
+  int64_t found_here = 0;
+  int64_t decided_pairs = 0;
   beaten.for_each([&](int species) {
     const WideMask<Words> next = beaten & wins[static_cast<std::size_t>(species - 1)];
     const int found = next.count();
-    counts[static_cast<std::size_t>(members)] += found;
-    if (found >= 2) count_beyond(wins, next, members + 1, counts);
+    found_here += found;
+    if (found == 2) {
+      // Two species left: one more path when they are decided.
+      WideMask<Words> rest = next;
+      const int low = rest.first();
+      rest.remove(low);
+      const int high = rest.first();
+      decided_pairs +=
+          wins[static_cast<std::size_t>(low - 1)].has(high) || wins[static_cast<std::size_t>(high - 1)].has(low);
+    } else if (found > 2) {
+      count_beyond(wins, next, members + 1, counts);
+    }
   });
+  counts[static_cast<std::size_t>(members)] += found_here;
+  counts[static_cast<std::size_t>(members + 1)] += decided_pairs;
 }
 
 }  // namespace detail
@@ -45,12 +61,14 @@ void count_beyond(const WideMaskRows<Words>& wins, const WideMask<Words>& beaten
 template <int Words>
 void count_wide_paths(const WideMaskRows<Words>& wins, int32_t n, HugeLengthCounts& counts) {
   for (int32_t length = 1; length <= n - 1; ++length) counts[static_cast<std::size_t>(length - 1)] = 0;
+  int64_t pairs = 0;
   for (int32_t top = 1; top <= n; ++top) {
     const WideMask<Words>& beaten = wins[static_cast<std::size_t>(top - 1)];
     const int found = beaten.count();
-    counts[0] += found;
+    pairs += found;
     if (found >= 2) detail::count_beyond(wins, beaten, 1, counts);
   }
+  counts[0] += pairs;
 }
 
 }  // namespace compute
