@@ -14,6 +14,7 @@ namespace core {
 using ExactCount = compute::ExactCount;
 using compute::exact_binomial;
 using compute::to_decimal;
+using compute::to_double;
 
 // C(n, k) for 0 <= n <= 60, 0 for k < 0 or k > n. Each partial product
 // C(n - k + i, i) times the next factor stays far below 2^64 for such n, so

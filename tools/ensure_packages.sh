@@ -3,7 +3,7 @@
 # missing ones (as root, with apt-get); otherwise says which are missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev python3
-  libcli11-dev nlohmann-json3-dev libfmt-dev librsvg2-bin
+  libcli11-dev nlohmann-json3-dev libfmt-dev libboost-dev librsvg2-bin
   r-base-core r-base-dev r-cran-rcpp r-cran-testthat r-cran-jsonlite
   man-db groff-base dpkg-dev fakeroot file lintian time)
 missing=()

@@ -20,7 +20,7 @@ loop_distribution(species, iterations = 1000, theta, seed = -1, threads = NULL)
 \method{print}{summary.loop_distribution}(x, digits = getOption("digits"), \dots)
 }
 \arguments{
-  \item{species}{the number of species \eqn{N}, a whole number from 2 to 32
+  \item{species}{the number of species \eqn{N}, a whole number from 2 to 256
     (the bound of the compiled analyses, which the error for a larger number
     names).}
   \item{iterations}{the number of random matrices, a whole number of at

@@ -202,3 +202,14 @@ test_that("print, summary and plot show the analysis", {
   expect_invisible(plot(r))
   expect_identical(graphics::par("mfrow"), c(1L, 1L))
 })
+
+test_that("communities beyond 32 species: counts past R's integers come as the nearest doubles", {
+  r <- suppressWarnings(transitive_paths(hierarchy(70), iterations = 5, threads = 1, max_paths = 10))
+  expect_identical(r$summary$T, choose(70, 2:70))
+  expect_identical(r$summary$M, choose(70, 2:70))
+  expect_identical(r$paths_found, 2^70 - 71)
+  expect_false(r$listing_complete)
+  expect_length(r$paths, 10)
+  d <- loop_distribution(90, iterations = 4, theta = 0.05, threads = 1)
+  expect_identical(unique(d$distribution$COUNT[d$distribution$L == 45]), choose(90, 46))
+})
