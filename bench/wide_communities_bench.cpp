@@ -73,8 +73,7 @@ void BM_ObservedCount(benchmark::State& state) {
 void ObservedCases(benchmark::internal::Benchmark* b) {
   for (const int64_t n : {16, 32, 64, 128, 256}) {
     for (const int64_t reversals : {0, 1, 3, 10}) b->Args({n, reversals, 0});
-    b->Args({n, -1, 5});
-    if (n <= 64) b->Args({n, -1, 50});
+    for (const int64_t fill : {5, 20, 50}) b->Args({n, -1, fill});
   }
 }
 
