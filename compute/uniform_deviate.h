@@ -10,8 +10,6 @@
 #include <bit>
 #include <cstdint>
 
-#include "compute/extended.h"
-
 namespace compute {
 
 // One linear congruential sequence: x <- (multiplier * x + increment) mod modulus.
@@ -39,13 +37,55 @@ inline constexpr int kShuffleTableSize = 97;
 inline constexpr float kReciprocal1 = std::bit_cast<float>(uint32_t{0x3681742E});
 inline constexpr float kReciprocal2 = std::bit_cast<float>(uint32_t{0x36F98E96});
 
-// The table entry made from the states x1 (sequence 1) and x2 (sequence 2).
-// Both operations of x1 + x2 * RM2 are exact with a 64-bit significand; the
-// product with RM1 is rounded once to 64 bits and then once more to single
-// precision when it is stored. Double precision would round the sum.
+namespace uniform_detail {
+
+// A positive single-precision constant as significand * 2^exponent.
+constexpr uint64_t significand_of(float v) { return (std::bit_cast<uint32_t>(v) & 0x7FFFFFu) | 0x800000u; }
+constexpr int exponent_of(float v) { return static_cast<int>((std::bit_cast<uint32_t>(v) >> 23) & 0xFF) - 150; }
+
+// v rounded to nearest even to `bits` significant bits; `scale` gains the
+// bits dropped.
+inline unsigned __int128 round_significant(unsigned __int128 v, int bits, int& scale) {
+  const auto high = static_cast<uint64_t>(v >> 64);
+  const int length = high != 0 ? 128 - std::countl_zero(high) : 64 - std::countl_zero(static_cast<uint64_t>(v));
+  const int excess = length - bits;
+  if (excess <= 0) return v;
+  const unsigned __int128 rest = v & ((static_cast<unsigned __int128>(1) << excess) - 1);
+  const unsigned __int128 half = static_cast<unsigned __int128>(1) << (excess - 1);
+  unsigned __int128 kept = v >> excess;
+  if (rest > half || (rest == half && (kept & 1) != 0)) ++kept;
+  scale += excess;
+  if ((kept >> bits) != 0) {  // rounded up to the next power of two
+    kept >>= 1;
+    ++scale;
+  }
+  return kept;
+}
+
+}  // namespace uniform_detail
+
+// The table entry made from the states x1 (sequence 1) and x2 (sequence 2):
+// (x1 + x2 * RM2) * RM1, where x1 + x2 * RM2 is exact with a 64-bit
+// significand, the product is rounded once to 64 bits and then once more to
+// single precision when it is stored; double precision would round the sum.
+// The two roundings are done here on the exact integer product, which gives
+// the extended arithmetic's result on every platform at the cost of a few
+// integer operations: the entry is made for every deviate and for every
+// replay of the generator.
 inline float shuffle_entry(int32_t x1, int32_t x2) {
-  const Extended sum = Extended(x1) + Extended(x2) * Extended(kReciprocal2);
-  return static_cast<float>(sum * Extended(kReciprocal1));
+  using uniform_detail::exponent_of;
+  using uniform_detail::significand_of;
+  static_assert(exponent_of(kReciprocal1) == exponent_of(kReciprocal2), "both reciprocals lie in one binade");
+  constexpr int kShift = -exponent_of(kReciprocal2);
+  // sum * 2^-kShift = x1 + x2 * RM2, below 2^60.
+  const uint64_t sum = (static_cast<uint64_t>(x1) << kShift) + static_cast<uint64_t>(x2) * significand_of(kReciprocal2);
+  if (sum == 0) return 0.0f;
+  int scale = exponent_of(kReciprocal1) - kShift;
+  const unsigned __int128 product = static_cast<unsigned __int128>(sum) * significand_of(kReciprocal1);
+  const auto single = static_cast<uint32_t>(uniform_detail::round_significant(
+      uniform_detail::round_significant(product, 64, scale), 24, scale));
+  // single * 2^scale, a normal number: every entry lies in [2^-35, 1].
+  return std::bit_cast<float>(static_cast<uint32_t>(scale + 23 + 127) << 23 | (single & 0x7FFFFFu));
 }
 
 // Slot of the shuffle table (1..97) chosen by the state of sequence 3.

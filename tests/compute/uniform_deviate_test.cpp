@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "compute/extended.h"
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -231,6 +233,22 @@ TEST(UniformDeviate, EntryMatchesTheExactModelOfItsTwoRoundings) {
   }
   for (int32_t x2 = 0; x2 < kSequence2.modulus; x2 += 7) {
     ASSERT_EQ(bits(shuffle_entry(259199, x2)), bits(exact_model_entry(259199, x2))) << x2;
+  }
+}
+
+// The entry as the extended arithmetic itself computes it, operation by
+// operation: the sum and the product each rounded to a 64-bit significand,
+// then the product to single precision.
+TEST(UniformDeviate, EntryIsTheExtendedArithmeticsResult) {
+  std::mt19937_64 random(20261225);
+  std::uniform_int_distribution<int32_t> any_x1(0, kSequence1.modulus - 1);
+  std::uniform_int_distribution<int32_t> any_x2(0, kSequence2.modulus - 1);
+  for (int i = 0; i < 200000; ++i) {
+    const int32_t x1 = i < 1000 ? i : any_x1(random);
+    const int32_t x2 = i < 1000 ? kSequence2.modulus - 1 - i : any_x2(random);
+    const Extended sum = Extended(x1) + Extended(x2) * Extended(kReciprocal2);
+    const auto expected = static_cast<float>(sum * Extended(kReciprocal1));
+    ASSERT_EQ(bits(shuffle_entry(x1, x2)), bits(expected)) << x1 << ", " << x2;
   }
 }
 

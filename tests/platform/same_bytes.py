@@ -1,0 +1,156 @@
+#!/usr/bin/env python3
+"""Runs a table of cases through two builds of the programs and compares every
+byte they write: the screen and the result file of both dialogues, and the
+text, CSV, JSON and SVG of both batch commands.
+
+    same_bytes.py REFERENCE CANDIDATE [--batch-only] [--jobs N]
+
+REFERENCE and CANDIDATE are folders of the build tree's layout (kadris/kadris,
+veltor/veltor, batch/kadris-batch, batch/veltor-batch); for a cross build the
+candidate is its folder of emulator scripts (BUILD/emulated). The reference
+is the x86-64 build whose numbers every other platform must give.
+
+The cases: matrices of 2 to 32 species at fills from sparse to dense, with
+and without pairs that beat each other, several seeds and iteration counts up
+to a million; veltor's THETA in several spellings; dialogues of 2 to 13
+species.
+"""
+import argparse
+import concurrent.futures
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+
+
+def matrix_text(n, fill, both_ways, rng):
+    rows = [["0"] * n for _ in range(n)]
+    for i in range(n):
+        for j in range(i + 1, n):
+            if rng.random() < fill:
+                upper = rng.random() < 0.8  # mostly a hierarchy, some reversals
+                if upper:
+                    rows[i][j] = "1"
+                else:
+                    rows[j][i] = "1"
+                if rng.random() < both_ways:
+                    rows[i][j] = rows[j][i] = "1"
+    return "\n".join(",".join(r) for r in rows) + "\n", rows
+
+
+def kadris_cases(rng):
+    cases = []
+    for n in (2, 3, 4, 6, 9, 13, 14, 17, 24, 32):
+        for fill in (0.05, 0.3, 0.6, 0.95):
+            both = 0.3 if fill > 0.5 and n % 2 == 0 else 0.0
+            seed = rng.choice(["-1", "-1", "7", "123456789", "-2147483648"])
+            iterations = "1000" if n <= 13 else ("200" if n <= 24 else "40")
+            if n <= 4 and fill == 0.6:
+                iterations = "1000000"
+            cases.append(("n%d-f%.2f" % (n, fill), matrix_text(n, fill, both, rng)[0], seed, iterations))
+    return cases
+
+
+VELTOR_CASES = [
+    (2, ".5", "1000000"), (3, "0.25", "20000"), (5, "5E-1", "5000"), (8, ".3333", "3000"),
+    (13, ".5", "2000"), (13, "1", "50"), (4, "0", "100"), (20, ".7", "200"), (32, ".95", "20"), (6, "1.E-1", "1000"),
+]
+
+
+def run(argv, cwd, stdin=b""):
+    proc = subprocess.run(argv, input=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=cwd, timeout=3000)
+    return proc.returncode, proc.stdout, proc.stderr
+
+
+def outputs_of(programs, job, scratch):
+    """Everything one job writes in one build: a list of (what, bytes)."""
+    work = tempfile.mkdtemp(dir=scratch)
+    kind = job[0]
+    got = []
+    try:
+        if kind == "kadris-batch":
+            _, name, text, seed, iterations = job
+            with open(os.path.join(work, "m.csv"), "w") as f:
+                f.write(text)
+            base = [os.path.join(programs, "batch", "kadris-batch"), "--iterations", iterations, "--seed", seed,
+                    "--threads", "3"]
+            for extra in (["--format", "text", "--plot", "p.svg"], ["--format", "csv"],
+                          ["--format", "csv", "--table", "null"], ["--format", "csv", "--table", "paths"],
+                          ["--format", "json"]):
+                status, out, err = run(base + extra + ["m.csv"], work)
+                got.append((" ".join(extra), b"%d\n" % status + out + err))
+            with open(os.path.join(work, "p.svg"), "rb") as f:
+                got.append(("svg", f.read()))
+        elif kind == "veltor-batch":
+            _, species, theta, iterations = job
+            base = [os.path.join(programs, "batch", "veltor-batch"), "--species", str(species), "--theta", theta,
+                    "--iterations", iterations, "--threads", "2"]
+            for extra in (["--format", "text", "--plot", "p.svg"], ["--format", "csv"], ["--format", "json"]):
+                status, out, err = run(base + extra, work)
+                got.append((" ".join(extra), b"%d\n" % status + out + err))
+            with open(os.path.join(work, "p.svg"), "rb") as f:
+                got.append(("svg", f.read()))
+        else:
+            _, program, answers = job
+            status, out, err = run([os.path.join(programs, program, program)], work, answers)
+            got.append(("screen", b"%d\n" % status + out + err))
+            result = os.path.join(work, "out.txt")
+            got.append(("result file", open(result, "rb").read() if os.path.exists(result) else b"(none)"))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return got
+
+
+def dialogue_jobs(rng):
+    jobs = []
+    for n in (2, 5, 8, 13):
+        _, rows = matrix_text(n, rng.choice([0.3, 0.7]), 0.2, rng)
+        answers = "out.txt\n%d\n" % n + "".join(" ".join(r) + "\n" for r in rows) + "%d\n" % rng.choice([10, 700, 3000])
+        jobs.append(("dialogue", "kadris", answers.encode()))
+    for n, theta, iterations in ((3, ".5", 600), (9, "2.5E-1", 1500), (13, ".75", 500)):
+        jobs.append(("dialogue", "veltor", ("%d\n%d\n%s\nout.txt\n" % (n, iterations, theta)).encode()))
+    return jobs
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("reference")
+    parser.add_argument("candidate")
+    parser.add_argument("--batch-only", action="store_true", help="the candidate has no dialogues")
+    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    args = parser.parse_args()
+    args.reference = os.path.abspath(args.reference)
+    args.candidate = os.path.abspath(args.candidate)
+    rng = random.Random(20261225)
+    jobs = [("kadris-batch",) + c for c in kadris_cases(rng)]
+    jobs += [("veltor-batch",) + c for c in VELTOR_CASES]
+    if not args.batch_only:
+        jobs += dialogue_jobs(rng)
+    scratch = tempfile.mkdtemp(prefix="same-bytes-")
+    failures = 0
+    compared = 0
+    try:
+        def both(job):
+            return job, outputs_of(args.reference, job, scratch), outputs_of(args.candidate, job, scratch)
+
+        with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+            for job, expected, actual in pool.map(both, jobs):
+                for (what, e), (_, a) in zip(expected, actual):
+                    compared += 1
+                    if e != a:
+                        failures += 1
+                        print("DIFFERENT: %s %s: %s" % (job[0], job[1], what))
+                        for line_e, line_a in zip(e.split(b"\n"), a.split(b"\n")):
+                            if line_e != line_a:
+                                print("  reference: %r\n  candidate: %r" % (line_e[:200], line_a[:200]))
+                                break
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+    print("%d passed, %d failed" % (compared - failures, failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
