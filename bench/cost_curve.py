@@ -11,7 +11,7 @@ the observed search and the start of the threads cancel out. The machine's
 ceiling is the speed-up of P independent single-threaded runs started at
 once over one of them alone (P = the number of processors).
 
-Usage: bench/cost_curve.py [--build DIR] [--seconds S]
+Usage: bench/cost_curve.py [--build DIR] [--seconds S] [--wide-only]
 Prints a Markdown table.
 """
 import argparse
@@ -93,11 +93,15 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default="build/release", help="build directory holding batch/kadris-batch")
     parser.add_argument("--seconds", type=float, default=1.0, help="length of each timed run")
+    parser.add_argument("--wide-only", action="store_true", help="only the table beyond 32 species")
     args = parser.parse_args()
     command = os.path.abspath(os.path.join(args.build, "batch", "kadris-batch"))
     processors = os.cpu_count() or 1
     with tempfile.TemporaryDirectory() as folder:
         print(f"µs per iteration on one thread (peak resident memory), {processors} processors\n")
+        if args.wide_only:
+            table(command, folder, WIDE_SPECIES, WIDE_FILLS, args.seconds, 200, 50)
+            return
         table(command, folder, SPECIES, FILLS, args.seconds, 20000, 2000)
         print("\nThe same beyond 32 species\n")
         table(command, folder, WIDE_SPECIES, WIDE_FILLS, args.seconds, 200, 50)

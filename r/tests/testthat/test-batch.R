@@ -59,7 +59,7 @@ kadris_cases <- list(
   # The largest community sparse, as large groups are: at fill 0.5 its
   # random matrices hold millions of paths each.
   list(m = random_matrix(most, 5, fill = 0.05), iterations = 700, seed = 2^31 - 1, threads = 2, max_paths = NULL),
-  list(m = hierarchy(70), iterations = 20, seed = -3, threads = 2, max_paths = 5000),
+  list(m = hierarchy(70), iterations = 20, seed = -3, threads = 2, max_paths = 9000),
   list(m = hierarchy(20), iterations = 40, seed = -5, threads = 2, max_paths = 9000)
 )
 
