@@ -1,8 +1,10 @@
 // The count of paths by families of completions (see completion_count.h).
 #include "compute/completion_count.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <unordered_map>
+#include <utility>
 
 namespace compute {
 
@@ -23,7 +25,11 @@ class CompletionCounter {
   using Mask = WideMask<Words>;
 
   CompletionCounter(const WideMaskRows<Words>& wins, int32_t n, const std::function<void()>& look)
-      : wins_(wins), binomials_(n), look_(look) {}
+      : wins_(wins), binomials_(n), look_(look) {
+    for (int32_t i = 1; i <= n; ++i) {
+      wins_[static_cast<std::size_t>(i - 1)].for_each([&](int j) { losses_[static_cast<std::size_t>(j - 1)].add(i); });
+    }
+  }
 
   // Adds f(U)[t] to out[t] for t = 0 .. |U|.
   void add_into(const Mask& u, ExactCount* out) {
@@ -34,31 +40,39 @@ class CompletionCounter {
       if (size == 1) out[1] += 1;
       return;
     }
-    if (strict_hierarchy(u)) {
-      const ExactCount* const row = binomials_.row(size);
-      for (int t = 0; t <= size; ++t) out[t] += row[t];
-      return;
-    }
     if (size < kRememberedFrom) {
-      expand(u, out);
+      if (strict_hierarchy(u)) {
+        add_all_subsets(size, out);
+      } else {
+        expand(u, out);
+      }
       return;
     }
+    // A larger set is looked up first: the look-up costs less than the test
+    // of its hierarchy, and a set met once is mostly met again. A strict
+    // hierarchy is remembered as no counts at all.
     const auto found = memo_.find(u);
     if (found != memo_.end()) {
       const std::vector<ExactCount>& known = found->second;
+      if (known.empty()) add_all_subsets(size, out);
       for (std::size_t t = 0; t < known.size(); ++t) out[t] += known[t];
       return;
     }
+    if (strict_hierarchy(u)) {
+      add_all_subsets(size, out);
+      remember(u, {});
+      return;
+    }
     std::vector<ExactCount> own(static_cast<std::size_t>(size) + 1);
-    expand(u, own.data());
+    const std::vector<Mask> parts = layers(u);
+    if (parts.size() > 1) {
+      multiply_parts(parts, own);
+    } else {
+      expand(u, own.data());
+    }
     while (own.size() > 1 && own.back() == 0) own.pop_back();
     for (std::size_t t = 0; t < own.size(); ++t) out[t] += own[t];
-    // The memory for remembered sets stays bounded; past it the count goes
-    // on exactly, only slower.
-    if (remembered_bytes_ < kRememberedBytes) {
-      remembered_bytes_ += own.size() * sizeof(ExactCount) + sizeof(Mask) + 64;
-      memo_.emplace(u, std::move(own));
-    }
+    remember(u, std::move(own));
   }
 
  private:
@@ -67,6 +81,83 @@ class CompletionCounter {
   // costs more than it saves.
   static constexpr int kRememberedFrom = 12;
   static constexpr std::size_t kRememberedBytes = std::size_t{24} << 20;
+
+  // Every subset of a strict hierarchy of `size` species is a path.
+  void add_all_subsets(int size, ExactCount* out) const {
+    const ExactCount* const row = binomials_.row(size);
+    for (int t = 0; t <= size; ++t) out[t] += row[t];
+  }
+
+  // The memory for remembered sets stays bounded; past it the count goes on
+  // exactly, only slower.
+  void remember(const Mask& u, std::vector<ExactCount> counts) {
+    if (remembered_bytes_ >= kRememberedBytes) return;
+    remembered_bytes_ += counts.size() * sizeof(ExactCount) + sizeof(Mask) + 64;
+    memo_.emplace(u, std::move(counts));
+  }
+
+  // The layers of u from the top: u splits into layers when every species
+  // of a layer beats every species of the layers below it. A path of u is
+  // then any union of paths, one from each layer (the empty one included),
+  // so the counts of u are the product of the layers' counts as
+  // polynomials in the size. Sorted by their wins inside u, the species of
+  // a higher layer all come before those of a lower one (each beats every
+  // species below, and so wins more), so the splits are among the points of
+  // that order where every species before beats every species after.
+  std::vector<Mask> layers(const Mask& u) const {
+    std::vector<std::pair<int, int>> ranked;  // (-wins inside u, species)
+    u.for_each([&](int x) { ranked.emplace_back(-u.count_common(wins_[static_cast<std::size_t>(x - 1)]), x); });
+    std::sort(ranked.begin(), ranked.end());
+    std::vector<Mask> parts;
+    Mask above;   // the species before the point
+    Mask below = u;
+    Mask part;
+    // Pairs (before, after) in which the species before beats the one after.
+    int64_t beating = 0;
+    int64_t before = 0;
+    for (const auto& [minus_wins, x] : ranked) {
+      const Mask& beaten = wins_[static_cast<std::size_t>(x - 1)];
+      below.remove(x);
+      // x leaves those after the point: the pairs of the species before it
+      // with x go, and those of x with the species still after come.
+      beating -= above.count_common(losses_[static_cast<std::size_t>(x - 1)]);
+      beating += below.count_common(beaten);
+      above.add(x);
+      part.add(x);
+      ++before;
+      if (beating == before * (static_cast<int64_t>(below.count()))) {
+        parts.push_back(part);
+        part = Mask{};
+      }
+    }
+    return parts;
+  }
+
+  // own = the product of the counts of the parts, own holding |u| + 1 terms.
+  void multiply_parts(const std::vector<Mask>& parts, std::vector<ExactCount>& own) {
+    own.assign(own.size(), 0);
+    own[0] = 1;
+    std::size_t degree = 0;
+    std::vector<ExactCount> factor;
+    for (const Mask& part : parts) {
+      const std::size_t size = static_cast<std::size_t>(part.count());
+      if (size == 1) {
+        // Times 1 + x.
+        for (std::size_t t = degree + 1; t >= 1; --t) own[t] += own[t - 1];
+        ++degree;
+        continue;
+      }
+      factor.assign(size + 1, 0);
+      add_into(part, factor.data());
+      std::vector<ExactCount> product(degree + size + 1);
+      for (std::size_t a = 0; a <= degree; ++a) {
+        if (own[a] == 0) continue;
+        for (std::size_t b = 0; b <= size; ++b) product[a + b] += own[a] * factor[b];
+      }
+      degree += size;
+      std::copy(product.begin(), product.end(), own.begin());
+    }
+  }
 
   // The empty set, then every top species x with the paths below it.
   void expand(const Mask& u, ExactCount* out) {
@@ -90,6 +181,7 @@ class CompletionCounter {
   }
 
   const WideMaskRows<Words>& wins_;
+  WideMaskRows<Words> losses_{};  // bit i-1 of losses_[j-1]: species i beats species j
   BinomialTable binomials_;
   const std::function<void()>& look_;
   std::unordered_map<Mask, std::vector<ExactCount>, MaskHash<Words>> memo_;
