@@ -8,11 +8,14 @@
 //     f(U)[t] = [t = 0] + sum over x in U of f(U & wins(x))[t - 1].
 // The sets U met this way are the species beaten by every member of a chain,
 // and they repeat: in a near-linear hierarchy the species below a chain are
-// much the same whatever the chain above them. Two shortcuts make the count
-// fast where the walk is slowest:
+// much the same whatever the chain above them. Three shortcuts make the
+// count fast where the walk is slowest:
 //  - when U itself is a strict hierarchy (the wins inside U are all
 //    different: 0, 1, ..., |U| - 1), every subset is a path and f(U)[t] is
 //    C(|U|, t), read from Pascal's triangle;
+//  - when U splits into layers, each species of a layer beating every
+//    species of the layers below, f(U) is the product of the layers' f as
+//    polynomials in the size;
 //  - f of a larger U is remembered, so that a set reached from many chains
 //    is counted once.
 // The count is exact for every matrix: on matrices without such structure it
