@@ -155,6 +155,46 @@ TEST(CompletionCount, ClosedFormsBeyondAnyWalk) {
   }
 }
 
+// Layers of random matrices stacked, every species of a layer beating every
+// species of the layers below, in shuffled numbering: a path is a union of
+// one path (or none) from each layer, so the counts are the product of the
+// layers' walked counts as polynomials in the size.
+TEST(CompletionCount, StackedLayersMultiply) {
+  Random random{2106};
+  for (const std::vector<int32_t>& sizes :
+       {std::vector<int32_t>{9, 1, 14, 1, 1, 20}, std::vector<int32_t>{30, 30, 30, 30, 30, 30, 30, 30, 16}}) {
+    int32_t n = 0;
+    for (const int32_t size : sizes) n += size;
+    const std::vector<int32_t> numbering = compute_testing::shuffled(random, compute_testing::first_species(n));
+    Table stacked(n);
+    std::vector<ExactCount> expected = {1};
+    int32_t start = 0;
+    for (const int32_t size : sizes) {
+      const Table layer = compute_testing::random_fill(random, size, 0.4);
+      const auto species = [&](int32_t s) { return numbering[static_cast<std::size_t>(start + s - 1)]; };
+      for (int32_t i = 1; i <= size; ++i) {
+        for (int32_t j = 1; j <= size; ++j) stacked(species(i), species(j)) = layer(i, j);
+        for (int32_t below = start + size; below < n; ++below) stacked(species(i), numbering[static_cast<std::size_t>(below)]) = 1;
+      }
+      std::vector<int64_t> walked;
+      compute_testing::plain_walk(layer, walked, [](const std::vector<int32_t>&) {});
+      std::vector<ExactCount> own = {1, static_cast<uint64_t>(size)};
+      for (const int64_t count : walked) own.push_back(static_cast<uint64_t>(count));
+      std::vector<ExactCount> product(expected.size() + own.size() - 1);
+      for (std::size_t a = 0; a < expected.size(); ++a) {
+        for (std::size_t b = 0; b < own.size(); ++b) product[a + b] += expected[a] * own[b];
+      }
+      expected = product;
+      start += size;
+    }
+    const std::vector<ExactCount> counted = count_of(stacked);
+    ASSERT_EQ(counted.size(), static_cast<std::size_t>(n) + 1);
+    for (std::size_t t = 0; t <= static_cast<std::size_t>(n); ++t) {
+      ASSERT_EQ(counted[t], t < expected.size() ? expected[t] : ExactCount{0}) << "size " << t << " of " << n;
+    }
+  }
+}
+
 TEST(CompletionCount, TheLookCanAbandonALongCount) {
   Random random{2105};
   const Table rich = compute_testing::random_fill(random, 200, 0.5);
