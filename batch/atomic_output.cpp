@@ -1,6 +1,12 @@
 // Temporaries beside the final names, renamed once everything is written.
 #include "batch/atomic_output.h"
 
+#include <chrono>
+#include <thread>
+#if !defined(__EMSCRIPTEN__)
+#include <poll.h>
+#endif
+
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
@@ -109,12 +115,29 @@ void write_directly(const std::string& shown, const std::string& target, const s
 
 }  // namespace
 
+// A destination opened non-blocking (node's pipes for a WebAssembly build,
+// or a shell that left O_NONBLOCK on a shared descriptor) takes no more for
+// the moment: wait until it does.
+void wait_until_writable(int fd) {
+#if defined(__EMSCRIPTEN__)
+  (void)fd;
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+#else
+  pollfd p{fd, POLLOUT, 0};
+  ::poll(&p, 1, 100);
+#endif
+}
+
 bool write_fully(int fd, std::string_view data) {
   std::size_t done = 0;
   while (done < data.size()) {
     const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        wait_until_writable(fd);
+        continue;
+      }
       return false;
     }
     if (n == 0) {

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cmath>
 
+#include "recordio/terminal.h"
+
 namespace batch {
 
 namespace {
@@ -47,7 +49,7 @@ std::string progress_text(std::string_view program, int64_t done, int64_t total,
 }
 
 ProgressLine::ProgressLine(int fd, std::string program, int64_t total)
-    : fd_(fd), active_(::isatty(fd) == 1), program_(std::move(program)), total_(total), start_(Clock::now()) {}
+    : fd_(fd), active_(recordio::is_terminal(fd)), program_(std::move(program)), total_(total), start_(Clock::now()) {}
 
 ProgressLine::~ProgressLine() { clear(); }
 

@@ -5,6 +5,8 @@
 #include <cfenv>
 #include <cmath>
 
+#include "compute/extended.h"
+
 namespace compute {
 
 namespace {
@@ -29,12 +31,18 @@ double factorial(int32_t n, bool* too_big) {
     // limit and so ends in the warning and -1 at the next step; the overflow
     // flag it raised is put back as it was, so that the caller's fault check
     // does not take this guarded case for a fault of its own.
+    // Only the hardware's flags can hold it: the software arithmetic's are
+    // not touched by a product of doubles.
+#if COMPUTE_HARDWARE_EXTENDED
     fexcept_t overflow_before;
     fegetexceptflag(&overflow_before, FE_OVERFLOW);
     result = static_cast<double>(factor) * result;
     if (std::isinf(result)) {
       fesetexceptflag(&overflow_before, FE_OVERFLOW);
     }
+#else
+    result = static_cast<double>(factor) * result;
+#endif
   }
   return result;
 }

@@ -31,6 +31,7 @@ int32_t chunk_iterations(int32_t deviates_per_iteration) {
 
 namespace parallel_detail {
 
+#if defined(__GLIBC__)
 std::vector<int> worker_processors(int workers) {
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
@@ -58,6 +59,13 @@ void CallingThreadPlacement::release() {
   sched_setaffinity(0, sizeof saved_, &saved_);
   placed_ = false;
 }
+#else
+// Placement is a matter of speed only: where the C library cannot place
+// threads, the scheduler does.
+std::vector<int> worker_processors(int) { return {}; }
+CallingThreadPlacement::CallingThreadPlacement(int) {}
+void CallingThreadPlacement::release() {}
+#endif
 
 namespace {
 extern "C" void* run_worker_body(void* body) {
@@ -69,12 +77,16 @@ extern "C" void* run_worker_body(void* body) {
 WorkerThread::WorkerThread(std::function<void()> body, int processor) : body_(std::move(body)) {
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
+#if defined(__GLIBC__)
+  // Placement is a matter of speed only; C libraries without the attribute
+  // start the worker wherever the scheduler likes.
   if (processor >= 0) {
     cpu_set_t only;
     CPU_ZERO(&only);
     CPU_SET(processor, &only);
     pthread_attr_setaffinity_np(&attributes, sizeof only, &only);
   }
+#endif
   int error = pthread_create(&handle_, &attributes, run_worker_body, &body_);
   if (error != 0 && processor >= 0) {
     // A processor the system will not give: start the worker unplaced.

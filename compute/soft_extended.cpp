@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "compute/bit_cast.h"
+
 #ifndef __SIZEOF_INT128__
 #error "the software extended arithmetic needs a compiler with unsigned __int128 (GCC or Clang)"
 #endif
@@ -280,17 +282,17 @@ uint64_t narrow(SoftExtended x, const Format& f, int exponent_bits) {
 unsigned soft_extended_faults() { return raised_faults; }
 void clear_soft_extended_faults() { raised_faults = 0; }
 
-SoftExtended::SoftExtended(double value) : SoftExtended(decode(std::bit_cast<uint64_t>(value), 53, 11)) {}
-SoftExtended::SoftExtended(float value) : SoftExtended(decode(std::bit_cast<uint32_t>(value), 24, 8)) {}
+SoftExtended::SoftExtended(double value) : SoftExtended(decode(bit_cast<uint64_t>(value), 53, 11)) {}
+SoftExtended::SoftExtended(float value) : SoftExtended(decode(bit_cast<uint32_t>(value), 24, 8)) {}
 SoftExtended::SoftExtended(int32_t value) : SoftExtended(static_cast<int64_t>(value)) {}
 SoftExtended::SoftExtended(int64_t value) {
   const uint64_t magnitude = value < 0 ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   *this = exact(value < 0, magnitude, 0);
 }
 
-SoftExtended::operator double() const { return std::bit_cast<double>(narrow(*this, kDouble, 11)); }
+SoftExtended::operator double() const { return bit_cast<double>(narrow(*this, kDouble, 11)); }
 SoftExtended::operator float() const {
-  return std::bit_cast<float>(static_cast<uint32_t>(narrow(*this, kSingle, 8)));
+  return bit_cast<float>(static_cast<uint32_t>(narrow(*this, kSingle, 8)));
 }
 
 SoftExtended::operator int32_t() const {

@@ -10,6 +10,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "compute/bit_cast.h"
+
 namespace compute {
 
 // One linear congruential sequence: x <- (multiplier * x + increment) mod modulus.
@@ -34,14 +36,14 @@ inline constexpr CongruentialSequence kSequence3{243000, 4561, 51349};
 inline constexpr int kShuffleTableSize = 97;
 
 // 1/259200 and 1/134456 rounded to single precision.
-inline constexpr float kReciprocal1 = std::bit_cast<float>(uint32_t{0x3681742E});
-inline constexpr float kReciprocal2 = std::bit_cast<float>(uint32_t{0x36F98E96});
+inline constexpr float kReciprocal1 = compute::bit_cast<float>(uint32_t{0x3681742E});
+inline constexpr float kReciprocal2 = compute::bit_cast<float>(uint32_t{0x36F98E96});
 
 namespace uniform_detail {
 
 // A positive single-precision constant as significand * 2^exponent.
-constexpr uint64_t significand_of(float v) { return (std::bit_cast<uint32_t>(v) & 0x7FFFFFu) | 0x800000u; }
-constexpr int exponent_of(float v) { return static_cast<int>((std::bit_cast<uint32_t>(v) >> 23) & 0xFF) - 150; }
+constexpr uint64_t significand_of(float v) { return (compute::bit_cast<uint32_t>(v) & 0x7FFFFFu) | 0x800000u; }
+constexpr int exponent_of(float v) { return static_cast<int>((compute::bit_cast<uint32_t>(v) >> 23) & 0xFF) - 150; }
 
 // v rounded to nearest even to `bits` significant bits; `scale` gains the
 // bits dropped.
@@ -85,7 +87,7 @@ inline float shuffle_entry(int32_t x1, int32_t x2) {
   const auto single = static_cast<uint32_t>(uniform_detail::round_significant(
       uniform_detail::round_significant(product, 64, scale), 24, scale));
   // single * 2^scale, a normal number: every entry lies in [2^-35, 1].
-  return std::bit_cast<float>(static_cast<uint32_t>(scale + 23 + 127) << 23 | (single & 0x7FFFFFu));
+  return compute::bit_cast<float>(static_cast<uint32_t>(scale + 23 + 127) << 23 | (single & 0x7FFFFFu));
 }
 
 // Slot of the shuffle table (1..97) chosen by the state of sequence 3.

@@ -7,11 +7,12 @@
 #include <unistd.h>
 
 #include "recordio/program_end.h"
+#include "recordio/terminal.h"
 
 namespace recordio {
 
 Console::Console(int input_fd, int output_fd)
-    : input_fd_(input_fd), output_fd_(output_fd), input_is_terminal_(::isatty(input_fd) == 1) {}
+    : input_fd_(input_fd), output_fd_(output_fd), input_is_terminal_(is_terminal(input_fd)) {}
 
 void Console::show(std::string_view bytes) {
   // A screen that has gone away (a closed pipe) is no reason to lose the result
@@ -33,8 +34,13 @@ bool Console::next_byte(char& c) {
       pthread_sigmask(SIG_SETMASK, &previous, nullptr);
       poll_interrupt();
     }
+#if defined(__EMSCRIPTEN__)
+    // No signal reaches a WebAssembly program: a plain blocking read.
+    const int ready = 1;
+#else
     pollfd p{input_fd_, POLLIN, 0};
     const int ready = ::ppoll(&p, 1, nullptr, &previous);
+#endif
     ssize_t n = -1;
     int saved_errno = errno;
     if (ready > 0) {

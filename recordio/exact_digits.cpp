@@ -71,9 +71,17 @@ SignificantDigits sixteen_digits(double magnitude) {
   // needed.
   constexpr int kShown = 40;
   std::array<char, 64> buffer;
+#if defined(__cpp_lib_to_chars)
   const auto [end, error] =
       std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude, std::chars_format::scientific, kShown - 1);
   if (error != std::errc{}) return from_whole_expansion(magnitude);
+#else
+  // A standard library without the floating-point to_chars (emscripten's):
+  // its printf is exact and correctly rounded too.
+  const int written = std::snprintf(buffer.data(), buffer.size(), "%.*e", kShown - 1, magnitude);
+  if (written <= 0 || static_cast<std::size_t>(written) >= buffer.size()) return from_whole_expansion(magnitude);
+  const char* end = buffer.data() + written;
+#endif
   // buffer: D.DDDD...DDe[+-]XX, digit k (from 1) at position k for k >= 2.
   bool carried_possibly = true;
   for (int k = kDecidingDigits + 1; k <= kShown; ++k) {

@@ -3,13 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include "compute/extended.h"
+#include "compute/fault_flags.h"
+
 #include <array>
-#include <cfenv>
+#include <cmath>
 #include <climits>
 
 namespace {
 
+using compute::clear_fault_flags;
+using compute::Extended;
 using compute::factorial;
+using compute::FaultFlag;
+using compute::first_fault;
 
 TEST(Factorial, ArgumentsUpToOneGiveOne) {
   for (int32_t n : {1, 0, -1, -13, -1000, INT32_MIN}) {
@@ -49,20 +56,21 @@ TEST(Factorial, BeyondTheLimitGivesMinusOneAndOwesTheWarning) {
 }
 
 // 175, 182 and 200 make a partial product just under the limit times a large
-// factor leave the double range.
+// factor leave the double range; the fault check that follows sees nothing.
 TEST(Factorial, ProductLeavingTheDoubleRangeEndsInMinusOneWithoutOverflowFlag) {
   for (const int32_t n : {175, 182, 200}) {
-    std::feclearexcept(FE_ALL_EXCEPT);
+    clear_fault_flags();
     bool too_big = false;
     EXPECT_EQ(factorial(n, &too_big), -1.0) << "n = " << n;
     EXPECT_TRUE(too_big) << "n = " << n;
-    EXPECT_FALSE(std::fetestexcept(FE_OVERFLOW)) << "n = " << n;
+    EXPECT_EQ(first_fault(), FaultFlag::none) << "n = " << n;
   }
-  std::feclearexcept(FE_ALL_EXCEPT);
-  std::feraiseexcept(FE_OVERFLOW);
+  clear_fault_flags();
+  const volatile double big = 1e308;
+  EXPECT_TRUE(std::isinf(static_cast<double>(Extended(big) * Extended(big))));
   EXPECT_EQ(factorial(175), -1.0);
-  EXPECT_TRUE(std::fetestexcept(FE_OVERFLOW)) << "an overflow raised before the call is kept";
-  std::feclearexcept(FE_ALL_EXCEPT);
+  EXPECT_EQ(first_fault(), FaultFlag::overflow) << "an overflow raised before the call is kept";
+  clear_fault_flags();
 }
 
 TEST(Factorial, WarningIsOwedOnlyBeyondTheLimit) {

@@ -142,10 +142,14 @@ def main():
                     if e != a:
                         failures += 1
                         print("DIFFERENT: %s %s: %s" % (job[0], job[1], what))
-                        for line_e, line_a in zip(e.split(b"\n"), a.split(b"\n")):
+                        lines_e, lines_a = e.split(b"\n"), a.split(b"\n")
+                        for line_e, line_a in zip(lines_e, lines_a):
                             if line_e != line_a:
                                 print("  reference: %r\n  candidate: %r" % (line_e[:200], line_a[:200]))
                                 break
+                        else:
+                            print("  %d lines against the reference's %d; the longer ends: %r" %
+                                  (len(lines_a), len(lines_e), max(lines_e, lines_a, key=len)[-3:]))
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     print("%d passed, %d failed" % (compared - failures, failures))
