@@ -17,12 +17,12 @@ inline constexpr int kMaxHugeSpecies = 256;  // the widest community a wide mask
 inline constexpr int kMaxWideWords = kMaxHugeSpecies / 64;
 
 // The number of species in one word. Where the target has a population-count
-// instruction std::popcount is it; on plain x86-64 it would be a library
-// call, and the counts of the Monte Carlo spend most of their time here:
-// four look-ups in the table of 16-bit counts measure faster than adding the
-// bits in ever wider fields.
+// instruction (aarch64, WebAssembly) std::popcount is it; on plain x86-64 it
+// would be a library call, and the counts of the Monte Carlo spend most of
+// their time here: four look-ups in the table of 16-bit counts measure
+// faster than adding the bits in ever wider fields.
 inline int species_in_word(uint64_t bits) {
-#if defined(__POPCNT__) || defined(__aarch64__)
+#if defined(__POPCNT__) || defined(__aarch64__) || defined(__wasm__)
   return std::popcount(bits);
 #else
   return kSpeciesInSixteen[bits & 0xFFFFu] + kSpeciesInSixteen[(bits >> 16) & 0xFFFFu] +
