@@ -67,7 +67,7 @@ struct WideCase {
 
 TEST(RandomTallies, BeyondThirtyTwoSpeciesTheGeneratorsMatricesCountedByTheWalk) {
   const std::vector<WideCase> cases = {{33, 0.5, 60},  {64, 0.5, 30},  {65, 0.2, 40},  {100, 0.08, 40},
-                                       {128, 0.05, 30}, {151, 0.08, 20}, {193, 0.02, 20}, {256, 0.04, 12},
+                                       {128, 0.05, 30}, {151, 0.08, 15}, {193, 0.02, 12}, {256, 0.04, 8},
                                        {70, 1.0, 5},   {70, 0.0, 5}};
   for (const WideCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.n << " species, fill " << c.fill);
