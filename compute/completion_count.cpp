@@ -51,13 +51,7 @@ class CompletionCounter {
     // A larger set is looked up first: the look-up costs less than the test
     // of its hierarchy, and a set met once is mostly met again. A strict
     // hierarchy is remembered as no counts at all.
-    const auto found = memo_.find(u);
-    if (found != memo_.end()) {
-      const std::vector<ExactCount>& known = found->second;
-      if (known.empty()) add_all_subsets(size, out);
-      for (std::size_t t = 0; t < known.size(); ++t) out[t] += known[t];
-      return;
-    }
+    if (recall(u, size, out)) return;
     if (strict_hierarchy(u)) {
       add_all_subsets(size, out);
       remember(u, {});
@@ -80,7 +74,8 @@ class CompletionCounter {
   // Sets smaller than this are counted afresh each time: remembering them
   // costs more than it saves.
   static constexpr int kRememberedFrom = 12;
-  static constexpr std::size_t kRememberedBytes = std::size_t{24} << 20;
+  static constexpr std::size_t kRememberedBytes = std::size_t{40} << 20;
+  static constexpr int kNarrowSpecies = 64;
 
   // Every subset of a strict hierarchy of `size` species is a path.
   void add_all_subsets(int size, ExactCount* out) const {
@@ -88,11 +83,36 @@ class CompletionCounter {
     for (int t = 0; t <= size; ++t) out[t] += row[t];
   }
 
+  // Adds the remembered counts of u to out; false when u is not remembered.
+  bool recall(const Mask& u, int size, ExactCount* out) const {
+    if (size <= kNarrowSpecies) {
+      const auto found = narrow_memo_.find(u);
+      if (found == narrow_memo_.end()) return false;
+      if (found->second.empty()) add_all_subsets(size, out);
+      for (std::size_t t = 0; t < found->second.size(); ++t) out[t] += found->second[t];
+      return true;
+    }
+    const auto found = memo_.find(u);
+    if (found == memo_.end()) return false;
+    if (found->second.empty()) add_all_subsets(size, out);
+    for (std::size_t t = 0; t < found->second.size(); ++t) out[t] += found->second[t];
+    return true;
+  }
+
   // The memory for remembered sets stays bounded; past it the count goes on
-  // exactly, only slower.
+  // exactly, only slower. The counts of a set of at most 64 species, below
+  // C(64, 32) < 2^64, are kept in 64 bits: four times as many sets fit.
   void remember(const Mask& u, std::vector<ExactCount> counts) {
     if (remembered_bytes_ >= kRememberedBytes) return;
-    remembered_bytes_ += counts.size() * sizeof(ExactCount) + sizeof(Mask) + 64;
+    constexpr std::size_t kEntryBytes = sizeof(Mask) + 64;
+    if (u.count() <= kNarrowSpecies) {
+      std::vector<uint64_t> narrow(counts.size());
+      for (std::size_t t = 0; t < counts.size(); ++t) narrow[t] = static_cast<uint64_t>(counts[t]);
+      remembered_bytes_ += narrow.size() * sizeof(uint64_t) + kEntryBytes;
+      narrow_memo_.emplace(u, std::move(narrow));
+      return;
+    }
+    remembered_bytes_ += counts.size() * sizeof(ExactCount) + kEntryBytes;
     memo_.emplace(u, std::move(counts));
   }
 
@@ -184,6 +204,7 @@ class CompletionCounter {
   WideMaskRows<Words> losses_{};  // bit i-1 of losses_[j-1]: species i beats species j
   BinomialTable binomials_;
   const std::function<void()>& look_;
+  std::unordered_map<Mask, std::vector<uint64_t>, MaskHash<Words>> narrow_memo_;
   std::unordered_map<Mask, std::vector<ExactCount>, MaskHash<Words>> memo_;
   std::size_t remembered_bytes_ = 0;
   uint64_t steps_ = 0;
