@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
 # Builds everything from scratch and runs every test: the unit tests, the
 # end-to-end runs of the programs and the batch commands, the installation and
-# the Debian package, and the replay of the fuzz inputs; then the R package's
-# tests and R CMD check; then the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer; then each libFuzzer target (built with clang) for a bounded time, FUZZ_SECONDS each
-# (default 60), as many at once as there are cores.
+# the Debian package, and the replay of the fuzz inputs; then the same bytes
+# on the other platforms: the suite with the software 64-bit-significand
+# arithmetic and the plain C++ path of the walk forced on x86-64, with long
+# double = double (-mlong-double-64, the arithmetic of macOS arm64 and MSVC),
+# cross-built for aarch64 and run under qemu-aarch64, and built for
+# WebAssembly and run under node, each compared byte for byte with the x86-64
+# build on a table of cases; then the R package's tests and R CMD check, its
+# C++ built with the software arithmetic too; then the suite under
+# AddressSanitizer and UndefinedBehaviorSanitizer; then each libFuzzer target
+# (built with clang) for a bounded time, FUZZ_SECONDS each (default 60), as
+# many at once as there are cores.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/tools/ensure_packages.sh"
@@ -27,6 +34,44 @@ rm -rf "$here/build/test"
 cmake -S "$here" -B "$here/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$here/build/test" -j "$jobs"
 (cd "$here/build/test" && ctest --output-on-failure -j "$jobs")
+
+# The other platforms' builds; each one's tests, then the table of cases
+# compared with the x86-64 build above.
+same_bytes() { python3 "$here/tests/platform/same_bytes.py" "$here/build/test" "$@"; }
+
+stage "software arithmetic and plain C++ walk on x86-64"
+rm -rf "$here/build/soft"
+cmake -S "$here" -B "$here/build/soft" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCHMARKS=OFF \
+  -DSOFT_EXTENDED=ON -DPORTABLE_LANES=ON
+cmake --build "$here/build/soft" -j "$jobs"
+(cd "$here/build/soft" && ctest --output-on-failure -j "$jobs")
+same_bytes "$here/build/soft"
+
+stage "long double = double (-mlong-double-64)"
+rm -rf "$here/build/ld64"
+cmake -S "$here" -B "$here/build/ld64" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCHMARKS=OFF \
+  -DCMAKE_CXX_FLAGS=-mlong-double-64
+cmake --build "$here/build/ld64" -j "$jobs"
+(cd "$here/build/ld64" && ctest --output-on-failure -j "$jobs")
+same_bytes "$here/build/ld64"
+
+stage "aarch64, cross-built, under qemu-aarch64"
+rm -rf "$here/build/aarch64"
+cmake -S "$here" -B "$here/build/aarch64" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCHMARKS=OFF \
+  -DCMAKE_TOOLCHAIN_FILE="$here/cmake/aarch64-linux-gnu.cmake"
+cmake --build "$here/build/aarch64" -j "$jobs"
+(cd "$here/build/aarch64" && ctest --output-on-failure -j "$jobs" --timeout 1200)
+same_bytes "$here/build/aarch64/emulated"
+
+stage "WebAssembly, under node"
+# Debian's emscripten finds its own node modules on NODE_PATH.
+rm -rf "$here/build/wasm"
+export NODE_PATH=/usr/share/nodejs
+emcmake cmake -S "$here" -B "$here/build/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCHMARKS=OFF \
+  -DCMAKE_TOOLCHAIN_FILE="$here/cmake/emscripten.cmake"
+cmake --build "$here/build/wasm" -j "$jobs"
+(cd "$here/build/wasm" && ctest --output-on-failure -j "$jobs")
+same_bytes "$here/build/wasm/emulated"
 
 stage "R package"
 # Built from a staged copy of the library's sources, checked with R CMD check,

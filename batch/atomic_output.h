@@ -1,37 +1,77 @@
 // Delivering the outputs of a run so that none is ever seen half written:
-// each file is written to a temporary in its own folder, and only when every
-// output has been written completely are the temporaries renamed to their
-// final names. Any failure removes every temporary. A name that is a device
-// or a pipe (such as /dev/stdout) is written directly, since it cannot be
-// replaced.
+// each regular file, wherever it is, is written to a temporary in the folder
+// of the name it finally has (a symbolic link is followed and kept), and only
+// when every output has been written completely are the temporaries renamed
+// over their names, with the permission bits (and owner and group, where the
+// process may set them) of the file they replace. Any failure or interrupt
+// removes every temporary. Devices, FIFOs and sockets are written directly,
+// as are the names of open descriptors (/dev/stdout), which are appended to.
+//
+// The bytes go out as they come, in blocks, so that a listing of any length
+// costs no more memory than a block; every block looks at the interrupt flag
+// first, and no write or open waits for more than a slice of time without
+// looking at it again.
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace batch {
 
+// Checks before a run that `path` can receive an output (see
+// resolve_output); throws UsageError naming `option`.
+void check_output_path(std::string_view path, std::string_view option);
+
+// The bytes of one output on their way.
+class OutputStream {
+ public:
+  virtual ~OutputStream() = default;
+  // Throws RunFailure when the destination does not take them, BrokenPipe
+  // when it is a pipe nobody reads, core::Cancelled once interrupted.
+  virtual void write(std::string_view bytes) = 0;
+};
+
+// The outputs of one run.
+class OutputSet {
+ public:
+  // `cancel` (may be null) is looked at before every block and every wait.
+  explicit OutputSet(const std::atomic<bool>* cancel);
+  // Removes every temporary not yet renamed.
+  ~OutputSet();
+  OutputSet(const OutputSet&) = delete;
+  OutputSet& operator=(const OutputSet&) = delete;
+
+  // Opens the output `path` (as given by the user): its temporary, or the
+  // device itself. Throws as OutputStream::write does, and RunFailure when
+  // the name cannot be used.
+  OutputStream& add_file(const std::string& path);
+  OutputStream& add_standard_output();
+
+  // Writes what is still held, then renames every temporary over its name.
+  // Throws as OutputStream::write does, or core::Cancelled when interrupted
+  // before the renames.
+  void commit();
+
+ private:
+  class Output;
+  const std::atomic<bool>* cancel_;
+  std::vector<std::unique_ptr<Output>> outputs_;
+};
+
 struct OutputFile {
   std::string path;
   std::string contents;
 };
 
-// Checks before a run that `path` can receive an output: not empty, not a
-// folder, in a folder that exists and may be written. Throws UsageError
-// naming `option`.
-void check_output_path(std::string_view path, std::string_view option);
-
-// Writes `files` to temporaries, then `standard_output` (when not null) to
-// standard output, then renames the temporaries. Throws RunFailure, after
-// removing every temporary, when something cannot be written or renamed;
-// throws core::Cancelled, likewise, when `cancel` is set before the renames.
+// Writes `files` and `standard_output` (when not null) as one OutputSet.
 void deliver(const std::vector<OutputFile>& files, const std::string* standard_output,
              const std::atomic<bool>* cancel);
 
 // Writes all of `data` to `fd`, retrying interrupted and partial writes;
-// false with errno set on failure.
+// false with errno set on failure. For messages on standard error.
 bool write_fully(int fd, std::string_view data);
 
 }  // namespace batch

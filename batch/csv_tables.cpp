@@ -4,12 +4,14 @@
 #include <fmt/format.h>
 
 #include "batch/count_format.h"
+#include "batch/text_escape.h"
 
 namespace batch {
 
 std::string csv_number(double value) { return fmt::format("{:.17g}", value); }
 
-std::string csv_field(std::string_view text) {
+std::string csv_field(std::string_view raw) {
+  const std::string text = printable_text(raw);
   const bool plain = text.find_first_of(",\"\r\n") == std::string_view::npos &&
                      (text.empty() || (text.front() != ' ' && text.back() != ' '));
   if (plain) return std::string(text);
@@ -21,7 +23,7 @@ std::string csv_field(std::string_view text) {
   return quoted + "\"";
 }
 
-std::string joined_species(const std::vector<int32_t>& path, const std::vector<std::string>& names) {
+std::string joined_species(std::span<const int32_t> path, const std::vector<std::string>& names) {
   std::string joined;
   for (std::size_t i = 0; i < path.size(); ++i) {
     if (i > 0) joined += " > ";
@@ -31,12 +33,14 @@ std::string joined_species(const std::vector<int32_t>& path, const std::vector<s
 }
 
 std::string kadris_summary_csv(const core::PathAnalysis& analysis) {
-  std::string csv = "L,T,THETA,M,MEAN,P_AT_LEAST_M\n";
+  std::string csv = "L,T,THETA,M,MEAN,P_AT_LEAST_M,N_AT_LEAST_M,P_VALUE,N,FILL,ITERATIONS,SEED\n";
   for (const core::PathLength& l : analysis.lengths) {
     // T and M as exact integers: C(256, 128) has 76 digits. Up to 2^53 they
     // are the digits the double T has always been written with.
-    csv += fmt::format("{},{},{},{},{},{}\n", l.length, l.possible, csv_number(l.theta), l.observed,
-                       csv_number(l.mean), csv_number(l.at_least_observed));
+    csv += fmt::format("{},{},{},{},{},{},{},{},{},{},{},{}\n", l.length, l.possible, csv_number(l.theta),
+                       l.observed, csv_number(l.mean), csv_number(l.at_least_observed), l.reaching_observed,
+                       csv_number(l.p_value), analysis.species, csv_number(analysis.fill), analysis.iterations,
+                       analysis.seed);
   }
   return csv;
 }

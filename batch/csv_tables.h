@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,13 +20,15 @@ namespace batch {
 std::string csv_number(double value);
 
 // The field as written: in double quotes, with quotes doubled, when it holds a
-// comma, a quote, a line end, or blanks at either end.
+// comma, a quote, or blanks at either end; control characters and bytes that
+// are not UTF-8 escaped (see printable_text).
 std::string csv_field(std::string_view text);
 
 // The species of a path in dominance order, joined by " > ".
-std::string joined_species(const std::vector<int32_t>& path, const std::vector<std::string>& names);
+std::string joined_species(std::span<const int32_t> path, const std::vector<std::string>& names);
 
-// L,T,THETA,M,MEAN,P_AT_LEAST_M: one row per path length.
+// L,T,THETA,M,MEAN,P_AT_LEAST_M,N_AT_LEAST_M,P_VALUE,N,FILL,ITERATIONS,SEED:
+// one row per path length, each standing alone with the run it comes from.
 std::string kadris_summary_csv(const core::PathAnalysis& analysis);
 
 // L,PATHS,MATRICES,PROBABILITY: the null distribution, every count of paths

@@ -1,7 +1,7 @@
 // The two kinds of failure a batch command reports, each with the exit
 // status it ends with: a usage or input error (2), which is found before
 // anything is computed or written, and a failure while running (1), such as a
-// result that cannot be written; and the statuses of an interrupted run.
+// result that cannot be written; and a pipe that nobody reads any more.
 #pragma once
 
 #include <stdexcept>
@@ -11,8 +11,6 @@ namespace batch {
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitRunFailure = 1;
 inline constexpr int kExitUsageError = 2;
-inline constexpr int kExitInterrupted = 130;  // 128 + SIGINT
-inline constexpr int kExitTerminated = 143;   // 128 + SIGTERM
 
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -20,6 +18,12 @@ struct UsageError : std::runtime_error {
 
 struct RunFailure : std::runtime_error {
   using std::runtime_error::runtime_error;
+};
+
+// A write to a pipe (standard output or a FIFO) whose reader has gone: the
+// command ends silently, as a filter does.
+struct BrokenPipe : std::runtime_error {
+  BrokenPipe() : std::runtime_error("the reader of the output has gone") {}
 };
 
 }  // namespace batch

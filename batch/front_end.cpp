@@ -13,6 +13,7 @@
 #include "batch/atomic_output.h"
 #include "batch/failures.h"
 #include "batch/interrupt.h"
+#include "batch/text_escape.h"
 #include "core/arithmetic_fault.h"
 
 namespace batch {
@@ -26,18 +27,26 @@ constexpr std::size_t kLargestSource = 16 * 1024 * 1024;
 }  // namespace
 
 void report(std::string_view program, std::string_view message) {
-  const std::string line = fmt::format("{}: {}\n", program, message);
+  const std::string line = fmt::format("{}: {}\n", program, printable_text(message));
   write_fully(STDERR_FILENO, line);
 }
 
 int guarded_main(std::string_view program, const std::function<int()>& body) {
   try {
-    return body();
+    const int status = body();
+    // A signal that came too late to stop the run still ends the process,
+    // so that a calling shell loop stops.
+    if (interrupt_requested()) die_of_signal(interrupting_signal());
+    return status;
+  } catch (const BrokenPipe&) {
+    die_of_signal(broken_pipe_signal());
+    return kExitRunFailure;
   } catch (const UsageError& e) {
     report(program, e.what());
     return kExitUsageError;
   } catch (const core::Cancelled&) {
     report(program, "interrupted; nothing was written");
+    die_of_signal(interrupting_signal());
     return interrupted_exit_status();
   } catch (const core::ArithmeticFault& e) {
     report(program, fmt::format("the computation failed: {}", e.what()));
@@ -58,11 +67,19 @@ std::string source_name(const std::string& path) { return path == "-" ? "<stdin>
 
 std::string read_source(const std::string& path) {
   const bool standard_input = path == "-";
-  const int fd = standard_input ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = STDIN_FILENO;
+  // The open of a FIFO waits for its writer; an interrupt ends the wait.
+  while (!standard_input && (fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC)) < 0 && errno == EINTR) {
+    if (interrupt_requested()) throw core::Cancelled();
+  }
   if (fd < 0) throw UsageError(fmt::format("{}: cannot be read: {}", path, std::strerror(errno)));
   std::string bytes;
   char buffer[65536];
   while (true) {
+    // A pipe or a terminal may keep the read waiting: the wait looks at the
+    // interrupt flag every slice (and ends the command through Cancelled);
+    // should the wait itself fail, the read names the fault.
+    (void)wait_until_readable(fd);
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR && !interrupt_requested()) continue;
     if (n < 0) {
@@ -84,8 +101,9 @@ std::string read_source(const std::string& path) {
   return bytes;
 }
 
-WatchedRun::WatchedRun(std::string_view program, int threads, int32_t iterations)
-    : line_(STDERR_FILENO, std::string(program), iterations) {
+WatchedRun::WatchedRun(std::string_view program, int threads, int32_t iterations, std::string label,
+                       std::string before)
+    : line_(STDERR_FILENO, std::string(program), iterations, std::move(label), std::move(before)) {
   control_.threads = threads;
   control_.progress = [this](int32_t iteration) { line_.update(iteration); };
   control_.poll = [this] { line_.tick(); };
@@ -93,10 +111,15 @@ WatchedRun::WatchedRun(std::string_view program, int threads, int32_t iterations
 }
 
 void deliver_outputs(const RunSettings& settings, const std::string& result, const std::string& picture) {
-  std::vector<OutputFile> files;
-  if (!settings.output.empty()) files.push_back({settings.output, result});
-  if (!settings.plot.empty()) files.push_back({settings.plot, picture});
-  deliver(files, settings.output.empty() ? &result : nullptr, &interrupt_flag());
+  deliver_outputs(settings, [&result](OutputStream& out) { out.write(result); }, picture);
+}
+
+void deliver_outputs(const RunSettings& settings, const std::function<void(OutputStream&)>& write_result,
+                     const std::string& picture) {
+  OutputSet outputs(&interrupt_flag());
+  if (!settings.plot.empty()) outputs.add_file(settings.plot).write(picture);
+  write_result(settings.output.empty() ? outputs.add_standard_output() : outputs.add_file(settings.output));
+  outputs.commit();
 }
 
 }  // namespace batch

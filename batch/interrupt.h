@@ -1,10 +1,14 @@
-// Ctrl-C (SIGINT) and SIGTERM as a flag that a run watches through
-// core::RunControl::cancel, so that the run stops between iterations and the
-// command can leave nothing behind; the command then ends with 128 plus the
-// number of the signal (130 for SIGINT, 143 for SIGTERM), as a shell reports
-// a command the signal ended. SIGPIPE and SIGXFSZ are ignored, so that a
-// closed pipe or a file size limit shows as a failed write, which is reported
-// and cleaned up, instead of killing the process with temporaries on disk.
+// Ctrl-C (SIGINT), SIGTERM and SIGHUP as a flag that a run watches through
+// core::RunControl::cancel and that every wait for an output looks at, so
+// that the run stops within a tenth of a second and the command can remove
+// its temporaries; the command then dies of the same signal, so that a
+// calling shell loop stops too. SIGPIPE and SIGXFSZ are ignored, so that a
+// closed pipe or a file size limit shows as a failed write: the temporaries
+// are removed and the command then dies of SIGPIPE (a closed pipe, silently,
+// as a filter ends) or reports the failure.
+//
+// The POSIX calls of the batch commands' waits live here: poll(2) in slices,
+// so that no blocked write or open outlasts an interrupt.
 #pragma once
 
 #include <atomic>
@@ -13,13 +17,36 @@ namespace batch {
 
 void install_signal_handling();
 
-// Set by the first SIGINT or SIGTERM.
+// Set by the first SIGINT, SIGTERM or SIGHUP.
 const std::atomic<bool>& interrupt_flag();
 
 inline bool interrupt_requested() { return interrupt_flag().load(); }
 
-// The exit status for the signal that set the flag: 130 for SIGINT (also
-// when no signal came: a cancelled run counts as interrupted), 143 for SIGTERM.
+// The signal that set the flag; SIGINT when none came (a cancelled run
+// counts as interrupted).
+int interrupting_signal();
+
+// 128 plus interrupting_signal(): the status a shell shows for a command the
+// signal ended, returned should the signal not end the process.
 int interrupted_exit_status();
+
+// Restores the default action of `signal_number` and raises it, so that the
+// process ends as the signal ends it. Returns only if it did not.
+void die_of_signal(int signal_number);
+
+// The number of SIGPIPE, for a write to a pipe that nobody reads any more.
+int broken_pipe_signal();
+
+// Waits until `fd` takes a write, in slices of at most 20 ms, throwing
+// core::Cancelled once the flag is set. Returns false when the wait itself
+// fails (errno set).
+bool wait_until_writable(int fd);
+
+// The same for a read: waits until `fd` has something to read (or its end).
+bool wait_until_readable(int fd);
+
+// Sleeps for a slice of the same length, throwing core::Cancelled once the
+// flag is set; for an open that must be tried again.
+void pause_a_slice();
 
 }  // namespace batch

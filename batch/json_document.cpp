@@ -3,10 +3,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
 #include "batch/csv_tables.h"
+#include "batch/observed_input.h"
 #include "batch/version.h"
 
 namespace batch {
@@ -54,11 +56,13 @@ std::string kadris_json(const core::PathAnalysis& analysis, const MatrixInput& m
   for (const core::PathLength& l : analysis.lengths) {
     // Up to 32 species T stays the double it has always been written as.
     summary.push_back({{"L", l.length},
-                       {"T", analysis.species <= core::kWideMostSpecies ? json(l.total) : exact_number(l.possible)},
+                       {"T", exact_number(l.possible)},
                        {"THETA", l.theta},
                        {"M", exact_number(l.observed)},
                        {"MEAN", l.mean},
-                       {"P_AT_LEAST_M", l.at_least_observed}});
+                       {"P_AT_LEAST_M", l.at_least_observed},
+                       {"N_AT_LEAST_M", l.reaching_observed},
+                       {"P_VALUE", l.p_value}});
     for (const core::Occurrence& o : l.null) {
       null.push_back({{"L", l.length},
                       {"PATHS", o.count},
@@ -80,13 +84,15 @@ std::string kadris_json(const core::PathAnalysis& analysis, const MatrixInput& m
         {"species", analysis.species},
         {"names", matrix.names},
         {"names_from_file", matrix.named},
+        {"form", form_name(matrix.form)},
+        {"rule", matrix.rule ? json(rule_name(*matrix.rule)) : json(nullptr)},
         {"matrix", std::move(cells)},
         {"fill", analysis.fill},
         {"iterations", analysis.iterations},
         {"seed", analysis.seed},
         {"threads", analysis.threads}}},
       {"paths_found", exact_number(analysis.paths_found)},
-      {"paths_listed", analysis.paths.size()},
+      {"paths_listed", analysis.paths_found < max_paths ? static_cast<uint64_t>(analysis.paths_found) : max_paths},
       {"max_paths", max_paths},
       {"listing_complete", analysis.listing_complete},
       {"summary", std::move(summary)},

@@ -1,26 +1,31 @@
-// kadris-batch: the analysis of kadris on a matrix file, from the command
-// line. Reads the observed competition matrix, lists its strongly transitive
-// paths, runs the Monte Carlo null model and writes the dialogue's result
-// file, a CSV table or a JSON document, and optionally a picture of the null
-// distributions.
+// kadris-batch: the analysis of kadris on matrix files, from the command
+// line. Reads each observed competition matrix (or the win counts or
+// contests it is made from), lists its strongly transitive paths, runs the
+// Monte Carlo null model and writes the dialogue's result file, a CSV table
+// or a JSON document, and optionally a picture of the null distributions.
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "batch/batch_run.h"
 #include "batch/count_format.h"
 #include "batch/csv_tables.h"
 #include "batch/failures.h"
+#include "batch/fill_check.h"
 #include "batch/front_end.h"
 #include "batch/interrupt.h"
 #include "batch/json_document.h"
+#include "batch/listing_stream.h"
 #include "batch/matrix_reader.h"
 #include "batch/number_options.h"
+#include "batch/observed_input.h"
+#include "batch/plot_options.h"
 #include "batch/run_options.h"
-#include "batch/svg_plot.h"
 #include "core/path_analysis.h"
-#include "kadris/result_report.h"
 
 namespace {
 
@@ -41,41 +46,37 @@ Table table_named(const std::string& name) {
   throw batch::UsageError(fmt::format("--table: expected summary, null or paths, found \"{}\"", name));
 }
 
-batch::MatrixInput read_matrix_source(const std::string& path) {
-  const std::string text = batch::read_source(path);
-  try {
-    return batch::read_matrix(text);
-  } catch (const batch::MatrixError& error) {
-    throw batch::UsageError(batch::describe(error, batch::source_name(path)));
-  }
-}
+// Whether the result holds the listing of the paths.
+bool lists_paths(batch::Format format, Table table) { return format != batch::Format::csv || table == Table::paths; }
 
-std::string result_text(batch::Format format, Table table, const core::PathAnalysis& analysis,
-                        const batch::MatrixInput& matrix, const std::string& source, std::size_t max_paths) {
+void write_result(batch::OutputStream& out, batch::Format format, Table table, const core::PathAnalysis& analysis,
+                  const batch::MatrixInput& matrix, const std::string& source, const batch::Listing& listing) {
   switch (format) {
     case batch::Format::text:
-      return kadris::result_file_text(analysis);
+      return batch::write_result_text(out, analysis, listing);
     case batch::Format::json:
-      return batch::kadris_json(analysis, matrix, source, max_paths);
+      return batch::write_kadris_json(out, analysis, matrix, source, listing);
     case batch::Format::csv:
       break;
   }
   switch (table) {
     case Table::null:
-      return batch::kadris_null_csv(analysis);
+      return out.write(batch::kadris_null_csv(analysis));
     case Table::paths:
-      return batch::kadris_paths_csv(analysis, matrix.names);
+      return batch::write_paths_csv(out, analysis, matrix.names, listing);
     case Table::summary:
       break;
   }
-  return batch::kadris_summary_csv(analysis);
+  out.write(batch::kadris_summary_csv(analysis));
 }
 
 int run(int argc, char** argv) {
   CLI::App app{
-      "Tests an observed 0/1 competition matrix for strongly transitive paths against a Monte Carlo null model "
-      "with the same fill fraction.\nMATRIX is a file of 0/1 cells separated by commas, tabs or blanks, "
-      "optionally with a header row and a first column of species names; - reads standard input.",
+      "Tests observed 0/1 competition matrices for strongly transitive paths against a Monte Carlo null model "
+      "with the same fill fraction.\nMATRIX is a file of 0/1 cells (or, by --input, of win counts or contests) "
+      "separated by semicolons, commas, tabs or blanks, optionally with a header row and a first column of "
+      "species names; - reads standard input. With several, CSV tables gain a first column FILE and JSON is an "
+      "array of documents; with several or --output-dir, --plot names a folder for one picture per matrix.",
       std::string(kProgram)};
   batch::RunOptionText options;
   batch::add_run_options(app, options, "1000");
@@ -84,38 +85,68 @@ int run(int argc, char** argv) {
       ->type_name("TABLE");
   std::string max_paths_text = kDefaultListedPaths;
   app.add_option("--max-paths", max_paths_text,
-                 fmt::format("observed paths listed at most, {} or more (default {}); the counts are always complete",
+                 fmt::format("observed paths listed at most, 0 (none) or {} or more (default {}); the counts are always "
+                             "complete",
                              kFewestListedPaths, kDefaultListedPaths))
       ->type_name("N");
-  std::string matrix_path;
-  app.add_option("MATRIX", matrix_path, "the matrix file, or - for standard input")->required();
+  std::string input_text = "matrix";
+  app.add_option("--input", input_text,
+                 "what the files hold: matrix (0/1 cells), counts (wins of row over column), edges (lines of "
+                 "winner,loser[,count]) or auto (each file as the first of these it reads as) (default matrix)")
+      ->type_name("FORM");
+  std::string rule_text = "majority";
+  app.add_option("--rule", rule_text,
+                 "how counts and edges become 0/1: majority (more wins than losses) or any (a win at all) (default "
+                 "majority)")
+      ->type_name("RULE");
+  std::string output_dir;
+  app.add_option("--output-dir", output_dir, "write one output per matrix into DIR, named after the file")
+      ->type_name("DIR");
+  bool keep_going = false;
+  app.add_flag("--keep-going", keep_going, "report a file that does not read, go on with the others, exit 2");
+  batch::PlotOptionText plot_text;
+  batch::add_plot_options(app, plot_text, true);
+  std::vector<std::string> matrix_paths;
+  app.add_option("MATRIX", matrix_paths, "the matrix files, - for standard input")->required();
   batch::add_version_flag(app);
   if (const auto status = batch::parse_command_line(app, argc, argv)) return *status;
 
+  batch::MatrixCall call;
+  call.paths = matrix_paths;
+  call.output_dir = output_dir;
+  call.keep_going = keep_going;
+  // With an output per matrix, --plot names the folder of the pictures.
+  if (batch::per_matrix_outputs(matrix_paths, output_dir)) {
+    call.plot_folder = std::exchange(options.plot, std::string());
+    options.plot_option = nullptr;
+  }
   const batch::RunSettings settings = batch::resolve_run_options(options);
   const Table table = table_named(table_text);
   const auto max_paths = static_cast<std::size_t>(
-      batch::read_whole_number(max_paths_text, kFewestListedPaths, INT64_MAX, "--max-paths"));
-  const batch::MatrixInput matrix = read_matrix_source(matrix_path);
-  const std::string source = batch::source_name(matrix_path);
+      batch::read_zero_or_whole_number(max_paths_text, kFewestListedPaths, INT64_MAX, "--max-paths", "no listing"));
+  call.form = batch::input_form_named(input_text);
+  call.rule = batch::dominance_rule_named(rule_text);
+  call.plot = batch::resolve_plot_options(plot_text);
 
-  core::PathAnalysis analysis;
-  {
-    batch::WatchedRun watched(kProgram, settings.threads, settings.iterations);
-    analysis = core::analyse_paths(matrix.table, settings.iterations, settings.seed, watched.control(), max_paths);
-    watched.done();
-  }
-  if (!analysis.listing_complete) {
-    batch::report(kProgram, fmt::format("warning: {} paths found, only the first {} are listed (--max-paths){}",
-                                        analysis.paths_found, analysis.paths.size(),
-                                        settings.format == batch::Format::text
-                                            ? "; the text is not the dialogue's result file"
-                                            : ""));
-  }
-  const std::string result = result_text(settings.format, table, analysis, matrix, source, max_paths);
-  const std::string picture = settings.plot.empty() ? std::string() : batch::kadris_plot(analysis, source);
-  batch::deliver_outputs(settings, result, picture);
-  return batch::kExitSuccess;
+  // The paths are listed while the result is written, not kept.
+  const auto listing_of = [max_paths](const batch::MatrixInput& matrix) {
+    return batch::Listing{&matrix.table, max_paths, &batch::interrupt_flag()};
+  };
+  batch::MatrixResults results;
+  results.prepare = [&](core::PathAnalysis& analysis, const batch::MatrixInput& matrix, const std::string& source) {
+    const batch::Listing listing = listing_of(matrix);
+    analysis.listing_complete = listing.complete(analysis.paths_found);
+    if (!lists_paths(settings.format, table)) return;
+    const std::string from = call.paths.size() > 1 ? source + ": " : "";
+    for (const std::string& line : batch::listing_notices(settings.format, analysis, matrix.names, listing)) {
+      batch::report(kProgram, from + line);
+    }
+  };
+  results.write = [&](batch::OutputStream& out, const core::PathAnalysis& analysis, const batch::MatrixInput& matrix,
+                      const std::string& source) {
+    write_result(out, settings.format, table, analysis, matrix, source, listing_of(matrix));
+  };
+  return batch::run_matrix_call(kProgram, call, settings, results);
 }
 
 }  // namespace

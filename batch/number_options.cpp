@@ -8,17 +8,15 @@
 
 #include "batch/decimal_text.h"
 #include "batch/failures.h"
+#include "batch/text_escape.h"
 
 namespace batch {
 
 namespace {
 
-
-// Up to 40 characters of what was given, for the message.
-std::string quoted(std::string_view text) {
-  return text.size() > 40 ? fmt::format("\"{}...\"", text.substr(0, 40)) : fmt::format("\"{}\"", text);
-}
-
+// Up to 40 bytes of what was given, for the message (which escapes what
+// would not show).
+std::string quoted(std::string_view text) { return fmt::format("\"{}\"", shortened(text, 40)); }
 
 }  // namespace
 
@@ -43,6 +41,22 @@ int64_t read_whole_number(std::string_view text, int64_t lowest, int64_t highest
   if (too_large || (!negative && value == INT64_MIN)) throw refuse();
   if (!negative) value = -value;
   if (value < lowest || value > highest) throw refuse();
+  return value;
+}
+
+int64_t read_zero_or_whole_number(std::string_view text, int64_t lowest, int64_t highest, std::string_view option,
+                                  std::string_view zero_means) {
+  const auto refuse = [&] {
+    return UsageError(fmt::format("{}: expected 0 ({}) or a whole number from {} to {}, found {}", option, zero_means,
+                                  lowest, highest, quoted(text)));
+  };
+  int64_t value = 0;
+  try {
+    value = read_whole_number(text, 0, highest, option);
+  } catch (const UsageError&) {
+    throw refuse();
+  }
+  if (value != 0 && value < lowest) throw refuse();
   return value;
 }
 

@@ -38,22 +38,40 @@ std::string duration_text(double seconds) {
   return fmt::format("{} h {:02} min", whole / 3600, whole / 60 % 60);
 }
 
-std::string progress_text(std::string_view program, int64_t done, int64_t total, double elapsed_seconds) {
-  const int64_t percent = total > 0 ? done * 100 / total : 100;
-  std::string text = fmt::format("{}: {}% of {} iterations", program, percent, total);
-  if (done > 0 && done < total) {
-    const double left = elapsed_seconds * static_cast<double>(total - done) / static_cast<double>(done);
-    text += ", about " + duration_text(left) + " left";
-  }
+std::string progress_text(const ProgressState& state) {
+  std::string text = fmt::format("{}: ", state.program);
+  if (!state.label.empty()) text += fmt::format("{}: ", state.label);
+  if (state.done == 0 && !state.before.empty()) return text + std::string(state.before);
+  const int64_t percent = state.total > 0 ? state.done * 100 / state.total : 100;
+  text += fmt::format("{}% of {} iterations", percent, state.total);
+  if (state.seconds_left && state.done < state.total) text += ", about " + duration_text(*state.seconds_left) + " left";
   return text;
 }
 
-ProgressLine::ProgressLine(int fd, std::string program, int64_t total)
-    : fd_(fd), active_(recordio::is_terminal(fd)), program_(std::move(program)), total_(total), start_(Clock::now()) {}
+std::optional<double> seconds_left(int64_t first_done, double first_seconds, int64_t done, double seconds,
+                                   int64_t total) {
+  constexpr double kShortestWatch = 1.0;
+  const double watched = seconds - first_seconds;
+  if (done <= first_done || watched < kShortestWatch) return std::nullopt;
+  return watched * static_cast<double>(total - done) / static_cast<double>(done - first_done);
+}
+
+ProgressLine::ProgressLine(int fd, std::string program, int64_t total, std::string label, std::string before)
+    : fd_(fd),
+      active_(recordio::is_terminal(fd)),
+      program_(std::move(program)),
+      label_(std::move(label)),
+      before_(std::move(before)),
+      total_(total),
+      start_(Clock::now()) {}
 
 ProgressLine::~ProgressLine() { clear(); }
 
 void ProgressLine::update(int64_t done) {
+  if (!first_report_) {
+    first_report_ = Clock::now();
+    first_done_ = done;
+  }
   done_ = done;
   tick();
 }
@@ -67,9 +85,13 @@ void ProgressLine::tick() {
 
 void ProgressLine::draw(Clock::time_point now) {
   last_draw_ = now;
-  const double elapsed = std::chrono::duration<double>(now - start_).count();
+  const auto since_start = [this](Clock::time_point t) { return std::chrono::duration<double>(t - start_).count(); };
+  ProgressState state{program_, label_, before_, done_, total_, std::nullopt};
+  if (first_report_) {
+    state.seconds_left = seconds_left(first_done_, since_start(*first_report_), done_, since_start(now), total_);
+  }
   std::string text(1, '\r');
-  text += progress_text(program_, done_, total_, elapsed);
+  text += progress_text(state);
   const std::size_t width = text.size() - 1;
   // Blanks over what is left of a longer earlier line.
   if (width < drawn_width_) text.append(drawn_width_ - width, ' ');

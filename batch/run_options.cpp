@@ -3,13 +3,17 @@
 
 #include <fmt/format.h>
 
+#include <unistd.h>
+
 #include <algorithm>
-#include <filesystem>
-#include <iostream>
+#include <cerrno>
+#include <cstring>
 
 #include "batch/atomic_output.h"
 #include "batch/failures.h"
+#include "batch/help_text.h"
 #include "batch/number_options.h"
+#include "batch/output_paths.h"
 #include "batch/version.h"
 #include "compute/parallel_iterations.h"
 
@@ -19,14 +23,14 @@ namespace {
 
 constexpr int64_t kMostThreads = 1024;
 
-// Whether two output names lead to the same file, whether it exists yet or not.
-bool same_file(const std::string& a, const std::string& b) {
-  std::error_code error;
-  const std::filesystem::path first = std::filesystem::weakly_canonical(a, error);
-  if (error) return a == b;
-  const std::filesystem::path second = std::filesystem::weakly_canonical(b, error);
-  if (error) return a == b;
-  return first == second;
+bool given(const CLI::Option* option) { return option != nullptr && option->count() > 0; }
+
+// --help and --version write to standard output like any result: a failed
+// write is reported (exit 1), a closed pipe ends the command silently.
+void show(const std::string& text) {
+  if (write_fully(STDOUT_FILENO, text)) return;
+  if (errno == EPIPE) throw BrokenPipe();
+  throw RunFailure(fmt::format("cannot write the standard output: {}", std::strerror(errno)));
 }
 
 }  // namespace
@@ -42,7 +46,7 @@ void add_run_options(CLI::App& app, RunOptionText& text, const std::string& defa
   }
   app.add_option("--seed", text.seed, "seed of the random numbers, a 32-bit integer (default -1, the programs' own)")
       ->type_name("S");
-  app.add_option("--threads", text.threads,
+  text.threads_option = app.add_option("--threads", text.threads,
                  "threads for the iterations, 1 to 1024 (default: MONTE_CARLO_THREADS, else all processors); "
                  "the results are the same for any number")
       ->type_name("T");
@@ -64,7 +68,7 @@ RunSettings resolve_run_options(const RunOptionText& text) {
   s.seed = static_cast<int32_t>(read_whole_number(text.seed, INT32_MIN, INT32_MAX, "--seed"));
   // MONTE_CARLO_THREADS is taken as the dialogues take it, up to the same
   // bound as the option.
-  s.threads = text.threads.empty()
+  s.threads = !given(text.threads_option)
                   ? static_cast<int>(std::min<int64_t>(compute::configured_thread_count(), kMostThreads))
                   : static_cast<int>(read_whole_number(text.threads, 1, kMostThreads, "--threads"));
   if (text.format == "text") {
@@ -76,27 +80,31 @@ RunSettings resolve_run_options(const RunOptionText& text) {
   } else {
     throw UsageError(fmt::format("--format: expected text, csv or json, found \"{}\"", text.format));
   }
-  const auto given = [](const CLI::Option* option) { return option != nullptr && option->count() > 0; };
+  if (given(text.output_option) && text.output != "-") s.output = text.output;
   if (given(text.output_option) && text.output.empty()) check_output_path(text.output, "--output");
-  if (given(text.plot_option)) check_output_path(text.plot, "--plot");
-  if (text.output != "-") s.output = text.output;
-  s.plot = text.plot;
-  if (!s.output.empty()) check_output_path(s.output, "--output");
-  if (s.plot == "-") throw UsageError("--plot -: expected a file name; the picture cannot go to standard output");
-  if (!s.output.empty() && !s.plot.empty() && same_file(s.output, s.plot)) {
-    throw UsageError(fmt::format("--plot {}: expected a file other than the --output file", s.plot));
+  if (given(text.plot_option) && text.plot == "-") {
+    throw UsageError("--plot -: expected a file name; the picture cannot go to standard output");
   }
+  if (given(text.plot_option)) check_output_path(text.plot, "--plot");
+  s.plot = text.plot;
+  check_files_apart({}, named_outputs(s));
   return s;
+}
+
+std::vector<NamedFile> named_outputs(const RunSettings& settings) {
+  std::vector<NamedFile> outputs{{"--output", settings.output.empty() ? "-" : settings.output}};
+  if (!settings.plot.empty()) outputs.push_back({"--plot", settings.plot});
+  return outputs;
 }
 
 std::optional<int> parse_command_line(CLI::App& app, int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    std::cout << app.help();
+    show(fitted_help(app.help()));
     return kExitSuccess;
   } catch (const CLI::CallForVersion&) {
-    std::cout << app.get_name() << " " << version() << "\n";
+    show(fmt::format("{} {}\n", app.get_name(), version()));
     return kExitSuccess;
   } catch (const CLI::ParseError& e) {
     throw UsageError(fmt::format("{} (see --help)", e.what()));

@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "batch/output_paths.h"
 
 namespace batch {
 
@@ -21,6 +24,7 @@ struct RunOptionText {
   std::string output;
   std::string plot;
   // Set by add_run_options, so that an empty name given is told from none.
+  const CLI::Option* threads_option = nullptr;
   const CLI::Option* output_option = nullptr;
   const CLI::Option* plot_option = nullptr;
 };
@@ -39,12 +43,17 @@ struct RunSettings {
 void add_run_options(CLI::App& app, RunOptionText& text, const std::string& default_iterations);
 
 // Checks and converts the options (the output names included, which must be
-// writable and different); throws UsageError.
+// writable and lead to different files); throws UsageError.
 RunSettings resolve_run_options(const RunOptionText& text);
+
+// The outputs of a run for check_files_apart: --output ("-" for standard
+// output) and --plot when given.
+std::vector<NamedFile> named_outputs(const RunSettings& settings);
 
 // Parses the command line. Returns the exit status when the command ends
 // here (--help, or --version printing "PROGRAM VERSION", both to standard
-// output); throws UsageError for anything it refuses.
+// output); throws UsageError for anything it refuses, RunFailure when the
+// help or version cannot be written, BrokenPipe when nobody reads it.
 std::optional<int> parse_command_line(CLI::App& app, int argc, char** argv);
 
 // Adds --version printing the project version.

@@ -6,14 +6,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "batch/axis_ticks.h"
 #include "batch/count_format.h"
 #include "batch/csv_tables.h"
+#include "batch/text_escape.h"
 
 namespace batch {
 
 namespace {
 
-constexpr double kPanelWidth = 320;
+constexpr double kPanelWidth = 340;
 constexpr double kPanelHeight = 240;
 constexpr double kPlotLeft = 58;
 constexpr double kPlotRight = 14;
@@ -27,9 +29,6 @@ constexpr int kLegendSize = 13;
 constexpr int kPanelTitleSize = 14;
 constexpr int kLabelSize = 12;
 constexpr int kTickSize = 11;
-// Wider than the average character of the usual sans-serif faces, so that
-// text laid out by this estimate fits whichever face draws it.
-constexpr double kCharacterWidth = 0.62;
 
 constexpr const char* kBarColour = "#4e79a7";
 constexpr const char* kObservedColour = "#e15759";
@@ -37,6 +36,7 @@ constexpr const char* kMarkColour = "#b02a2c";
 constexpr const char* kAxisColour = "#333333";
 constexpr const char* kGridColour = "#dddddd";
 
+// A probability step for the vertical axis.
 double nice_step(double range, int most) {
   if (!(range > 0) || most < 1) return 1;
   const double rough = range / most;
@@ -51,12 +51,6 @@ double nice_step(double range, int most) {
 int decimals_for(double step) { return std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9))); }
 
 std::string number(double v) { return fmt::format("{:.2f}", v); }
-
-double text_width(std::string_view content, int size) {
-  std::size_t characters = 0;
-  for (char c : content) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return static_cast<double>(characters) * size * kCharacterWidth;
-}
 
 void text(std::string& svg, double x, double y, std::string_view anchor, int size, std::string_view content,
           std::string_view extra = "") {
@@ -84,6 +78,28 @@ void mark_note(std::string& svg, double x, double y, std::string_view note) {
   }
 }
 
+}  // namespace
+
+CountAxis count_axis(const Panel& panel) {
+  CountAxis axis;
+  axis.lowest = panel.bars.empty() ? 0 : panel.bars.front().count;
+  axis.highest = panel.bars.empty() ? 0 : panel.bars.back().count;
+  if (!panel.observed) return axis;
+  const int64_t m = *panel.observed;
+  // Within the distribution's own span (at least 3 counts) the axis reaches
+  // M, so that the distribution keeps half the axis or more; further off, M
+  // would squeeze it into a sliver.
+  const int64_t reach = std::max<int64_t>(3, axis.highest - axis.lowest + 1);
+  if (m > axis.highest) {
+    if (m - axis.highest <= reach) axis.highest = m; else axis.beyond = 1;
+  } else if (m < axis.lowest) {
+    if (axis.lowest - m <= reach) axis.lowest = m; else axis.beyond = -1;
+  }
+  return axis;
+}
+
+namespace {
+
 void draw_panel(std::string& svg, const Panel& panel, double left, double top) {
   svg += fmt::format("<g transform=\"translate({},{})\">\n", number(left), number(top));
   const double plot_width = kPanelWidth - kPlotLeft - kPlotRight;
@@ -92,12 +108,9 @@ void draw_panel(std::string& svg, const Panel& panel, double left, double top) {
   text(svg, 8, 20, "start", kPanelTitleSize, panel.title, " font-weight=\"bold\"");
   if (!panel.note.empty()) text(svg, kPanelWidth - 8, 20, "end", kLabelSize, panel.note);
 
-  int64_t lowest = panel.bars.empty() ? 0 : panel.bars.front().count;
-  int64_t highest = panel.bars.empty() ? 0 : panel.bars.back().count;
-  if (panel.observed) {
-    lowest = std::min(lowest, *panel.observed);
-    highest = std::max(highest, *panel.observed);
-  }
+  const CountAxis axis = count_axis(panel);
+  const int64_t lowest = axis.lowest;
+  const int64_t highest = axis.highest;
   const std::vector<Bin> bins = bins_of(panel.bars, lowest, highest);
   double tallest = 0;
   for (const Bin& b : bins) tallest = std::max(tallest, b.probability);
@@ -139,17 +152,30 @@ void draw_panel(std::string& svg, const Panel& panel, double left, double top) {
   // The count axis with whole-number ticks.
   line(svg, kPlotLeft, bottom, kPlotLeft + plot_width, bottom, kAxisColour, 1);
   line(svg, kPlotLeft, kPlotTop, kPlotLeft, bottom, kAxisColour, 1);
-  for (double tick : nice_ticks(static_cast<double>(lowest), static_cast<double>(highest), 6)) {
-    const double x = x_of(tick);
+  for (int64_t tick : count_ticks(lowest, highest, plot_width / span, kTickSize, 6)) {
+    const double x = x_of(static_cast<double>(tick));
     line(svg, x, bottom, x, bottom + 4, kAxisColour, 1);
-    text(svg, x, bottom + 17, "middle", kTickSize, fmt::format("{:.0f}", tick));
+    text(svg, x, bottom + 17, "middle", kTickSize, std::to_string(tick));
   }
   text(svg, kPlotLeft + plot_width / 2, kPanelHeight - 10, "middle", kLabelSize, panel.x_label);
 
-  if (panel.observed) {
+  if (panel.observed && axis.beyond == 0) {
     const double x = x_of(static_cast<double>(*panel.observed));
     line(svg, x, kPlotTop - 14, x, bottom, kMarkColour, 1.5, " stroke-dasharray=\"4 3\"");
     if (!panel.observed_note.empty()) mark_note(svg, x, kPlotTop - 6, panel.observed_note);
+  } else if (panel.observed) {
+    // M beyond the axis: an arrow along the top of the plot to the edge it
+    // lies beyond, with its note on the same side.
+    const double edge = axis.beyond > 0 ? kPlotLeft + plot_width : kPlotLeft;
+    const double tail = edge - axis.beyond * 34.0;
+    const double y = kPlotTop + 6;
+    line(svg, tail, y, edge, y, kMarkColour, 2);
+    line(svg, edge, y, edge - axis.beyond * 7.0, y - 5, kMarkColour, 2);
+    line(svg, edge, y, edge - axis.beyond * 7.0, y + 5, kMarkColour, 2);
+    if (!panel.observed_note.empty()) {
+      text(svg, axis.beyond > 0 ? kPanelWidth - 4 : 4, kPlotTop - 6, axis.beyond > 0 ? "end" : "start", kTickSize,
+           panel.observed_note);
+    }
   }
   svg += "</g>\n";
 }
@@ -171,14 +197,6 @@ std::vector<Bin> bins_of(const std::vector<Bar>& bars, int64_t lowest, int64_t h
     bins[static_cast<std::size_t>((bar.count - lowest) / width)].probability += bar.probability;
   }
   return bins;
-}
-
-std::vector<double> nice_ticks(double low, double high, int most) {
-  std::vector<double> ticks;
-  if (high < low) return ticks;
-  const double step = std::max(1.0, nice_step(high - low, most));
-  for (double t = std::ceil(low / step) * step; t <= high + 1e-9; t += step) ticks.push_back(t);
-  return ticks;
 }
 
 std::vector<std::string> wrapped(std::string_view text, std::size_t width) {
@@ -209,7 +227,7 @@ std::vector<std::string> wrapped(std::string_view text, std::size_t width) {
 
 std::string xml_escaped(std::string_view text) {
   std::string escaped;
-  for (char c : text) {
+  for (char c : printable_text(text)) {
     switch (c) {
       case '&': escaped += "&amp;"; break;
       case '<': escaped += "&lt;"; break;
@@ -230,7 +248,15 @@ std::string panel_grid_svg(std::string_view title, std::string_view legend, cons
     return static_cast<std::size_t>(std::max(10.0, std::floor(room / (size * kCharacterWidth))));
   };
   const std::vector<std::string> title_lines = wrapped(title, fitting(kTitleSize));
-  const std::vector<std::string> legend_lines = wrapped(legend, fitting(kLegendSize));
+  // A line end in the legend starts a paragraph of its own.
+  std::vector<std::string> legend_lines;
+  for (std::size_t start = 0; start <= legend.size();) {
+    const std::size_t end = std::min(legend.find('\n', start), legend.size());
+    for (std::string& l : wrapped(legend.substr(start, end - start), fitting(kLegendSize))) {
+      legend_lines.push_back(std::move(l));
+    }
+    start = end + 1;
+  }
   const double header = kMargin + static_cast<double>(title_lines.size()) * (kTitleSize + 6) +
                         static_cast<double>(legend_lines.size()) * (kLegendSize + 5) + 8;
   const double height = header + rows * kPanelHeight + kMargin;
@@ -263,9 +289,54 @@ std::string panel_grid_svg(std::string_view title, std::string_view legend, cons
   return svg;
 }
 
-std::string kadris_plot(const core::PathAnalysis& analysis, std::string_view source) {
+std::string p_value_label(int64_t reaching, double p_value, int32_t iterations) {
+  if (reaching > 0) return fmt::format("P = {:.4g}", p_value);
+  // The bound 1/K, rounded up so that the statement stays true.
+  const double bound = 1.0 / static_cast<double>(iterations);
+  const double scale = std::pow(10.0, 3 - std::floor(std::log10(bound)));
+  const double up = std::ceil(bound * scale * (1 - 1e-12)) / scale;
+  return fmt::format("P < {:.4g}", up);
+}
+
+namespace {
+
+// "3", "3 and 5", "3 to 7, 9 and 12": the lengths left out of a picture.
+std::string length_list(const std::vector<int32_t>& lengths) {
+  std::vector<std::string> parts;
+  for (std::size_t i = 0; i < lengths.size();) {
+    std::size_t j = i;
+    while (j + 1 < lengths.size() && lengths[j + 1] == lengths[j] + 1) ++j;
+    parts.push_back(j > i + 1 ? fmt::format("{} to {}", lengths[i], lengths[j])
+                    : j == i  ? std::to_string(lengths[i])
+                              : fmt::format("{}, {}", lengths[i], lengths[j]));
+    i = j + 1;
+  }
+  std::string list;
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    if (k > 0) list += k + 1 == parts.size() ? " and " : ", ";
+    list += parts[k];
+  }
+  return list;
+}
+
+bool drawn_length(int32_t length, const PlotOptions& options) {
+  return !options.max_length || length <= *options.max_length;
+}
+
+}  // namespace
+
+std::string kadris_plot(const core::PathAnalysis& analysis, std::string_view source, const PlotOptions& options) {
   std::vector<Panel> panels;
+  std::vector<int32_t> left_out;
+  bool arrow = false;
   for (const core::PathLength& l : analysis.lengths) {
+    if (!drawn_length(l.length, options)) continue;
+    // Nothing to see: no path observed and none in any random matrix.
+    const bool empty = l.observed == 0 && l.null.size() == 1 && l.null.front().count == 0;
+    if (empty && !options.all_panels) {
+      left_out.push_back(l.length);
+      continue;
+    }
     Panel panel;
     panel.title = fmt::format("L = {}, T = {}", l.length, l.possible);
     panel.note = fmt::format("MEAN = {:.4g}", l.mean);
@@ -275,19 +346,26 @@ std::string kadris_plot(const core::PathAnalysis& analysis, std::string_view sou
     }
     // An M beyond 64 bits is marked at the end of the axis's range.
     panel.observed = l.observed > INT64_MAX ? INT64_MAX : static_cast<int64_t>(l.observed);
-    panel.observed_note = fmt::format("M = {}, P(=>M) = {:.4g}", l.observed, l.at_least_observed);
+    panel.observed_note =
+        fmt::format("M = {}, {}", l.observed, p_value_label(l.reaching_observed, l.p_value, analysis.iterations));
+    arrow = arrow || count_axis(panel).beyond != 0;
     panels.push_back(std::move(panel));
   }
-  const std::string title = fmt::format("kadris-batch: {}, {} species, fill {:.4g}, {} iterations", source,
-                                        analysis.species, analysis.fill, analysis.iterations);
-  return panel_grid_svg(title,
-                        "Bars: the probability of each number of strongly transitive paths of length L in a "
-                        "random matrix of the same fill. Red, dashed: the observed number M, with the "
-                        "probability P(=>M) of at least M.",
-                        panels);
+  const std::string title = options.title ? *options.title
+                                          : fmt::format("kadris-batch: {}, {} species, fill {:.4g}, {} iterations",
+                                                        source, analysis.species, analysis.fill, analysis.iterations);
+  std::string legend =
+      "Bars: the probability of each number of strongly transitive paths of length L in a random matrix of the "
+      "same fill. Red, dashed: the observed number M, with P, the share of random matrices with at least M "
+      "(P < 1/iterations when none had).";
+  if (arrow) legend += " An arrow at the edge of an axis points to an M beyond it.";
+  if (!left_out.empty()) {
+    legend += fmt::format("\nLeft out: L = {} (M = 0, and no random matrix had such a path).", length_list(left_out));
+  }
+  return panel_grid_svg(title, legend, panels);
 }
 
-std::string veltor_plot(const core::LoopDistribution& distribution) {
+std::string veltor_plot(const core::LoopDistribution& distribution, const PlotOptions& options) {
   std::vector<Panel> panels;
   for (const core::LoopLength& l : distribution.lengths) {
     Panel panel;
@@ -301,8 +379,11 @@ std::string veltor_plot(const core::LoopDistribution& distribution) {
     if (row.matrices == 0) continue;
     panels.at(static_cast<std::size_t>(row.length - 1)).bars.push_back({row.loops, row.probability});
   }
-  const std::string title = fmt::format("veltor-batch: {} species, THETA {}, {} iterations", distribution.species,
-                                        distribution.theta, distribution.iterations);
+  if (options.max_length) panels.resize(std::min(panels.size(), static_cast<std::size_t>(*options.max_length)));
+  const std::string title = options.title ? *options.title
+                                          : fmt::format("veltor-batch: {} species, THETA {}, {} iterations",
+                                                        distribution.species, distribution.theta,
+                                                        distribution.iterations);
   return panel_grid_svg(title, "Bars: the probability of each number of loops of length L in a random matrix.",
                         panels);
 }

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/plot_options.h"
 #include "core/loop_analysis.h"
 #include "core/path_analysis.h"
 
@@ -46,26 +47,43 @@ struct Bin {
 // the observed count), binned when the span exceeds kMostBarsPerPanel.
 std::vector<Bin> bins_of(const std::vector<Bar>& bars, int64_t lowest, int64_t highest);
 
-// Tick values for a count axis from `low` to `high`: whole numbers 1, 2 or 5
-// times a power of ten apart, at most about `most` of them.
-std::vector<double> nice_ticks(double low, double high, int most);
+// The counts a panel's axis covers: the bars', and the observed count's when
+// it lies within the bars' span (at least 3) of them; `beyond` is 1 (or -1)
+// when M lies further above (or below) and is marked by an arrow at that
+// edge instead.
+struct CountAxis {
+  int64_t lowest = 0;
+  int64_t highest = 0;
+  int beyond = 0;
+};
+CountAxis count_axis(const Panel& panel);
 
 // `text` broken at blanks into lines of at most `width` characters (a longer
 // word stands on a line of its own).
 std::vector<std::string> wrapped(std::string_view text, std::size_t width);
 
-// The whole picture: a title, a line explaining the marks, and the panels in
-// a grid of up to three columns.
+// The whole picture: a title, lines explaining the marks (a line end in
+// `legend` starts a new line), and the panels in a grid of up to three
+// columns.
 std::string panel_grid_svg(std::string_view title, std::string_view legend, const std::vector<Panel>& panels);
 
-// Text with &, <, > and quotes escaped for XML.
+// Text with &, <, > and quotes escaped for XML, after printable_text: the
+// picture is well-formed whatever bytes a file or species name holds.
 std::string xml_escaped(std::string_view text);
 
-// kadris-batch: one panel per path length, the null distribution as bars,
-// the observed M marked and P(=>M) written beside the mark.
-std::string kadris_plot(const core::PathAnalysis& analysis, std::string_view source);
+// "P = 0.0004" from the p-value N_AT_LEAST_M / ITERATIONS; "P < 0.0001"
+// (1/ITERATIONS, rounded up to 4 significant digits) when no random matrix
+// reached M.
+std::string p_value_label(int64_t reaching, double p_value, int32_t iterations);
 
-// veltor-batch: one panel per loop length with its distribution.
-std::string veltor_plot(const core::LoopDistribution& distribution);
+// kadris-batch: one panel per path length up to options.max_length, the null
+// distribution as bars, the observed M marked and its P written beside the
+// mark. The panels where M = 0 and no random matrix had a path are left out
+// (unless options.all_panels), and the legend says which.
+std::string kadris_plot(const core::PathAnalysis& analysis, std::string_view source, const PlotOptions& options);
+
+// veltor-batch: one panel per loop length up to options.max_length with its
+// distribution.
+std::string veltor_plot(const core::LoopDistribution& distribution, const PlotOptions& options);
 
 }  // namespace batch

@@ -15,6 +15,7 @@
 #include "batch/interrupt.h"
 #include "batch/json_document.h"
 #include "batch/number_options.h"
+#include "batch/plot_options.h"
 #include "batch/run_options.h"
 #include "batch/svg_plot.h"
 #include "core/competition_table.h"
@@ -55,6 +56,8 @@ int run(int argc, char** argv) {
       ->required();
   batch::RunOptionText options;
   batch::add_run_options(app, options, "");
+  batch::PlotOptionText plot_text;
+  batch::add_plot_options(app, plot_text, false);
   batch::add_version_flag(app);
   if (const auto status = batch::parse_command_line(app, argc, argv)) return *status;
 
@@ -62,6 +65,7 @@ int run(int argc, char** argv) {
       batch::read_whole_number(species_text, core::kFewestSpecies, core::kMostSpecies, "--species"));
   const float theta = batch::read_theta(theta_text, "--theta");
   const batch::RunSettings settings = batch::resolve_run_options(options);
+  const batch::PlotOptions plot = batch::resolve_plot_options(plot_text);
 
   core::LoopDistribution distribution;
   {
@@ -70,7 +74,7 @@ int run(int argc, char** argv) {
     watched.done();
   }
   const std::string result = result_text(settings.format, distribution);
-  const std::string picture = settings.plot.empty() ? std::string() : batch::veltor_plot(distribution);
+  const std::string picture = settings.plot.empty() ? std::string() : batch::veltor_plot(distribution, plot);
   batch::deliver_outputs(settings, result, picture);
   return batch::kExitSuccess;
 }

@@ -81,37 +81,53 @@ std::vector<ExactCount> counted_by_completions(const CompetitionTable& table, co
 
 }  // namespace
 
+bool list_observed_paths(const CompetitionTable& table, std::size_t most, const PathListener& listen,
+                         const RunControl& control) {
+  const int32_t n = table.species();
+  require_species(n);
+  std::size_t listed = 0;
+  // The listing stops at the path after the last one kept, which tells a
+  // listing cut short from one that just fits.
+  const auto hand_over = [&](const auto& order, int32_t k) {
+    if (listed == most) return false;
+    if (listed % 4096 == 4095) look_at(control);
+    ++listed;
+    listen(std::span<const int32_t>(order.data(), static_cast<std::size_t>(k)));
+    return true;
+  };
+  return with_width(n, [&](auto width) {
+    using Width = decltype(width);
+    if constexpr (Width::kHuge) {
+      return compute::list_wide_paths(wins_of<Width::kWords>(table), n, hand_over);
+    } else {
+      return compute::list_paths(to_matrix<typename Width::MatrixType>(table), n, hand_over);
+    }
+  });
+}
+
 ObservedPaths observe_paths(const CompetitionTable& table, std::size_t max_listed, const RunControl& control) {
   const int32_t n = table.species();
   require_species(n);
   ObservedPaths observed;
-  // The listing stops at the path after the last one kept, which tells a
-  // listing cut short from one that just fits.
-  const auto keep = [&](const auto& order, int32_t k) {
-    if (observed.paths.size() == max_listed) return false;
-    if (observed.paths.size() % 4096 == 4095) look_at(control);
-    observed.paths.emplace_back(order.begin(), order.begin() + k);
-    return true;
-  };
   with_width(n, [&](auto width) {
     using Width = decltype(width);
     if constexpr (Width::kHuge) {
       observed.counts = counted_by_completions<Width::kWords>(table, control);
-      observed.complete = compute::list_wide_paths(wins_of<Width::kWords>(table), n, keep);
-    } else {
+    } else if constexpr (std::is_same_v<Width, NarrowWidth>) {
+      // At most 8178 paths: the walk of the dialogues counts them.
       const auto matrix = to_matrix<typename Width::MatrixType>(table);
-      if constexpr (std::is_same_v<Width, NarrowWidth>) {
-        // At most 8178 paths: the walk of the dialogues counts them.
-        typename Width::CountsType m{};
-        count_paths_watched(matrix, n, m, control);
-        observed.counts.assign(m.begin(), m.begin() + (n - 1));
-      } else {
-        observed.counts = counted_by_completions<1>(table, control);
-      }
-      observed.complete = compute::list_paths(matrix, n, keep);
+      typename Width::CountsType m{};
+      count_paths_watched(matrix, n, m, control);
+      observed.counts.assign(m.begin(), m.begin() + (n - 1));
+    } else {
+      observed.counts = counted_by_completions<1>(table, control);
     }
   });
   for (const ExactCount& count : observed.counts) observed.found += count;
+  observed.complete = list_observed_paths(
+      table, max_listed,
+      [&observed](std::span<const int32_t> order) { observed.paths.emplace_back(order.begin(), order.end()); },
+      control);
   return observed;
 }
 

@@ -42,6 +42,14 @@ using PathListener = std::function<void(std::span<const int32_t> dominance_order
 // serves the communities whose paths can all be listed.
 std::vector<int64_t> search_observed_paths(const CompetitionTable& table, const PathListener& listen);
 
+// Hands the paths to `listen` in the order of the search, up to `most` of
+// them, looking at the control's flag and poll every few thousand paths
+// (throws Cancelled, or what the poll or the listener throws). Returns
+// whether every path was handed over. Nothing is kept: a listing of any
+// length costs no memory of its own.
+bool list_observed_paths(const CompetitionTable& table, std::size_t most, const PathListener& listen,
+                         const RunControl& control = {});
+
 // The observed matrix for the whole analysis: every count exact, and the
 // paths in the order of the search, up to `max_listed` of them. Up to 13
 // species the counts come from the fast walk, beyond from the count by

@@ -1,4 +1,5 @@
-// Fuzz target: any bytes as a matrix file through the reader of kadris-batch.
+// Fuzz target: any bytes as a matrix file through the reader of kadris-batch,
+// and as a table of win counts and a list of contests through theirs.
 //
 // The reader either returns a matrix or throws one MatrixError; anything else
 // (another exception, a crash, a sanitizer report) is a fault. A matrix that
@@ -9,7 +10,9 @@
 // last) and a column within it, in one line of message. Text of nothing but
 // 0, 1, blanks and line ends is also compared with a model of its own: rows
 // of equal length, as many as cells in a row, within the species range, read
-// as the matrix they spell; anything else is refused.
+// as the matrix they spell; anything else is refused (unless its first line
+// holds a longer number, which may make it a header of species codes).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,6 +20,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "batch/count_reader.h"
+#include "batch/edge_reader.h"
 #include "batch/matrix_reader.h"
 #include "fuzz/fuzz_support.h"
 
@@ -146,6 +151,9 @@ void compare_with_digit_model(std::string_view text, const batch::MatrixInput* r
     }
     if (!row.empty()) rows.push_back(std::move(row));
   }
+  // A first line of longer numbers may be a header of species codes: the
+  // round trip of check_matrix covers what it reads as.
+  if (!rows.empty() && std::find(rows.front().begin(), rows.front().end(), -1) != rows.front().end()) return;
   bool valid = !rows.empty() && rows.size() >= static_cast<std::size_t>(core::kFewestSpecies) &&
                rows.size() <= static_cast<std::size_t>(core::kMostSpecies);
   for (const auto& row : rows) {
@@ -166,6 +174,22 @@ void compare_with_digit_model(std::string_view text, const batch::MatrixInput* r
   require(read->table == expected && !read->named, "rows of digits read as another matrix", context);
 }
 
+// Win counts and contests that read: a species count in range, one distinct
+// non-empty name per species, no negative count.
+void check_wins(const batch::WinObservations& read, std::string_view text) {
+  const auto context = [&] { return fuzzing::join({"input: ", fuzzing::visible(text)}); };
+  const int32_t n = read.wins.species();
+  require(n >= core::kFewestSpecies && n <= core::kMostSpecies, "wins of a species count out of range", context);
+  require(read.names.size() == static_cast<std::size_t>(n), "not one name per species in the wins", context);
+  std::unordered_set<std::string> seen;
+  for (const std::string& name : read.names) {
+    require(!name.empty() && seen.insert(name).second, "an empty or repeated name in the wins", context);
+  }
+  for (int32_t i = 1; i <= n; ++i) {
+    for (int32_t j = 1; j <= n; ++j) require(read.wins(i, j) >= 0, "a negative win count", context);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
@@ -180,6 +204,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const batch::MatrixError& error) {
     check_refusal(error, text);
     compare_with_digit_model(text, nullptr);
+  }
+  for (const auto read : {&batch::read_win_counts, &batch::read_contests}) {
+    try {
+      check_wins(read(text), text);
+    } catch (const batch::MatrixError& error) {
+      check_refusal(error, text);
+    }
   }
   return 0;
 }

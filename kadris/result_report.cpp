@@ -118,17 +118,43 @@ void write_final_row(const core::PathLength& row, Columns columns, int32_t place
   }
 }
 
+void stream_result_file(const core::PathAnalysis& analysis,
+                        const std::function<void(const core::PathListener&)>& list_paths,
+                        const std::function<void(std::string_view bytes)>& take) {
+  // The bytes laid out go on every few thousand paths: some hundred
+  // kilobytes at most are held.
+  constexpr int kPathsPerPiece = 4096;
+  recordio::stream_result_file(
+      kResultUnit,
+      [&](const std::function<void()>& drain) {
+        write_heading();
+        int since_drain = 0;
+        list_paths([&](std::span<const int32_t> path) {
+          write_path_of_community(path, analysis.species);
+          if (++since_drain == kPathsPerPiece) {
+            since_drain = 0;
+            drain();
+          }
+        });
+        write_theta_header();
+        for (const core::PathLength& row : analysis.lengths) write_theta_row(row.length, row.theta);
+        const Columns columns = columns_for(analysis.species);
+        const int32_t places = columns == Columns::huge ? count_places(analysis.species) : 0;
+        write_column_header(columns, places);
+        for (const core::PathLength& row : analysis.lengths) write_final_row(row, columns, places);
+      },
+      take);
+}
+
 std::string result_file_text(const core::PathAnalysis& analysis) {
-  return recordio::render_result_file(kResultUnit, [&analysis] {
-    write_heading();
-    for (const auto& path : analysis.paths) write_path_of_community(path, analysis.species);
-    write_theta_header();
-    for (const core::PathLength& row : analysis.lengths) write_theta_row(row.length, row.theta);
-    const Columns columns = columns_for(analysis.species);
-    const int32_t places = columns == Columns::huge ? count_places(analysis.species) : 0;
-    write_column_header(columns, places);
-    for (const core::PathLength& row : analysis.lengths) write_final_row(row, columns, places);
-  });
+  std::string text;
+  stream_result_file(
+      analysis,
+      [&analysis](const core::PathListener& listen) {
+        for (const auto& path : analysis.paths) listen(path);
+      },
+      [&text](std::string_view bytes) { text.append(bytes); });
+  return text;
 }
 
 }  // namespace kadris

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "core/path_analysis.h"
 
@@ -37,5 +39,13 @@ void write_final_row(const core::PathLength& row, Columns columns = Columns::dia
 // iteration count and seed (the analysis must list every path); for more
 // than 13 species the same layout with the wide columns.
 std::string result_file_text(const core::PathAnalysis& analysis);
+
+// The same bytes handed to `take` piece by piece as they are laid out, the
+// paths coming from `list_paths`, which hands its listener every path in the
+// order of the search (the analysis need hold none): for a listing too long
+// to hold in memory.
+void stream_result_file(const core::PathAnalysis& analysis,
+                        const std::function<void(const core::PathListener&)>& list_paths,
+                        const std::function<void(std::string_view bytes)>& take);
 
 }  // namespace kadris

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Checks the R package hierarchies: stages it, builds the source tarball,
-# installs it into a scratch library, runs its testthat tests, then
-# R CMD check --no-manual on the tarball. Fails on any test failure and on any
-# ERROR or WARNING of the check.
+# Checks the R package hierarchies: stages it, builds the source tarball with
+# its vignette, installs it into a scratch library, runs its testthat tests,
+# then R CMD check --as-cran --no-manual on the tarball. Fails on any test
+# failure and on any ERROR, WARNING or NOTE of the check but the one CRAN
+# gives every new submission. The machine needs no network: the parts of the
+# check that would reach CRAN or the Web are switched off.
 #
 # KADRIS_BATCH and VELTOR_BATCH, when set, name the kadris-batch and
 # veltor-batch executables whose JSON output the tests compare with.
@@ -54,16 +56,23 @@ cd "$work"
 R CMD build --no-manual "$package"
 tarball="$(ls "$work"/hierarchies_*.tar.gz)"
 
-mkdir -p "$work/library"
-R CMD INSTALL --library="$work/library" "$tarball"
-(cd "$package/tests" && R_LIBS="$work/library${R_LIBS:+:$R_LIBS}" Rscript -e '
-  library(testthat)
-  library(hierarchies)
-  results <- test_dir("testthat", package = "hierarchies", load_package = "installed",
-                      reporter = ProgressReporter$new(show_praise = FALSE), stop_on_failure = TRUE)
-  invisible(results)')
+# The tests run twice: with the arithmetic this machine's build takes, and
+# with the software arithmetic of the platforms that have no x87 unit.
+for arithmetic in native software; do
+  echo "--- testthat, $arithmetic arithmetic"
+  mkdir -p "$work/library-$arithmetic"
+  HIERARCHIES_SOFT_EXTENDED="$([ "$arithmetic" = software ] && echo 1 || echo 0)" \
+    R CMD INSTALL --library="$work/library-$arithmetic" "$tarball"
+  (cd "$package/tests" && R_LIBS="$work/library-$arithmetic${R_LIBS:+:$R_LIBS}" Rscript -e '
+    library(testthat)
+    library(hierarchies)
+    results <- test_dir("testthat", package = "hierarchies", load_package = "installed",
+                        reporter = ProgressReporter$new(show_praise = FALSE), stop_on_failure = TRUE)
+    invisible(results)')
+done
 
-_R_CHECK_FORCE_SUGGESTS_=true R CMD check --no-manual --output="$work" "$tarball" || true
+_R_CHECK_FORCE_SUGGESTS_=true _R_CHECK_CRAN_INCOMING_REMOTE_=false _R_CHECK_SYSTEM_CLOCK_=false \
+  R CMD check --as-cran --no-manual --output="$work" "$tarball" || true
 log="$work/hierarchies.Rcheck/00check.log"
 [ -f "$log" ] || { echo "R CMD check left no log" >&2; exit 1; }
 echo "--- R CMD check:"
@@ -71,6 +80,17 @@ grep -E '^Status:' "$log" || true
 if grep -qE '^\* .*\.\.\. *(ERROR|WARNING)|^Status: .*(ERROR|WARNING)' "$log"; then
   echo "R CMD check found problems:" >&2
   grep -E -A12 '(ERROR|WARNING)$' "$log" >&2 || true
+  exit 1
+fi
+# A NOTE is allowed only from the CRAN incoming check, and there only the
+# lines of a new submission: the maintainer, "New submission" and the
+# license that is not yet granted.
+notes="$(awk '/^\* .*\.\.\. *NOTE$/ { title = $0; inside = 1; print title; next }
+  /^\* / { inside = 0 } inside { print }' "$log")"
+unexpected="$(printf '%s\n' "$notes" | grep -vE '^\* checking CRAN incoming feasibility \.\.\. *NOTE$|^Maintainer: |^$|^ *New submission$|^ *Non-FOSS package license \(file LICENSE\)$' || true)"
+if [ -n "$unexpected" ]; then
+  echo "R CMD check gave notes beyond the new submission's:" >&2
+  printf '%s\n' "$notes" >&2
   exit 1
 fi
 grep -q '^Status: ' "$log" || { echo "R CMD check did not finish" >&2; exit 1; }

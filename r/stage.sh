@@ -4,7 +4,8 @@
 # src/compute) into DIRECTORY/hierarchies, which is made anew. The repository
 # holds one copy of the algorithms; the package gets its copy only here. The
 # answers and result files of the programs' worked examples (from
-# tests/e2e/cases) go to tests/testthat/worked, for the tests to compare with.
+# tests/e2e/cases) go to tests/testthat/worked, for the tests to compare with;
+# the meadow matrix of examples/ goes to inst/extdata, for the vignette.
 #
 #   r/stage.sh DIRECTORY      prints the staged package folder
 set -euo pipefail
@@ -23,8 +24,10 @@ fi
 
 rm -rf "$package"
 mkdir -p "$package"
-cp -R "$here"/DESCRIPTION "$here"/NAMESPACE "$here"/LICENSE "$here"/configure "$here"/cleanup \
-  "$here"/R "$here"/man "$here"/src "$here"/tests "$package"/
+cp -R "$here"/DESCRIPTION "$here"/NAMESPACE "$here"/NEWS.md "$here"/LICENSE "$here"/configure "$here"/cleanup \
+  "$here"/R "$here"/man "$here"/src "$here"/tests "$here"/inst "$here"/vignettes "$package"/
+mkdir -p "$package/inst/extdata"
+cp "$root/examples/meadow.csv" "$package/inst/extdata/"
 for folder in core compute; do
   mkdir -p "$package/src/$folder"
   cp "$root/$folder"/*.h "$root/$folder"/*.cpp "$package/src/$folder"/

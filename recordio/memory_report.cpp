@@ -11,27 +11,42 @@
 
 namespace recordio {
 
-std::string render_result_file(int unit, const std::function<void()>& write_records) {
+void stream_result_file(int unit, const std::function<void(const std::function<void()>& drain)>& write_records,
+                        const std::function<void(std::string_view bytes)>& take) {
   // The console of this run is the null device: an error report, should a
   // statement fail, goes nowhere, and the failure comes back as an exception.
   const int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   if (null_fd < 0) throw std::runtime_error("cannot open /dev/null");
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{null_fd};
   std::string bytes;
-  bool ended = false;
+  const std::function<void()> drain = [&bytes, &take] {
+    if (bytes.empty()) return;
+    take(bytes);
+    bytes.clear();
+  };
   try {
     start_runtime(null_fd, null_fd, "");
     ResultFile& file = runtime().result;
     file.unit = unit;
     file.reported_name.assign("MEMORY");
     file.channel.emplace(bytes);
-    write_records();
+    write_records(drain);
     close_result_unit();
   } catch (const RunEnded&) {
-    ended = true;
+    throw std::runtime_error("a record of the report could not be laid out");
   }
-  ::close(null_fd);
-  if (ended) throw std::runtime_error("a record of the report could not be laid out");
-  return bytes;
+  drain();
+}
+
+std::string render_result_file(int unit, const std::function<void()>& write_records) {
+  std::string whole;
+  stream_result_file(
+      unit, [&write_records](const std::function<void()>&) { write_records(); },
+      [&whole](std::string_view bytes) { whole.append(bytes); });
+  return whole;
 }
 
 }  // namespace recordio

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace recordio {
 
@@ -15,5 +16,13 @@ namespace recordio {
 // own format strings never do) throws std::runtime_error. Not for use while a
 // dialogue runs.
 std::string render_result_file(int unit, const std::function<void()>& write_records);
+
+// The same with the bytes handed to `take` as they are laid out, so that a
+// report of any length needs no more memory than a few records:
+// `write_records` gets a `drain` to call between statements, which hands
+// `take` what has been laid out so far; the rest goes at the end. What
+// `take` or `write_records` throws passes to the caller.
+void stream_result_file(int unit, const std::function<void(const std::function<void()>& drain)>& write_records,
+                        const std::function<void(std::string_view bytes)>& take);
 
 }  // namespace recordio

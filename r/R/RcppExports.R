@@ -9,11 +9,27 @@
     .Call(`_hierarchies_configured_thread_count`)
 }
 
-.analyse_paths <- function(cells, iterations_, seed_, threads_, max_paths_) {
-    .Call(`_hierarchies_analyse_paths`, cells, iterations_, seed_, threads_, max_paths_)
+.analyse_paths <- function(cells, iterations_, seed_, threads_, max_paths_, report = NULL, report_delay = 2) {
+    .Call(`_hierarchies_analyse_paths`, cells, iterations_, seed_, threads_, max_paths_, report, report_delay)
 }
 
-.simulate_loops <- function(n_, iterations_, theta, seed_, threads_) {
-    .Call(`_hierarchies_simulate_loops`, n_, iterations_, theta, seed_, threads_)
+.observed_path_counts <- function(cells) {
+    .Call(`_hierarchies_observed_path_counts`, cells)
+}
+
+.simulate_loops <- function(n_, iterations_, theta, seed_, threads_, report = NULL, report_delay = 2) {
+    .Call(`_hierarchies_simulate_loops`, n_, iterations_, theta, seed_, threads_, report, report_delay)
+}
+
+.dominance_from_counts <- function(wins, rule) {
+    .Call(`_hierarchies_dominance_from_counts`, wins, rule)
+}
+
+.dominance_from_contests <- function(species, winner, loser, count, rule) {
+    .Call(`_hierarchies_dominance_from_contests`, species, winner, loser, count, rule)
+}
+
+.physical_memory <- function() {
+    .Call(`_hierarchies_physical_memory`)
 }
 

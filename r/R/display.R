@@ -1,31 +1,18 @@
-# Pieces shared by the print and plot methods of both analyses.
+# Numbers as the print methods show them.
 
-# A count of paths in full, never in scientific notation.
-count_text <- function(count) format(count, scientific = FALSE, trim = TRUE)
+# Counts in full, never in scientific notation.
+number_texts <- function(x) vapply(as.double(x), number_text, character(1))
+
+# Each number in the form that suits it: 0.4978 beside 6.272e-07.
+each_formatted <- function(x, digits) vapply(x, format, character(1), digits = digits)
 
 threads_text <- function(threads) if (threads == 1L) "1 thread" else paste(threads, "threads")
 
-# One small panel per length in a grid: the probability of each count as a
-# bar, and, when given, the observed count marked with its label beside it,
-# above the bars. Counts are whole numbers, and so are the axis ticks.
-distribution_panels <- function(panels, lengths, observed, labels, title, xlab, ...) {
-  old <- par(mfrow = n2mfrow(length(panels)), mar = c(3.5, 3.5, 2, 0.5), mgp = c(2.2, 0.7, 0))
-  on.exit(par(old))
-  for (i in seq_along(panels)) {
-    bars <- panels[[i]]
-    xlim <- range(c(bars$count, if (!is.null(observed)) observed[[i]])) + c(-0.6, 0.6)
-    top <- max(c(bars$probability, 0.01))
-    plot(NA, xlim = xlim, ylim = c(0, top * if (is.null(observed)) 1.05 else 1.3), xaxt = "n", xlab = xlab,
-         ylab = "probability", main = sprintf(title, lengths[[i]]), ...)
-    ticks <- pretty(xlim)
-    axis(1, at = ticks[ticks == round(ticks)])
-    if (length(bars$count)) {
-      rect(bars$count - 0.4, 0, bars$count + 0.4, bars$probability, col = "grey70", border = "grey30")
-    }
-    if (!is.null(observed)) {
-      abline(v = observed[[i]], col = "red", lwd = 2)
-      right <- observed[[i]] <= mean(xlim)
-      text(observed[[i]], top * 1.17, labels[[i]], pos = if (right) 4 else 2, col = "red", cex = 0.8)
-    }
-  }
+# P-values as format.pval() writes them, each on its own (so that 0.0004 and
+# 0.5 keep their own form), and "< 1/K" where none of the K random matrices
+# reached the observed count.
+p_value_text <- function(p, reached, iterations, digits) {
+  text <- vapply(p, function(value) format.pval(value, digits = digits, scientific = FALSE), character(1))
+  text[reached == 0] <- paste0("< 1/", iterations)
+  text
 }

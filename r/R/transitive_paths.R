@@ -1,24 +1,42 @@
 # transitive_paths(): the analysis of kadris for an observed competition
-# matrix, with its print, summary and plot methods.
+# matrix (or the win counts or contests it is made of), with its print and
+# summary methods.
 
 # A complete hierarchy of N species holds 2^N - N - 1 paths, over four
 # thousand million for 32 species: the listing stops at `max_paths`, while the
 # counts M always take every path.
-transitive_paths <- function(m, iterations = 1000, seed = -1, threads = NULL, max_paths = 100000) {
+transitive_paths <- function(m, iterations = 1000, seed = NULL, threads = NULL, max_paths = 100000,
+                             input = c("matrix", "counts", "edges"), rule = c("majority", "any")) {
   call <- match.call()
-  cells <- competition_matrix(m, call)
+  if (missing(m)) stop_input(call, "'m' is missing: give the competition matrix")
+  input <- one_of(input, c("matrix", "counts", "edges"), "input", call)
+  if (input == "matrix") {
+    if (!missing(rule)) {
+      stop_input(call, "'rule' makes win counts or contests a matrix: give input = \"counts\" or \"edges\" with it")
+    }
+    rule <- NULL
+    cells <- competition_matrix(m, call)
+    check_diagonal(cells, call)
+  } else {
+    rule <- one_of(rule, c("majority", "any"), "rule", call)
+    cells <- dominance_cells(m, input, rule, "m", call)
+  }
   iterations <- check_iterations(iterations, call)
-  seed <- check_seed(seed, call)
   threads <- check_threads(threads, call)
   max_paths <- check_max_paths(max_paths, call)
+  check_listing_memory(cells, max_paths, call)
+  # Last, so that a call refused leaves R's generator as it was.
+  seed <- check_seed(seed, call)
   species <- rownames(cells)
 
-  result <- run_analysis(.analyse_paths(cells, iterations, seed, threads, max_paths), call)
+  result <- with_progress(iterations, "random matrices", function(report) {
+    run_analysis(.analyse_paths(cells, iterations, seed, threads, max_paths, report, progress_delay), call)
+  })
   paths <- lapply(result$paths, function(order) species[order])
   if (!result$listing_complete) {
     listed <- if (length(paths) == 0L) "none is listed" else paste("only the first", length(paths), "are listed")
-    warning(simpleWarning(paste0(count_text(result$paths_found), " strongly transitive paths found, ", listed,
-                                 " (max_paths = ", count_text(max_paths), "); the counts M take every path"), call))
+    warning(simpleWarning(paste0(number_text(result$paths_found), " strongly transitive paths found, ", listed,
+                                 " (max_paths = ", number_text(max_paths), "); the counts M take every path"), call))
   }
   structure(
     list(
@@ -30,6 +48,8 @@ transitive_paths <- function(m, iterations = 1000, seed = -1, threads = NULL, ma
       call = call,
       matrix = cells,
       species = species,
+      input = input,
+      rule = rule,
       fill = result$fill,
       iterations = as.integer(iterations),
       seed = seed,
@@ -41,17 +61,29 @@ transitive_paths <- function(m, iterations = 1000, seed = -1, threads = NULL, ma
 
 # "1048555 paths found, the first 1000 listed" when the listing was cut short.
 found_text <- function(found, listed, complete) {
-  paste0(count_text(found), if (found == 1) " path" else " paths", " found",
+  paste0(number_text(found), if (found == 1) " path" else " paths", " found",
          if (!complete) paste0(", ", if (listed == 0L) "none" else paste("the first", listed), " listed (max_paths)"))
 }
 
-print.transitive_paths <- function(x, digits = getOption("digits"), ...) {
+# The summary table as print shows it: numbers to `digits` significant
+# digits, the p-value as format.pval() writes it.
+printed_summary <- function(x, digits, columns) {
+  s <- x$summary
+  shown <- data.frame(length = s$length, total = number_texts(s$total), theta = each_formatted(s$theta, digits),
+                      m = number_texts(s$m), mean = format(s$mean, digits = digits))
+  if ("p_at_least_m" %in% columns) shown$p_at_least_m <- each_formatted(s$p_at_least_m, digits)
+  if ("n_at_least_m" %in% columns) shown$n_at_least_m <- number_texts(s$n_at_least_m)
+  shown$p_value <- p_value_text(s$p_value, s$n_at_least_m, x$iterations, digits)
+  shown
+}
+
+print.transitive_paths <- function(x, digits = max(3L, getOption("digits") - 3L), ...) {
   cat("Strongly transitive paths among ", length(x$species), " species\n", sep = "")
   cat("fill fraction ", format(x$fill, digits = digits), ", ",
       found_text(x$paths_found, length(x$paths), x$listing_complete), "\n", sep = "")
-  cat("null model: ", x$iterations, " random matrices (seed ", x$seed, ", ", threads_text(x$threads), ")\n\n",
-      sep = "")
-  print(x$summary, digits = digits, row.names = FALSE)
+  cat("null model: ", x$iterations, " random matrices (seed ", number_text(x$seed), ", ", threads_text(x$threads),
+      ")\n\n", sep = "")
+  print(printed_summary(x, digits, character(0)), right = TRUE, row.names = FALSE)
   invisible(x)
 }
 
@@ -75,15 +107,18 @@ summary.transitive_paths <- function(object, ...) {
   )
 }
 
-print.summary.transitive_paths <- function(x, digits = getOption("digits"), max_paths = 20L, ...) {
+print.summary.transitive_paths <- function(x, digits = max(3L, getOption("digits") - 3L), max_paths = 20L, ...) {
   cat("Call: ", paste(deparse(x$call), collapse = "\n"), "\n\n", sep = "")
   cat(length(x$species), " species: ", paste(x$species, collapse = ", "), "\n", sep = "")
   cat("fill fraction p = ", format(x$fill, digits = digits), "\n", sep = "")
-  cat("null model: ", x$iterations, " random matrices, seed ", x$seed, ", ", threads_text(x$threads), "\n\n",
-      sep = "")
-  cat("L: path length, T: possible paths, THETA: probability of one set being a path,\n",
-      "M: observed paths, MEAN: expected paths, P_AT_LEAST_M: probability of M or more\n", sep = "")
-  print(x$table, digits = digits, row.names = FALSE)
+  cat("null model: ", x$iterations, " random matrices, seed ", number_text(x$seed), ", ", threads_text(x$threads),
+      "\n\n", sep = "")
+  cat("length: L, the species of a path less one; total: T, the possible paths;\n",
+      "theta: the probability of one set of L + 1 species being a path; m: the paths observed;\n",
+      "mean: the paths expected in a random matrix; p_at_least_m: P(=>M) as kadris computes it;\n",
+      "n_at_least_m: the random matrices with m paths or more; p_value: n_at_least_m / iterations\n", sep = "")
+  print(printed_summary(list(summary = x$table, iterations = x$iterations), digits, c("p_at_least_m", "n_at_least_m")),
+        right = TRUE, row.names = FALSE)
   cat("\nStrongly transitive paths, in dominance order:\n")
   if (length(x$paths) == 0L) {
     cat("  none\n")
@@ -98,16 +133,5 @@ print.summary.transitive_paths <- function(x, digits = getOption("digits"), max_
     cat("  ", found_text(x$paths_found, length(x$paths), FALSE),
         ": the rest are counted in M but not listed\n", sep = "")
   }
-  invisible(x)
-}
-
-plot.transitive_paths <- function(x, ...) {
-  panels <- lapply(split(x$null, factor(x$null$L, levels = x$summary$L)), function(bars) {
-    list(count = bars$PATHS, probability = bars$PROBABILITY)
-  })
-  observed <- x$summary$M
-  labels <- sprintf("M = %s, P(=>M) = %s", observed, format(x$summary$P_AT_LEAST_M, digits = 4))
-  distribution_panels(panels, x$summary$L, observed, labels,
-                      title = "L = %d", xlab = "paths in a random matrix", ...)
   invisible(x)
 }

@@ -11,58 +11,73 @@
   program.
 }
 \usage{
-loop_distribution(species, iterations = 1000, theta, seed = -1, threads = NULL)
+loop_distribution(species, theta, iterations = 1000, seed = NULL, threads = NULL)
 
-\method{print}{loop_distribution}(x, digits = getOption("digits"), \dots)
+\method{print}{loop_distribution}(x, digits = max(3L, getOption("digits") - 3L), \dots)
 
 \method{summary}{loop_distribution}(object, \dots)
 
-\method{print}{summary.loop_distribution}(x, digits = getOption("digits"), \dots)
+\method{print}{summary.loop_distribution}(x, digits = max(3L, getOption("digits") - 3L), \dots)
 }
 \arguments{
   \item{species}{the number of species \eqn{N}, a whole number from 2 to 256
     (the bound of the compiled analyses, which the error for a larger number
     names).}
-  \item{iterations}{the number of random matrices, a whole number of at
-    least 1.}
-  \item{theta}{the probability \eqn{\theta} that a cell is 1, from 0 to 1. It
-    is used in single precision, as the veltor program reads it: the nearest
-    single-precision number to the double given.}
+  \item{theta}{the probability \eqn{\theta} that a cell of a random matrix
+    is 1, that is, that one species beats another (veltor asks for it as
+    the probability of a species growing better in mixture than in
+    monoculture), from 0 to 1. It is used in single precision, as veltor
+    reads it: the nearest single-precision number to the double given. (In
+    \code{\link{transitive_paths}} THETA is another number: the probability
+    of a set of species being a path.)}
+  \item{iterations}{the number of random matrices, a whole number from 1 to
+    2147483647.}
   \item{seed}{the seed of the uniform deviate generator, a whole number in
-    the 32-bit range. The default, -1, is the seed of the veltor program.}
+    the 32-bit range, or \code{NULL} (the default) to draw one from R's
+    random number generator, so that \code{\link{set.seed}} governs the
+    run. The seed used is kept in the result. \code{seed = -1} is the seed
+    of the veltor program and gives its numbers.}
   \item{threads}{the number of threads, a whole number from 1 to 1024;
-    \code{NULL} uses every processor, or the number in the environment
-    variable \env{MONTE_CARLO_THREADS} when it holds a positive whole number.
-    The results are the same for every number of threads.}
+    \code{NULL} takes the option \code{hierarchies.threads} when it is set,
+    else the number in the environment variable \env{MONTE_CARLO_THREADS}
+    when it holds a positive whole number, else every processor, at most
+    1024. The results are the same for every number of threads.}
   \item{x, object}{a \code{loop_distribution} object (or its summary).}
   \item{digits}{significant digits for printing.}
   \item{\dots}{ignored.}
 }
 \details{
-  A loop of length \eqn{K} is a set of \eqn{K + 1} species on which the
-  matrix is a strict linear hierarchy; a matrix of \eqn{N} species holds at
-  most \eqn{R(K) = {N \choose K+1}}{R(K) = choose(N, K+1)} of them. Each
-  random matrix takes \eqn{N^2} deviates, row by row; a cell is 1 when its
-  deviate is at most \eqn{\theta}, both in single precision, and the
-  diagonal is 0.
+  A loop, in veltor's sense, is not an intransitive cycle (A beats B, B
+  beats C, C beats A), which ecologists often call a loop: it is the same
+  structure as a strongly transitive path of \code{\link{transitive_paths}},
+  a set of species on which the matrix is a strict linear hierarchy. A loop
+  of length \eqn{K} holds \eqn{K + 1} species, each beating every one below
+  it and beaten by none of them; a matrix of \eqn{N} species holds at most
+  \eqn{R(K) = {N \choose K+1}}{R(K) = choose(N, K+1)} of them. Each random
+  matrix takes \eqn{N^2} deviates, row by row; a cell is 1 when its deviate
+  is at most \eqn{\theta}, both in single precision, and the diagonal is 0.
 
-  A long run can be stopped with Ctrl-C (or Esc in the R GUIs): the
-  computation stops promptly, every thread is ended, and the session goes on
-  as after any interrupt.
+  A run that lasts more than about two seconds in an interactive session
+  shows a progress bar (option \code{hierarchies.progress}, as for
+  \code{\link{transitive_paths}}). A long run can be stopped with Ctrl-C
+  (or Esc in the R GUIs): the computation stops promptly, every thread is
+  ended, and the session goes on as after any interrupt.
 }
 \value{
   \code{loop_distribution} returns an object of class
   \code{loop_distribution}, a list of
   \item{distribution}{a data frame with, for every loop length, one row for
     no loops and one for every other number of loops that occurred in a
-    random matrix, in increasing order: \code{L}, the loop length \eqn{K};
-    \code{LOOPS}, the number of loops in a matrix; \code{COUNT}, the number
-    of possible sets \eqn{R(K)} of \eqn{K + 1} species, the most loops of
-    that length a matrix can hold; \code{MATRICES}, the random matrices that
-    held exactly \code{LOOPS} loops of that length; and \code{PROBABILITY},
-    their share of the iterations, computed in single precision as veltor
-    does and returned as the double value of that single-precision number. A
-    number of loops from 1 to \code{COUNT} without a row has probability 0.}
+    random matrix, in increasing order: \code{length}, the loop length
+    \eqn{K}; \code{loops}, the number of loops in a matrix; \code{count},
+    the number of possible sets \eqn{R(K)} of \eqn{K + 1} species, the most
+    loops of that length a matrix can hold; \code{matrices}, the random
+    matrices that held exactly \code{loops} loops of that length; and
+    \code{probability}, their share of the iterations, computed in single
+    precision as veltor does and returned as the double value of that
+    single-precision number. A number of loops from 1 to \code{count}
+    without a row has probability 0. \code{as.data.frame(x)} gives this
+    table.}
   \item{call}{the matched call.}
   \item{species}{the number of species.}
   \item{iterations}{the number of random matrices.}
@@ -74,11 +89,15 @@ loop_distribution(species, iterations = 1000, theta, seed = -1, threads = NULL)
   and the mean number of loops (both from the tallies), and the numbers of
   loops that occurred.
 }
+\references{
+  Shipley, B. (1993) A null model for competitive hierarchies in
+  competition matrices. \emph{Ecology} \bold{74}, 1693--1699.
+}
 \seealso{\code{\link{plot.loop_distribution}}, \code{\link{transitive_paths}}}
 \examples{
-d <- loop_distribution(4, iterations = 200, theta = 0.5, threads = 1)
+d <- loop_distribution(4, theta = 0.5, iterations = 200, seed = -1, threads = 1)
 d
-d$distribution[d$distribution$L == 2, ]
+d$distribution[d$distribution$length == 2, ]
 summary(d)
 }
 \keyword{datagen}

@@ -6,63 +6,96 @@
 \title{Strongly Transitive Paths in a Competition Matrix}
 \description{
   Lists the strongly transitive paths of an observed competition matrix (up
-  to \code{max_paths} of them) and gives, for every path length, the number of possible paths, the
-  probability of one set of species being such a path, and, from a Monte
-  Carlo null model, the expected number of paths and the probability of
-  observing at least the observed number. These are the numbers of the
-  kadris program.
+  to \code{max_paths} of them) and gives, for every path length, the number
+  of possible paths, the probability of one set of species being such a
+  path, and, from a Monte Carlo null model, the expected number of paths and
+  the p-value of the observed number. These are the numbers of the kadris
+  program.
 }
 \usage{
-transitive_paths(m, iterations = 1000, seed = -1, threads = NULL,
-                 max_paths = 100000)
+transitive_paths(m, iterations = 1000, seed = NULL, threads = NULL,
+                 max_paths = 100000, input = c("matrix", "counts", "edges"),
+                 rule = c("majority", "any"))
 
-\method{print}{transitive_paths}(x, digits = getOption("digits"), \dots)
+\method{print}{transitive_paths}(x, digits = max(3L, getOption("digits") - 3L), \dots)
 
 \method{summary}{transitive_paths}(object, \dots)
 
-\method{print}{summary.transitive_paths}(x, digits = getOption("digits"),
+\method{print}{summary.transitive_paths}(x, digits = max(3L, getOption("digits") - 3L),
       max_paths = 20L, \dots)
 }
 \arguments{
-  \item{m}{the observed competition matrix: a square numeric, integer or
-    logical matrix, or a data frame of such columns, whose cells are 0 or 1
-    (\code{FALSE} or \code{TRUE}); cell \code{[i, j] = 1} says that species
-    \code{i} beats species \code{j}. From 2 to 256 species (the bound of the
-    compiled analyses, which the error for a larger matrix names). See
+  \item{m}{the observations. With \code{input = "matrix"} (the default) the
+    competition matrix: a square numeric, integer or logical matrix, or a
+    data frame of such columns (as \code{\link[utils]{read.csv}} gives it),
+    whose cells are 0 or 1 (\code{FALSE} or \code{TRUE}); cell
+    \code{[i, j] = 1} says that species \code{i} beats species \code{j}.
+    With \code{input = "counts"} or \code{"edges"}, win counts or a list of
+    contests, made into the matrix as \code{\link{dominance_matrix}} makes
+    it. From 2 to 256 species (the bound of the compiled analyses). See
     \sQuote{Species names}.}
   \item{iterations}{the number of random matrices of the null model, a whole
-    number of at least 1.}
+    number from 1 to 2147483647.}
   \item{seed}{the seed of the uniform deviate generator, a whole number in
-    the 32-bit range. The default, -1, is the seed of the kadris program.}
+    the 32-bit range, or \code{NULL} (the default) to draw one from R's
+    random number generator, so that \code{\link{set.seed}} governs the
+    run and calls one after the other give independent runs. The seed used
+    is kept in the result, so that a run can be repeated. \code{seed = -1}
+    is the seed of the kadris program and gives its numbers.}
   \item{threads}{the number of threads for the Monte Carlo iterations, a
-    whole number from 1 to 1024; \code{NULL} uses every processor, or the
-    number in the environment variable \env{MONTE_CARLO_THREADS} when it
-    holds a positive whole number. The results are the same for every
-    number of threads.}
-  \item{x, object}{a \code{transitive_paths} object (or its summary).}
-  \item{digits}{significant digits for printing.}
+    whole number from 1 to 1024; \code{NULL} takes the option
+    \code{hierarchies.threads} when it is set, else the number in the
+    environment variable \env{MONTE_CARLO_THREADS} when it holds a positive
+    whole number, else every processor, at most 1024. The results are the
+    same for every number of threads.}
   \item{max_paths}{in \code{transitive_paths}, the most observed paths
     listed in \code{$paths}, a whole number from 0 to \eqn{2^{53}}; the
     counts \eqn{M} always take every path. See \sQuote{Many paths}. In the
     \code{print} method of the summary, the most paths printed.}
+  \item{input}{what \code{m} holds: \code{"matrix"}, the 0/1 competition
+    matrix; \code{"counts"}, a square table of win counts; \code{"edges"}, a
+    list of contests (see \code{\link{dominance_matrix}}).}
+  \item{rule}{for \code{"counts"} and \code{"edges"}, how wins make a 1 in
+    the matrix: \code{"majority"} or \code{"any"} (see
+    \code{\link{dominance_matrix}}). Given with \code{input = "matrix"}, it
+    is an error.}
+  \item{x, object}{a \code{transitive_paths} object (or its summary).}
+  \item{digits}{significant digits for printing.}
   \item{\dots}{ignored.}
 }
 \details{
   The fill fraction \eqn{p} is the sum of every cell over \eqn{N(N-1)}, the
-  diagonal included (a diagonal cell of 1 counts). For a path length
-  \eqn{L}, \eqn{T} is the number of sets of \eqn{L + 1} species,
-  \eqn{\theta = (L+1)!\,p^m (1-p)^m} with \eqn{m = L(L+1)/2} is the
-  probability that one given set is a strongly transitive path, and \eqn{M}
-  is the number of paths observed.
+  diagonal included: a 1 on the diagonal counts, as kadris counts it, with a
+  warning. A matrix whose ones on the diagonal take the fill fraction above
+  1 is refused, since no probability can be computed from it. For a path
+  length \eqn{L}, \eqn{T} is the number of sets of \eqn{L + 1} species,
+  \eqn{\theta = (L+1)!\,p^m (1-p)^m}{theta = (L+1)! p^m (1-p)^m} with
+  \eqn{m = L(L+1)/2} is the probability that one given set of \eqn{L + 1}
+  species is a strongly transitive path in a random matrix (here THETA is
+  the probability of a path; in \code{\link{loop_distribution}} it is the
+  probability of a cell), and \eqn{M} is the number of paths observed.
 
   Each random matrix of the null model has its off-diagonal cells 1, each by
   itself, with probability \eqn{p}; its diagonal is 0. MEAN is the mean
-  number of paths per random matrix and P(=>M) the share of the random
-  matrices with \eqn{M} paths or more.
+  number of paths per random matrix.
 
-  A long run can be stopped with Ctrl-C (or Esc in the R GUIs): the
-  computation stops promptly, every thread is ended, and the session goes on
-  as after any interrupt.
+  A run that lasts more than about two seconds in an interactive session
+  shows a progress bar (from the cli package when it is installed); the
+  option \code{hierarchies.progress} (\code{TRUE} or \code{FALSE}) turns it
+  on or off everywhere. A long run can be stopped with Ctrl-C (or Esc in
+  the R GUIs): the computation stops promptly, every thread is ended, and
+  the session goes on as after any interrupt.
+}
+\section{Which p-value to report}{
+  \code{p_value} is \code{n_at_least_m / iterations}: the share of the
+  random matrices that held at least \eqn{M} paths, counted from the
+  tallies, exactly in [0, 1]. Report it, as \dQuote{p < 1/K} (K the
+  iterations) when no random matrix reached \eqn{M} (\code{n_at_least_m =
+  0}); print shows it so, \code{"< 1/K"}. \code{p_at_least_m} is kadris's
+  own P(=>M), computed as 1 minus the probability of fewer than \eqn{M}
+  paths: it is the same number but for rounding, and can show as
+  \eqn{4 \times 10^{-16}}{4e-16} or as a tiny negative number where the
+  answer is 0; it is kept to compare with the program's result file.
 }
 \section{Many paths}{
   A matrix of \eqn{N} species holds up to \eqn{2^N - N - 1} strongly
@@ -70,41 +103,55 @@ transitive_paths(m, iterations = 1000, seed = -1, threads = NULL,
   hierarchy: 1048555 for 20 species, 4294967263 for 32, far more than a
   list in memory can hold. The search counts every path, so \eqn{M} and
   \code{paths_found} are complete whatever \code{max_paths} is, but it
-  lists only the first \code{max_paths} paths in the order of the search. When there are more, \code{listing_complete}
-  is \code{FALSE} and a warning says how many paths were found and how many
-  are listed; print and summary say it too. The command-line program
-  kadris-batch has the same limit, \option{--max-paths}, with the same
-  default.
+  lists only the first \code{max_paths} paths in the order of the search.
+  When there are more, \code{listing_complete} is \code{FALSE} and a warning
+  says how many paths were found and how many are listed; print and summary
+  say it too. Before the run, \code{max_paths} is checked against the memory
+  the listing would need (about 200 bytes and 24 per species for each path)
+  and the memory the machine has available: a listing that cannot fit is
+  refused with an error that says how large a \code{max_paths} would fit.
+  The command-line program kadris-batch has the same limit,
+  \option{--max-paths}, with the same default.
 }
 \section{Species names}{
-  The species names are the dimnames of \code{m}: when both the row names
-  and the column names are given they must be identical (the same names in
-  the same order), else it is an error; when only one of them is given it
-  names the species; without names the species are called \code{"1"} to
-  \code{"N"}. The automatic row names of a data frame count as none, so a
-  data frame named by its columns alone is fine. Names must be distinct and
-  not empty.
+  The species names are the dimnames of \code{m}. When both the row names
+  and the column names are given they must name the same species in the
+  same order; column names that \code{read.csv()} made syntactic with its
+  default \code{check.names = TRUE} (\code{"Festuca.rubra"} for
+  \code{"Festuca rubra"}) are matched to the row names, and the row names,
+  as written, are used. Otherwise a mismatch is an error that shows the first
+  pair that differs. When only one of them is given it names the species;
+  without names the species are called \code{"1"} to \code{"N"}. The
+  automatic row names of a data frame count as none, and a data frame whose
+  first column holds text and whose other columns make a square is taken as
+  named rows (what \code{read.csv(file)} gives without
+  \code{row.names = 1}), with a message. Names must be distinct and not
+  empty. A cell that is not 0 or 1 is named by its row and column and their
+  species.
 }
 \value{
   \code{transitive_paths} returns an object of class \code{transitive_paths},
   a list of
-  \item{summary}{a data frame with one row per path length: \code{L}, the
-    length; \code{T}, the number of possible paths; \code{THETA}; \code{M},
-    the observed number of paths; \code{MEAN}, the expected number; and
-    \code{P_AT_LEAST_M}, the probability of observing \code{M} paths or
-    more.}
+  \item{summary}{a data frame with one row per path length: \code{length},
+    the path length \eqn{L}; \code{total}, the number of possible paths
+    \eqn{T}; \code{theta}, \eqn{\theta}; \code{m}, the observed number of
+    paths \eqn{M}; \code{mean}, the expected number MEAN;
+    \code{p_at_least_m}, kadris's P(=>M); \code{n_at_least_m}, the random
+    matrices with \eqn{M} paths or more; and \code{p_value},
+    \code{n_at_least_m / iterations}.}
   \item{null}{the null distribution, a data frame with one row for every
     number of paths that occurred in a random matrix, 0 included when it
-    occurred: \code{L}, the length; \code{PATHS}, the number of paths;
-    \code{MATRICES}, the random matrices that held exactly that many; and
-    \code{PROBABILITY}, \code{MATRICES / iterations}.}
+    occurred: \code{length}, the path length; \code{paths}, the number of
+    paths; \code{matrices}, the random matrices that held exactly that many;
+    and \code{probability}, \code{matrices / iterations}.}
   \item{paths}{the strongly transitive paths, a list of character vectors of
     species names, each in dominance order (from the species that beats all
     others to the one beaten by all others), in the order in which the
     search finds them: sets in lexicographic order of their species numbers,
-    each right after the set it extends. At most \code{max_paths} of them.}
+    each right after the set it extends. At most \code{max_paths} of them.
+    \code{as.data.frame(x, table = "paths")} gives them as a long table.}
   \item{paths_found}{the number of strongly transitive paths in the
-    matrix, the sum of \code{M}, listed or not: a double, since it can pass
+    matrix, the sum of \eqn{M}, listed or not: a double, since it can pass
     the largest integer of R (\eqn{2^{32} - 33} for a complete hierarchy of
     32 species); beyond \eqn{2^{53}} (from 54 species on) it is the nearest
     double, as are \code{T} and \code{M} in \code{summary} and
@@ -116,23 +163,47 @@ transitive_paths(m, iterations = 1000, seed = -1, threads = NULL,
   \item{matrix}{the observed matrix as analysed: an integer matrix of 0 and
     1 with the species names as its dimnames.}
   \item{species}{the species names.}
+  \item{input, rule}{the form of \code{m} and, for win counts and contests,
+    the rule that made the matrix (else \code{NULL}).}
   \item{fill}{the fill fraction \eqn{p}.}
   \item{iterations, seed, threads}{the iteration count, the seed and the
     number of threads used.}
   \code{summary} returns an object of class \code{summary.transitive_paths},
-  which prints the table with a legend and the paths listed, and says so
-  when the listing was cut short.
+  which prints the table with a legend and both p-values, and the paths
+  listed, and says so when the listing was cut short.
 }
-\seealso{\code{\link{plot.transitive_paths}}, \code{\link{loop_distribution}}}
+\references{
+  Shipley, B. (1993) A null model for competitive hierarchies in
+  competition matrices. \emph{Ecology} \bold{74}, 1693--1699.
+
+  Keddy, P. A. and Shipley, B. (1989) Competitive hierarchies in herbaceous
+  plant communities. \emph{Oikos} \bold{54}, 234--241.
+}
+\seealso{\code{\link{plot.transitive_paths}},
+  \code{\link{as.data.frame.transitive_paths}},
+  \code{\link{dominance_matrix}}, \code{\link{loop_distribution}}; the
+  vignette: \code{vignette("hierarchies")}.}
 \examples{
-# Three species in a strict hierarchy: 1 beats 2 and 3, 2 beats 3.
+# Three species in a strict hierarchy: A beats B and C, B beats C.
 m <- matrix(0, 3, 3, dimnames = list(c("A", "B", "C"), c("A", "B", "C")))
 m[upper.tri(m)] <- 1
+set.seed(1)
 r <- transitive_paths(m, iterations = 200, threads = 1)
 r
-r$paths
+r$seed                       # repeat the run with seed = r$seed
 r$null
+as.data.frame(r, table = "paths")
 summary(r)
+
+# kadris's own numbers: its seed.
+transitive_paths(m, iterations = 200, seed = -1, threads = 1)$summary
+
+# Win counts: cell [i, j] is how often species i beat species j.
+wins <- matrix(c(0, 3, 5,
+                 1, 0, 2,
+                 0, 2, 0), 3, byrow = TRUE,
+               dimnames = list(c("A", "B", "C"), c("A", "B", "C")))
+transitive_paths(wins, iterations = 200, threads = 1, input = "counts")
 
 # A complete hierarchy of 16 species: 65519 paths, every one counted in M,
 # the first 50 listed, with a warning.

@@ -31,8 +31,8 @@ BEGIN_RCPP
 END_RCPP
 }
 // analyse_paths
-Rcpp::List analyse_paths(Rcpp::IntegerMatrix cells, double iterations_, double seed_, double threads_, double max_paths_);
-RcppExport SEXP _hierarchies_analyse_paths(SEXP cellsSEXP, SEXP iterations_SEXP, SEXP seed_SEXP, SEXP threads_SEXP, SEXP max_paths_SEXP) {
+Rcpp::List analyse_paths(Rcpp::IntegerMatrix cells, double iterations_, double seed_, double threads_, double max_paths_, SEXP report, double report_delay);
+RcppExport SEXP _hierarchies_analyse_paths(SEXP cellsSEXP, SEXP iterations_SEXP, SEXP seed_SEXP, SEXP threads_SEXP, SEXP max_paths_SEXP, SEXP reportSEXP, SEXP report_delaySEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
@@ -41,13 +41,26 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< double >::type seed_(seed_SEXP);
     Rcpp::traits::input_parameter< double >::type threads_(threads_SEXP);
     Rcpp::traits::input_parameter< double >::type max_paths_(max_paths_SEXP);
-    rcpp_result_gen = Rcpp::wrap(analyse_paths(cells, iterations_, seed_, threads_, max_paths_));
+    Rcpp::traits::input_parameter< SEXP >::type report(reportSEXP);
+    Rcpp::traits::input_parameter< double >::type report_delay(report_delaySEXP);
+    rcpp_result_gen = Rcpp::wrap(analyse_paths(cells, iterations_, seed_, threads_, max_paths_, report, report_delay));
+    return rcpp_result_gen;
+END_RCPP
+}
+// observed_path_counts
+Rcpp::NumericVector observed_path_counts(Rcpp::IntegerMatrix cells);
+RcppExport SEXP _hierarchies_observed_path_counts(SEXP cellsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::IntegerMatrix >::type cells(cellsSEXP);
+    rcpp_result_gen = Rcpp::wrap(observed_path_counts(cells));
     return rcpp_result_gen;
 END_RCPP
 }
 // simulate_loops
-Rcpp::List simulate_loops(double n_, double iterations_, double theta, double seed_, double threads_);
-RcppExport SEXP _hierarchies_simulate_loops(SEXP n_SEXP, SEXP iterations_SEXP, SEXP thetaSEXP, SEXP seed_SEXP, SEXP threads_SEXP) {
+Rcpp::List simulate_loops(double n_, double iterations_, double theta, double seed_, double threads_, SEXP report, double report_delay);
+RcppExport SEXP _hierarchies_simulate_loops(SEXP n_SEXP, SEXP iterations_SEXP, SEXP thetaSEXP, SEXP seed_SEXP, SEXP threads_SEXP, SEXP reportSEXP, SEXP report_delaySEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
@@ -56,7 +69,46 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< double >::type theta(thetaSEXP);
     Rcpp::traits::input_parameter< double >::type seed_(seed_SEXP);
     Rcpp::traits::input_parameter< double >::type threads_(threads_SEXP);
-    rcpp_result_gen = Rcpp::wrap(simulate_loops(n_, iterations_, theta, seed_, threads_));
+    Rcpp::traits::input_parameter< SEXP >::type report(reportSEXP);
+    Rcpp::traits::input_parameter< double >::type report_delay(report_delaySEXP);
+    rcpp_result_gen = Rcpp::wrap(simulate_loops(n_, iterations_, theta, seed_, threads_, report, report_delay));
+    return rcpp_result_gen;
+END_RCPP
+}
+// dominance_from_counts
+Rcpp::IntegerMatrix dominance_from_counts(Rcpp::NumericMatrix wins, std::string rule);
+RcppExport SEXP _hierarchies_dominance_from_counts(SEXP winsSEXP, SEXP ruleSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::NumericMatrix >::type wins(winsSEXP);
+    Rcpp::traits::input_parameter< std::string >::type rule(ruleSEXP);
+    rcpp_result_gen = Rcpp::wrap(dominance_from_counts(wins, rule));
+    return rcpp_result_gen;
+END_RCPP
+}
+// dominance_from_contests
+Rcpp::IntegerMatrix dominance_from_contests(int species, Rcpp::IntegerVector winner, Rcpp::IntegerVector loser, Rcpp::NumericVector count, std::string rule);
+RcppExport SEXP _hierarchies_dominance_from_contests(SEXP speciesSEXP, SEXP winnerSEXP, SEXP loserSEXP, SEXP countSEXP, SEXP ruleSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< int >::type species(speciesSEXP);
+    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type winner(winnerSEXP);
+    Rcpp::traits::input_parameter< Rcpp::IntegerVector >::type loser(loserSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type count(countSEXP);
+    Rcpp::traits::input_parameter< std::string >::type rule(ruleSEXP);
+    rcpp_result_gen = Rcpp::wrap(dominance_from_contests(species, winner, loser, count, rule));
+    return rcpp_result_gen;
+END_RCPP
+}
+// physical_memory
+double physical_memory();
+RcppExport SEXP _hierarchies_physical_memory() {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    rcpp_result_gen = Rcpp::wrap(physical_memory());
     return rcpp_result_gen;
 END_RCPP
 }
@@ -64,8 +116,12 @@ END_RCPP
 static const R_CallMethodDef CallEntries[] = {
     {"_hierarchies_species_limits", (DL_FUNC) &_hierarchies_species_limits, 0},
     {"_hierarchies_configured_thread_count", (DL_FUNC) &_hierarchies_configured_thread_count, 0},
-    {"_hierarchies_analyse_paths", (DL_FUNC) &_hierarchies_analyse_paths, 5},
-    {"_hierarchies_simulate_loops", (DL_FUNC) &_hierarchies_simulate_loops, 5},
+    {"_hierarchies_analyse_paths", (DL_FUNC) &_hierarchies_analyse_paths, 7},
+    {"_hierarchies_observed_path_counts", (DL_FUNC) &_hierarchies_observed_path_counts, 1},
+    {"_hierarchies_simulate_loops", (DL_FUNC) &_hierarchies_simulate_loops, 7},
+    {"_hierarchies_dominance_from_counts", (DL_FUNC) &_hierarchies_dominance_from_counts, 2},
+    {"_hierarchies_dominance_from_contests", (DL_FUNC) &_hierarchies_dominance_from_contests, 5},
+    {"_hierarchies_physical_memory", (DL_FUNC) &_hierarchies_physical_memory, 0},
     {NULL, NULL, 0}
 };
 

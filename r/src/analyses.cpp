@@ -3,7 +3,8 @@
 // it. A run is watched through a RunControl whose poll looks for a user
 // interrupt (Ctrl-C, Esc) on the calling thread; an interrupt throws out of
 // the run, the engine stops and joins its workers before the exception
-// leaves it, and R then raises its own interrupt condition.
+// leaves it, and R then raises its own interrupt condition. A run that lasts
+// hands its progress to an R function of the caller's, on the same thread.
 #include <Rcpp.h>
 
 #include <chrono>
@@ -25,7 +26,7 @@ namespace {
 // function's END_RCPP turns that back into R's interrupt. It also lets R
 // process its events, which costs far more than a look at the clock: a few
 // hundredths of a second between checks are prompt enough.
-core::RunControl interruptible_run(int threads) {
+core::RunControl interruptible_run(int threads, SEXP report, double delay) {
   core::RunControl control;
   control.threads = threads;
   control.poll = [last = std::chrono::steady_clock::now()]() mutable {
@@ -34,6 +35,20 @@ core::RunControl interruptible_run(int threads) {
     last = now;
     Rcpp::checkUserInterrupt();
   };
+  if (!Rf_isNull(report)) {
+    // Nothing for the first `delay` seconds, then at most ten reports a
+    // second. Rcpp evaluates the call under R's unwind protection: an error
+    // or interrupt in it leaves the run as a C++ exception, as the poll's does.
+    const auto start = std::chrono::steady_clock::now();
+    const auto first = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                   std::chrono::duration<double>(delay));
+    control.progress = [reporter = Rcpp::Function(report), next = first](int32_t done) mutable {
+      const auto now = std::chrono::steady_clock::now();
+      if (now < next) return;
+      next = now + std::chrono::milliseconds(100);
+      reporter(static_cast<double>(done));
+    };
+  }
   return control;
 }
 
@@ -67,6 +82,17 @@ auto guarded(Analysis&& analysis) {
   } catch (const core::Cancelled& cancelled) {
     Rcpp::stop(std::string(cancelled.what()));
   }
+}
+
+// The 0/1 cells as core's table; the species count is core's to check.
+core::CompetitionTable competition_table(const Rcpp::IntegerMatrix& cells) {
+  const int n = cells.nrow();
+  if (cells.ncol() != n) Rcpp::stop("the competition matrix must be square");
+  core::CompetitionTable table(n);
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n; ++j) table(i, j) = cells(i - 1, j - 1);
+  }
+  return table;
 }
 
 // Counts are 64-bit in core; within R's integer range (always, for the
@@ -110,23 +136,19 @@ int configured_thread_count() { return compute::configured_thread_count(); }
 // The cells are 0/1 integers and the counts whole numbers in range, all
 // checked in R; the counts come as doubles, since R's integers leave out the
 // most negative seed, and the most paths listed may pass 2^31. Species are
-// numbered from 1 in the paths handed back.
+// numbered from 1 in the paths handed back. `report` is an R function of the
+// iterations done, or NULL for no progress.
 // [[Rcpp::export(.analyse_paths)]]
 Rcpp::List analyse_paths(Rcpp::IntegerMatrix cells, double iterations_, double seed_, double threads_,
-                         double max_paths_) {
+                         double max_paths_, SEXP report = R_NilValue, double report_delay = 2) {
   const auto iterations = static_cast<int32_t>(iterations_);
   const auto seed = static_cast<int32_t>(seed_);
   const auto threads = static_cast<int>(threads_);
   if (!(max_paths_ >= 0 && max_paths_ <= 0x1p53)) Rcpp::stop("the most paths listed must be from 0 to 2^53");
   const auto max_paths = static_cast<std::size_t>(max_paths_);
-  const int n = cells.nrow();
-  if (cells.ncol() != n) Rcpp::stop("the competition matrix must be square");
   const core::PathAnalysis analysis = guarded([&] {
-    core::CompetitionTable table(n);
-    for (int i = 1; i <= n; ++i) {
-      for (int j = 1; j <= n; ++j) table(i, j) = cells(i - 1, j - 1);
-    }
-    return core::analyse_paths(table, iterations, seed, interruptible_run(threads), max_paths);
+    return core::analyse_paths(competition_table(cells), iterations, seed,
+                               interruptible_run(threads, report, report_delay), max_paths);
   });
 
   std::vector<int> length;
@@ -135,6 +157,8 @@ Rcpp::List analyse_paths(Rcpp::IntegerMatrix cells, double iterations_, double s
   std::vector<core::ExactCount> observed;
   std::vector<double> mean;
   std::vector<double> at_least;
+  std::vector<int64_t> reaching;
+  std::vector<double> p_value;
   std::vector<int> null_length;
   std::vector<int64_t> null_paths;
   std::vector<int64_t> null_matrices;
@@ -146,6 +170,8 @@ Rcpp::List analyse_paths(Rcpp::IntegerMatrix cells, double iterations_, double s
     observed.push_back(row.observed);
     mean.push_back(row.mean);
     at_least.push_back(row.at_least_observed);
+    reaching.push_back(row.reaching_observed);
+    p_value.push_back(row.p_value);
     for (const core::Occurrence& bar : row.null) {
       null_length.push_back(row.length);
       null_paths.push_back(bar.count);
@@ -164,26 +190,40 @@ Rcpp::List analyse_paths(Rcpp::IntegerMatrix cells, double iterations_, double s
       // Exact as a double up to 2^53 (a complete hierarchy of 53 species), else the nearest one.
       Rcpp::_["paths_found"] = core::to_double(analysis.paths_found),
       Rcpp::_["listing_complete"] = analysis.listing_complete,
-      Rcpp::_["summary"] = Rcpp::List::create(Rcpp::_["L"] = length, Rcpp::_["T"] = total,
-                                              Rcpp::_["THETA"] = theta, Rcpp::_["M"] = count_vector(observed),
-                                              Rcpp::_["MEAN"] = mean, Rcpp::_["P_AT_LEAST_M"] = at_least),
-      Rcpp::_["null"] = Rcpp::List::create(Rcpp::_["L"] = null_length, Rcpp::_["PATHS"] = count_vector(null_paths),
-                                           Rcpp::_["MATRICES"] = count_vector(null_matrices),
-                                           Rcpp::_["PROBABILITY"] = null_probability),
+      Rcpp::_["summary"] = Rcpp::List::create(
+          Rcpp::_["length"] = length, Rcpp::_["total"] = total, Rcpp::_["theta"] = theta,
+          Rcpp::_["m"] = count_vector(observed), Rcpp::_["mean"] = mean, Rcpp::_["p_at_least_m"] = at_least,
+          Rcpp::_["n_at_least_m"] = count_vector(reaching), Rcpp::_["p_value"] = p_value),
+      Rcpp::_["null"] = Rcpp::List::create(Rcpp::_["length"] = null_length,
+                                           Rcpp::_["paths"] = count_vector(null_paths),
+                                           Rcpp::_["matrices"] = count_vector(null_matrices),
+                                           Rcpp::_["probability"] = null_probability),
       Rcpp::_["paths"] = paths);
 }
 
+// M(L) for L = 1..N-1 without a listing, as doubles (a count can pass 2^31):
+// what a listing of the observed paths would hold.
+// [[Rcpp::export(.observed_path_counts)]]
+Rcpp::NumericVector observed_path_counts(Rcpp::IntegerMatrix cells) {
+  const core::ObservedPaths observed = guarded([&] {
+    return core::observe_paths(competition_table(cells), 0, interruptible_run(1, R_NilValue, 0));
+  });
+  return Rcpp::NumericVector(observed.counts.begin(), observed.counts.end());
+}
+
 // theta arrives as R's double and is rounded once more, to single precision:
-// the value veltor's THETA field holds.
+// the value veltor's THETA field holds. `report` as for the paths.
 // [[Rcpp::export(.simulate_loops)]]
-Rcpp::List simulate_loops(double n_, double iterations_, double theta, double seed_, double threads_) {
+Rcpp::List simulate_loops(double n_, double iterations_, double theta, double seed_, double threads_,
+                          SEXP report = R_NilValue, double report_delay = 2) {
   const auto n = static_cast<int32_t>(n_);
   const auto iterations = static_cast<int32_t>(iterations_);
   const auto seed = static_cast<int32_t>(seed_);
   const auto threads = static_cast<int>(threads_);
   const float single_theta = static_cast<float>(theta);
-  const core::LoopDistribution distribution = guarded(
-      [&] { return core::simulate_loops(n, iterations, single_theta, seed, interruptible_run(threads)); });
+  const core::LoopDistribution distribution = guarded([&] {
+    return core::simulate_loops(n, iterations, single_theta, seed, interruptible_run(threads, report, report_delay));
+  });
 
   std::vector<int> length;
   std::vector<int64_t> loops;
@@ -208,8 +248,8 @@ Rcpp::List simulate_loops(double n_, double iterations_, double theta, double se
 
   return Rcpp::List::create(
       Rcpp::_["theta"] = static_cast<double>(distribution.theta), Rcpp::_["threads"] = distribution.threads,
-      Rcpp::_["distribution"] = Rcpp::List::create(Rcpp::_["L"] = length, Rcpp::_["LOOPS"] = count_vector(loops),
-                                                   Rcpp::_["COUNT"] = count_vector(possible),
-                                                   Rcpp::_["MATRICES"] = count_vector(matrices),
-                                                   Rcpp::_["PROBABILITY"] = probability));
+      Rcpp::_["distribution"] = Rcpp::List::create(
+          Rcpp::_["length"] = length, Rcpp::_["loops"] = count_vector(loops),
+          Rcpp::_["count"] = count_vector(possible), Rcpp::_["matrices"] = count_vector(matrices),
+          Rcpp::_["probability"] = probability));
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -75,10 +76,54 @@ TEST_F(Delivery, RefusesNamesThatCannotBeWritten) {
   EXPECT_THROW(check_output_path("", "--output"), UsageError);
   EXPECT_THROW(check_output_path(folder_.string(), "--output"), UsageError);
   EXPECT_THROW(check_output_path(path("missing/result.csv"), "--output"), UsageError);
-  EXPECT_THROW(check_output_path("/dev/no-such-device", "--output"), UsageError);
+  EXPECT_THROW(check_output_path("/dev/no-such-folder/result.csv", "--output"), UsageError);
   EXPECT_NO_THROW(check_output_path(path("result.csv"), "--output"));
   EXPECT_NO_THROW(check_output_path(path("new.csv"), "--output"));
   EXPECT_NO_THROW(check_output_path("/dev/null", "--output"));
+}
+
+TEST_F(Delivery, AReplacedFileKeepsItsPermissions) {
+  ::chmod(path("result.csv").c_str(), 0640);
+  deliver({{path("result.csv"), "new"}}, nullptr, nullptr);
+  struct stat info {};
+  ASSERT_EQ(::stat(path("result.csv").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(contents(path("result.csv")), "new");
+}
+
+TEST_F(Delivery, TheTemporaryOfTheLongestNameFits) {
+  const std::string longest(255, 'r');
+  deliver({{path(longest.c_str()), "whole"}}, nullptr, nullptr);
+  EXPECT_EQ(contents(path(longest.c_str())), "whole");
+  EXPECT_EQ(names(), (std::vector<std::string>{"result.csv", longest}));
+}
+
+TEST_F(Delivery, StreamedBytesArriveWholeAfterTheCommit) {
+  OutputSet outputs(nullptr);
+  OutputStream& out = outputs.add_file(path("result.csv"));
+  std::string expected;
+  for (int i = 0; i < 100000; ++i) {
+    const std::string row = std::to_string(i) + ",row\n";
+    out.write(row);
+    expected += row;
+  }
+  EXPECT_EQ(contents(path("result.csv")), "old") << "nothing shows under the name before the commit";
+  outputs.commit();
+  EXPECT_EQ(contents(path("result.csv")), expected);
+  EXPECT_EQ(names(), (std::vector<std::string>{"result.csv"}));
+}
+
+TEST_F(Delivery, AnInterruptWhileStreamingLeavesNothing) {
+  std::atomic<bool> interrupted{false};
+  {
+    OutputSet outputs(&interrupted);
+    OutputStream& out = outputs.add_file(path("result.csv"));
+    out.write(std::string(100000, 'x'));
+    interrupted = true;
+    EXPECT_THROW(out.write(std::string(100000, 'y')), core::Cancelled);
+  }
+  EXPECT_EQ(names(), (std::vector<std::string>{"result.csv"}));
+  EXPECT_EQ(contents(path("result.csv")), "old");
 }
 
 }  // namespace

@@ -169,7 +169,7 @@ TEST(MatrixReader, DescribesAnErrorAsSourceLineColumnAndMessage) {
     read_matrix("0 1\n0 x\n");
     FAIL() << "read without complaint";
   } catch (const MatrixError& error) {
-    EXPECT_EQ(describe(error, "meadow.csv"), "meadow.csv:2:3: expected a cell 0 or 1, found \"x\"");
+    EXPECT_EQ(describe(error, "meadow.csv"), "meadow.csv:2:3: expected a cell 0 or 1, found \"x\" (row 2, column 2)");
   }
 }
 

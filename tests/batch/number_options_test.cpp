@@ -14,6 +14,23 @@
 namespace batch {
 namespace {
 
+TEST(ZeroOrWholeNumber, TakesZeroAndTheRangeAndNothingBetween) {
+  EXPECT_EQ(read_zero_or_whole_number("0", 8178, INT64_MAX, "--max-paths", "no listing"), 0);
+  EXPECT_EQ(read_zero_or_whole_number("8178", 8178, INT64_MAX, "--max-paths", "no listing"), 8178);
+  EXPECT_EQ(read_zero_or_whole_number("9223372036854775807", 8178, INT64_MAX, "--max-paths", "no listing"), INT64_MAX);
+  for (const char* text : {"1", "8177", "-1", "", "1e4", "9223372036854775808"}) {
+    SCOPED_TRACE(text);
+    try {
+      read_zero_or_whole_number(text, 8178, INT64_MAX, "--max-paths", "no listing");
+      ADD_FAILURE() << "taken";
+    } catch (const UsageError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                std::string("--max-paths: expected 0 (no listing) or a whole number from 8178 to 9223372036854775807, "
+                            "found \"") + text + "\"");
+    }
+  }
+}
+
 TEST(WholeNumber, TakesTheWholeRangeAndNothingBeyond) {
   EXPECT_EQ(read_whole_number("1", 1, INT32_MAX, "--iterations"), 1);
   EXPECT_EQ(read_whole_number("2147483647", 1, INT32_MAX, "--iterations"), INT32_MAX);

@@ -21,7 +21,9 @@ TEST(CsvField, QuotesOnlyWhatReadCsvWouldSplitOrTrim) {
   EXPECT_EQ(csv_field("Trifolium, repens"), "\"Trifolium, repens\"");
   EXPECT_EQ(csv_field("say \"daisy\""), "\"say \"\"daisy\"\"\"");
   EXPECT_EQ(csv_field(" leading"), "\" leading\"");
-  EXPECT_EQ(csv_field("two\nlines"), "\"two\nlines\"");
+  // Control characters and stray bytes never reach the file raw.
+  EXPECT_EQ(csv_field("two\nlines"), "two\\x0Alines");
+  EXPECT_EQ(csv_field("bad \xff, byte"), "\"bad \xEF\xBF\xBD, byte\"");
 }
 
 TEST(CsvNumber, KeepsSeventeenSignificantDigits) {
@@ -56,11 +58,11 @@ TEST(CutListing, CsvSaysOnEveryRowThatTheListingStopped) {
 
 TEST(CutListing, JsonSaysHowManyWereFoundAndListed) {
   CutListing cut;
-  const auto document = nlohmann::json::parse(kadris_json(cut.analysis, cut.matrix, "m.csv", 8178));
+  const auto document = nlohmann::json::parse(kadris_json(cut.analysis, cut.matrix, "m.csv", 2));
   EXPECT_EQ(document["listing_complete"], false);
   EXPECT_EQ(document["paths_found"], 4);
   EXPECT_EQ(document["paths_listed"], 2);
-  EXPECT_EQ(document["max_paths"], 8178);
+  EXPECT_EQ(document["max_paths"], 2);
   EXPECT_EQ(document["paths"][1]["SPECIES"], (std::vector<std::string>{"a", "b, c", "c"}));
 }
 

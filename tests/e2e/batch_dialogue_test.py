@@ -146,6 +146,16 @@ def as_float32(x):
     return struct.unpack("<f", struct.pack("<f", x))[0]
 
 
+def diagonal_warning(rows, source="m.csv"):
+    """The line the batch command writes for ones on the diagonal, which count in the fill."""
+    ones = sum(1 for i, row in enumerate(rows) if row[i])
+    if ones == 0:
+        return b""
+    counted = "the 1 on the diagonal counts" if ones == 1 else "the %d ones on the diagonal count" % ones
+    return ("kadris-batch: warning: %s: %s in the fill fraction, as the dialogue counts %s\n"
+            % (source, counted, "it" if ones == 1 else "them")).encode()
+
+
 class KadrisBatch(ScratchDirectories, unittest.TestCase):
     scratch_prefix = "e2e-batch-"
 
@@ -166,7 +176,7 @@ class KadrisBatch(ScratchDirectories, unittest.TestCase):
                     f.write(matrix_file(rows, names))
                 base = [batch("kadris-batch"), "--iterations", str(iterations)]
                 status, out, err = run(base + ["--output", "result.txt", "m.csv"], work)
-                self.assertEqual((status, out, err), (0, b"", b""))
+                self.assertEqual((status, out, err), (0, b"", diagonal_warning(rows)))
                 self.assertEqual(read_file(os.path.join(work, "result.txt")), expected)
                 self.assertEqual(sorted(os.listdir(work)), ["m.csv", "result.txt"])
                 # Standard output, the matrix from standard input, one thread.
@@ -184,7 +194,7 @@ class KadrisBatch(ScratchDirectories, unittest.TestCase):
                 for form in (["--format", "text"], ["--format", "json"], ["--format", "csv"],
                              ["--format", "csv", "--table", "null"], ["--format", "csv", "--table", "paths"]):
                     status, out, err = run(base + form, work)
-                    self.assertEqual((status, err), (0, b""), form)
+                    self.assertEqual((status, err), (0, diagonal_warning(rows)), form)
                     outputs[" ".join(form)] = out
                 self.check_agreement(rows, names or [str(i + 1) for i in range(len(rows))], iterations, outputs)
 
@@ -192,7 +202,8 @@ class KadrisBatch(ScratchDirectories, unittest.TestCase):
         paths, thetas, finals = kadris_text_tables(outputs["--format text"])
         n = len(rows)
         header, summary = csv_rows(outputs["--format csv"])
-        self.assertEqual(header, ["L", "T", "THETA", "M", "MEAN", "P_AT_LEAST_M"])
+        self.assertEqual(header, ["L", "T", "THETA", "M", "MEAN", "P_AT_LEAST_M", "N_AT_LEAST_M", "P_VALUE", "N",
+                                  "FILL", "ITERATIONS", "SEED"])
         self.assertEqual(len(summary), n - 1)
         for row, (length, total, mean, observed, at_least) in zip(summary, finals):
             self.assertEqual(int(row["L"]), length)
@@ -219,6 +230,13 @@ class KadrisBatch(ScratchDirectories, unittest.TestCase):
             if observed > 0:
                 tail = sum(float(r["PROBABILITY"]) for r in bars if int(r["PATHS"]) >= observed)
                 self.assertAlmostEqual(tail, at_least, delta=1e-12)
+            # The clean p-value: the matrices that reached M, over the iterations.
+            row = summary[length - 1]
+            reaching = sum(int(r["MATRICES"]) for r in bars if int(r["PATHS"]) >= observed)
+            self.assertEqual(int(row["N_AT_LEAST_M"]), reaching)
+            self.assertEqual(float(row["P_VALUE"]), reaching / iterations)
+            self.assertEqual((int(row["N"]), float(row["FILL"]), int(row["ITERATIONS"]), int(row["SEED"])),
+                             (n, sum(map(sum, rows)) / (n * (n - 1)), iterations, -1))
 
         header, listed = csv_rows(outputs["--format csv --table paths"])
         self.assertEqual(header, ["PATH", "LENGTH", "SPECIES", "LISTING_COMPLETE"])
@@ -240,9 +258,11 @@ class KadrisBatch(ScratchDirectories, unittest.TestCase):
         self.assertEqual(document["paths_found"], len(paths))
         self.assertTrue(document["listing_complete"])
         for got, row in zip(document["summary"], summary):
-            self.assertEqual(got, {"L": int(row["L"]), "T": float(row["T"]), "THETA": float(row["THETA"]),
+            self.assertEqual(got, {"L": int(row["L"]), "T": int(row["T"]), "THETA": float(row["THETA"]),
                                    "M": int(row["M"]), "MEAN": float(row["MEAN"]),
-                                   "P_AT_LEAST_M": float(row["P_AT_LEAST_M"])})
+                                   "P_AT_LEAST_M": float(row["P_AT_LEAST_M"]),
+                                   "N_AT_LEAST_M": int(row["N_AT_LEAST_M"]), "P_VALUE": float(row["P_VALUE"])})
+            self.assertIsInstance(got["T"], int, "T is a count: an integer in JSON")
         self.assertEqual(document["null"], [{"L": int(r["L"]), "PATHS": int(r["PATHS"]),
                                              "MATRICES": int(r["MATRICES"]),
                                              "PROBABILITY": float(r["PROBABILITY"])} for r in null])

@@ -79,7 +79,9 @@ class HugeKadris(unittest.TestCase):
         summary = list(csv.DictReader(io.StringIO(table.stdout.decode())))
         self.assertEqual([int(r["T"]) for r in summary], [comb(n, k + 1) for k in range(1, n)])
         self.assertEqual([int(r["M"]) for r in summary], [comb(n, k + 1) for k in range(1, n)])
-        self.assertIn(b"%d paths found, only the first 10000 are listed" % (2 ** n - n - 1), table.stderr)
+        paths = run(common + ["--format", "csv", "--table", "paths", "-"], data)
+        self.assertIn(b"%d paths found, only the first 10000 are listed" % (2 ** n - n - 1), paths.stderr)
+        self.assertEqual(len(paths.stdout.decode().splitlines()), 10001)
 
         document = json.loads(run(common + ["--format", "json", "-"], data).stdout)
         self.assertEqual(document["paths_found"], 2 ** n - n - 1)

@@ -7,6 +7,7 @@ it, and that librsvg (rsvg-convert) draws as a picture that is not blank.
 Usage: batch_plot_test.py <build directory>
 """
 import os
+import random
 import shutil
 import struct
 import subprocess
@@ -105,9 +106,10 @@ class Pictures(ScratchDirectories, unittest.TestCase):
         self.assertEqual(texts.count("paths in a random matrix"), 2)
         summary = read_file(os.path.join(work, "s.csv")).decode().split("\n")[1:-1]
         for line in summary:
-            length, total, _, observed, _, at_least = line.split(",")
+            length, total, _, observed, _, _, reaching, p_value = line.split(",")[:8]
             self.assertIn("L = %s, T = %s" % (length, total), texts)
-            self.assertIn("M = %s, P(=>M) = %.4g" % (observed, float(at_least)), texts)
+            shown = "P = %.4g" % float(p_value) if int(reaching) > 0 else "P < 0.002"
+            self.assertIn("M = %s, %s" % (observed, shown), texts)
         self.assertIn(bytes.fromhex("e15759"), colours, "no bar of the observed count drawn in its colour")
 
     def test_veltor_panel_for_every_loop_length(self):
@@ -119,6 +121,60 @@ class Pictures(ScratchDirectories, unittest.TestCase):
         texts, _ = self.check_picture(os.path.join(work, "loops.svg"), panels=12)
         self.assertEqual(texts.count("loops in a random matrix"), 12)
         self.assertIn("L = 6, COUNT = 1716", texts)
+
+    def test_title_and_lengths_chosen_for_a_paper(self):
+        work = self.fresh_dir()
+        proc = subprocess.run([batch("veltor-batch"), "--species", "9", "--iterations", "300", "--theta", ".5",
+                               "--format", "csv", "--output", "l.csv", "--plot", "l.svg", "--title", "Loops & more",
+                               "--max-length", "3"], cwd=work, stderr=subprocess.PIPE, timeout=120)
+        self.assertEqual((proc.returncode, proc.stderr), (0, b""))
+        texts, _ = self.check_picture(os.path.join(work, "l.svg"), panels=3)
+        self.assertEqual(texts[0], "Loops & more")
+        self.assertNotIn("L = 4, COUNT = 126", texts)
+        with open(os.path.join(work, "m.csv"), "w") as f:
+            f.write("".join(",".join("1" if j > i else "0" for j in range(20)) + "\n" for i in range(20)))
+        proc = subprocess.run([batch("kadris-batch"), "--iterations", "300", "--format", "csv", "--output", "s.csv",
+                               "--plot", "m.svg", "--title", "A hierarchy", "--max-length", "12", "--all-panels",
+                               "m.csv"], cwd=work, stderr=subprocess.PIPE, timeout=120)
+        self.assertEqual((proc.returncode, proc.stderr), (0, b""))
+        texts, _ = self.check_picture(os.path.join(work, "m.svg"), panels=12)
+        self.assertEqual(texts[0], "A hierarchy")
+        # Every observed count of a strict hierarchy lies far beyond the null
+        # distribution: marked at the edge, and the legend says so.
+        self.assertIn("An arrow at the edge of an axis points to an M beyond it.", " ".join(texts))
+        self.assertIn("M = 190, P < 0.003334", texts)
+
+    def test_no_two_labels_of_a_panel_overlap_up_to_32_species(self):
+        """The labels' extents, estimated as the pictures lay them out (0.62 of
+        the font size a character), never meet, and stay inside their panel."""
+        work = self.fresh_dir()
+        rng = random.Random(17)
+        for n in (13, 20, 32):
+            rows = [["1" if (j > i and rng.random() < 0.8) or (j < i and rng.random() < 0.06) else "0"
+                     for j in range(n)] for i in range(n)]
+            with open(os.path.join(work, "m%d.csv" % n), "w") as f:
+                f.write("".join(",".join(r) + "\n" for r in rows))
+            proc = subprocess.run([batch("kadris-batch"), "--iterations", "2000", "--format", "csv", "--output",
+                                   "s.csv", "--plot", "m.svg", "--all-panels", "m%d.csv" % n], cwd=work,
+                                  stderr=subprocess.PIPE, timeout=300)
+            self.assertEqual((proc.returncode, proc.stderr), (0, b""))
+            root = ET.parse(os.path.join(work, "m.svg")).getroot()
+            for panel in root.iter(SVG + "g"):
+                boxes = []
+                for t in panel.iter(SVG + "text"):
+                    if t.get("transform"):
+                        continue  # the rotated axis title stands alone at the left
+                    size = float(t.get("font-size"))
+                    width = len("".join(t.itertext())) * size * 0.62
+                    x = float(t.get("x"))
+                    start = {"start": x, "middle": x - width / 2, "end": x - width}[t.get("text-anchor")]
+                    boxes.append((start, start + width, float(t.get("y")), size, "".join(t.itertext())))
+                for a in boxes:
+                    self.assertGreaterEqual(a[0], 0, (n, a))
+                    self.assertLessEqual(a[1], 340, (n, a))
+                    for b in boxes:
+                        if a < b and abs(a[2] - b[2]) < max(a[3], b[3]):
+                            self.assertTrue(a[1] <= b[0] or b[1] <= a[0], (n, a, b))
 
     def test_the_worked_example_of_the_readme(self):
         """examples/meadow_summary.csv and examples/meadow.svg are what the
@@ -134,7 +190,9 @@ class Pictures(ScratchDirectories, unittest.TestCase):
         for name in ("meadow_summary.csv", "meadow.svg"):
             self.assertEqual(read_file(os.path.join(work, "examples", name)), read_file(os.path.join(examples, name)),
                              "examples/%s is not what the command writes" % name)
-        self.check_picture(os.path.join(work, "examples", "meadow.svg"), panels=5)
+        # L = 5 has M = 0 and no random matrix with such a path: left out, and said so.
+        texts, _ = self.check_picture(os.path.join(work, "examples", "meadow.svg"), panels=4)
+        self.assertTrue(any("Left out: L = 5 (M = 0" in t for t in texts), texts)
 
 
 if __name__ == "__main__":

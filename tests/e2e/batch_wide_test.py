@@ -76,9 +76,10 @@ class WideKadris(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stderr)
         summary = list(csv.DictReader(io.StringIO(done.stdout.decode())))
         self.assertEqual([int(r["M"]) for r in summary], [comb(n, k + 1) for k in range(1, n)])
-        self.assertIn(b"%d paths found, only the first 10000 are listed" % (2 ** n - n - 1), done.stderr)
+        self.assertEqual(done.stderr, b"", "a summary lists no path and warns of no cut")
         paths = run([batch("kadris-batch"), "--iterations", "20", "--max-paths", "10000", "--format", "csv",
                      "--table", "paths", "-"], data)
+        self.assertIn(b"%d paths found, only the first 10000 are listed" % (2 ** n - n - 1), paths.stderr)
         listed = list(csv.DictReader(io.StringIO(paths.stdout.decode())))
         self.assertEqual(len(listed), 10000)
         self.assertEqual({r["LISTING_COMPLETE"] for r in listed}, {"FALSE"})

@@ -114,7 +114,9 @@ class Installation(unittest.TestCase):
         self.assertEqual({f for f in files if f.startswith("share/man/")},
                          {"share/man/man1"} | {"share/man/man1/%s.1.gz" % p for p in ARGS.programs},
                          "manual pages")
-        examples = sorted(os.listdir(os.path.join(SOURCE, "examples")))
+        top = os.path.join(SOURCE, "examples")
+        examples = sorted(os.path.relpath(os.path.join(folder, name), top)
+                          for folder, _, names in os.walk(top) for name in names)
         for doc in ["README.md", "copyright"] + ["examples/" + e for e in examples]:
             self.assertIn("%s/%s" % (DOC, doc), files)
             self.assertEqual(read_file(os.path.join(prefix, DOC, doc)), read_file(os.path.join(SOURCE, doc))

@@ -31,9 +31,9 @@ computed <- function(result) {
 # possible sets, as the veltor result file lists them: a number of loops
 # without a row did not occur.
 every_count <- function(d, l) {
-  rows <- d$distribution[d$distribution$L == l, ]
-  probability <- numeric(rows$COUNT[1] + 1)
-  probability[rows$LOOPS + 1] <- rows$PROBABILITY
+  rows <- d$distribution[d$distribution$length == l, ]
+  probability <- numeric(rows$count[1] + 1)
+  probability[rows$loops + 1] <- rows$probability
   probability
 }
 

@@ -20,9 +20,29 @@ field <- function(object, name) {
   object[[at]]
 }
 
-# The columns of a JSON table in R's column order, counts as doubles.
+# R's snake_case columns and the batch commands' names for them.
+batch_names <- c(length = "L", total = "T", theta = "THETA", m = "M", mean = "MEAN", p_at_least_m = "P_AT_LEAST_M",
+                 n_at_least_m = "N_AT_LEAST_M", p_value = "P_VALUE", paths = "PATHS", matrices = "MATRICES",
+                 probability = "PROBABILITY", loops = "LOOPS", count = "COUNT")
+
+# The columns of a JSON table under R's names, in R's column order, counts as
+# doubles.
 json_table <- function(rows, columns) {
-  as.data.frame(lapply(setNames(columns, columns), function(column) as.double(field(rows, column))))
+  as.data.frame(lapply(setNames(columns, columns), function(column) as.double(field(rows, batch_names[[column]]))))
+}
+
+# The summary of a kadris-batch document under R's names. A batch command
+# that does not give the random matrices that reached M has them counted
+# here from its null distribution, and the p-value from them.
+json_summary <- function(json, columns) {
+  rows <- field(json, "summary")
+  if (!"n_at_least_m" %in% tolower(names(rows))) {
+    null <- field(json, "null")
+    reached <- mapply(function(l, m) sum(null$MATRICES[null$L == l & null$PATHS >= m]), rows$L, rows$M)
+    rows$N_AT_LEAST_M <- reached
+    rows$P_VALUE <- reached / field(field(json, "input"), "iterations")
+  }
+  json_table(rows, columns)
 }
 
 r_table <- function(frame) as.data.frame(lapply(frame, as.double))
@@ -92,7 +112,7 @@ for (case in kadris_cases) {
     expect_identical(unname(field(input, "matrix")), unname(r$matrix))
     expect_identical(field(input, "fill"), r$fill)
     expect_identical(as.double(field(input, "seed")), r$seed)
-    expect_same_table(r_table(r$summary), json_table(field(json, "summary"), names(r$summary)))
+    expect_same_table(r_table(r$summary), json_summary(json, names(r$summary)))
     expect_identical(r_table(r$null), json_table(field(json, "null"), names(r$null)))
     expect_identical(as.double(field(json, "max_paths")), if (is.null(case$max_paths)) 1e5 else case$max_paths)
     expect_equal(as.double(field(json, "paths_found")), r$paths_found, tolerance = 1e-15)
@@ -116,7 +136,7 @@ for (case in loop_cases) {
               if (!is.null(case$seed)) c("--seed", number_text(case$seed)),
               if (!is.null(case$threads)) c("--threads", case$threads))
     json <- batch_json("VELTOR_BATCH", args)
-    d <- loop_distribution(case$species, case$iterations, theta = case$theta,
+    d <- loop_distribution(case$species, theta = case$theta, iterations = case$iterations,
                            seed = if (is.null(case$seed)) -1 else case$seed, threads = case$threads)
 
     input <- field(json, "input")
@@ -125,9 +145,9 @@ for (case in loop_cases) {
     # The batch lists every number of loops up to COUNT, as the result file
     # does; R only those that occurred, and no loops always.
     rows <- json_table(field(json, "distribution"), names(d$distribution))
-    listed <- rows$LOOPS == 0 | rows$MATRICES > 0
-    expect_identical(rows[!listed, c("MATRICES", "PROBABILITY")],
-                     data.frame(MATRICES = numeric(sum(!listed)), PROBABILITY = numeric(sum(!listed)),
+    listed <- rows$loops == 0 | rows$matrices > 0
+    expect_identical(rows[!listed, c("matrices", "probability")],
+                     data.frame(matrices = numeric(sum(!listed)), probability = numeric(sum(!listed)),
                                 row.names = which(!listed)))
     expected <- rows[listed, ]
     rownames(expected) <- NULL

@@ -4,30 +4,30 @@
 test_that("the worked examples' numbers, to the last bit of each double", {
   # The result files show 16 digits (test-worked_examples.R); these are the
   # doubles behind them, so that a change in the order of operations shows.
-  two <- transitive_paths(matrix(c(0, 0, 1, 0), 2), iterations = 6)
-  expect_identical(two$summary, data.frame(L = 1L, T = 1, THETA = 0.5, M = 1L, MEAN = 0.8333333333333334,
-                                           P_AT_LEAST_M = 0.8333333333333334))
-  expect_identical(sprintf("%.20f", two$summary$P_AT_LEAST_M), "0.83333333333333337034")
-  expect_identical(two$null, data.frame(L = c(1L, 1L), PATHS = c(0L, 1L), MATRICES = c(1L, 5L),
-                                        PROBABILITY = c(1 / 6, 5 / 6)))
+  two <- transitive_paths(matrix(c(0, 0, 1, 0), 2), iterations = 6, seed = -1)
+  expect_identical(two$summary, data.frame(length = 1L, total = 1, theta = 0.5, m = 1L, mean = 0.8333333333333334,
+                                           p_at_least_m = 0.8333333333333334, n_at_least_m = 5L, p_value = 5 / 6))
+  expect_identical(sprintf("%.20f", two$summary$p_at_least_m), "0.83333333333333337034")
+  expect_identical(two$null, data.frame(length = c(1L, 1L), paths = c(0L, 1L), matrices = c(1L, 5L),
+                                        probability = c(1 / 6, 5 / 6)))
   expect_identical(two$fill, 0.5)
 
-  three <- transitive_paths(hierarchy(3), iterations = 6)
-  expect_identical(three$summary$THETA, c(0.5, 0.09375))
-  expect_identical(three$summary$MEAN, c(2.1666666666666665, 0.3333333333333333))
+  three <- transitive_paths(hierarchy(3), iterations = 6, seed = -1)
+  expect_identical(three$summary$theta, c(0.5, 0.09375))
+  expect_identical(three$summary$mean, c(2.1666666666666665, 0.3333333333333333))
   # 1 - 4/6 rounded twice, not 2/6: the programs' order of operations.
-  expect_identical(three$summary$P_AT_LEAST_M, c(0.5, 1 - 4 / 6))
-  expect_false(identical(three$summary$P_AT_LEAST_M[2], 2 / 6))
+  expect_identical(three$summary$p_at_least_m, c(0.5, 1 - 4 / 6))
+  expect_false(identical(three$summary$p_at_least_m[2], 2 / 6))
 })
 
 test_that("the result has its documented parts and column types", {
   r <- transitive_paths(mixed_matrix(), iterations = 50, seed = -7, threads = 2)
   expect_named(r, c("summary", "null", "paths", "paths_found", "listing_complete", "call", "matrix", "species",
-                    "fill", "iterations", "seed", "threads"))
-  expect_named(r$summary, c("L", "T", "THETA", "M", "MEAN", "P_AT_LEAST_M"))
-  expect_named(r$null, c("L", "PATHS", "MATRICES", "PROBABILITY"))
-  expect_identical(r$summary$L, 1:7)
-  expect_identical(r$summary$T, choose(8, 2:8))
+                    "input", "rule", "fill", "iterations", "seed", "threads"))
+  expect_named(r$summary, c("length", "total", "theta", "m", "mean", "p_at_least_m", "n_at_least_m", "p_value"))
+  expect_named(r$null, c("length", "paths", "matrices", "probability"))
+  expect_identical(r$summary$length, 1:7)
+  expect_identical(r$summary$total, choose(8, 2:8))
   expect_identical(r$fill, sum(mixed_matrix()) / 56)
   expect_identical(r$matrix, `storage.mode<-`(mixed_matrix(), "integer"))
   expect_identical(r$threads, 2L)
@@ -35,10 +35,10 @@ test_that("the result has its documented parts and column types", {
   expect_identical(r$call, quote(transitive_paths(m = mixed_matrix(), iterations = 50, seed = -7, threads = 2)))
   # Every length's bars cover all iterations, counts increasing.
   for (l in 1:7) {
-    bars <- r$null[r$null$L == l, ]
-    expect_identical(sum(bars$MATRICES), 50L)
-    expect_false(is.unsorted(bars$PATHS, strictly = TRUE))
-    expect_identical(bars$PROBABILITY, bars$MATRICES / 50)
+    bars <- r$null[r$null$length == l, ]
+    expect_identical(sum(bars$matrices), 50L)
+    expect_false(is.unsorted(bars$paths, strictly = TRUE))
+    expect_identical(bars$probability, bars$matrices / 50)
   }
   # Every path listed is a strict hierarchy in the order given, and M counts them.
   m <- mixed_matrix()
@@ -47,15 +47,15 @@ test_that("the result has its documented parts and column types", {
       expect_identical(c(m[p[i], p[j]], m[p[j], p[i]]), c(1, 0))
     }
   }
-  expect_identical(as.vector(table(factor(lengths(r$paths) - 1L, levels = 1:7))), r$summary$M)
-  expect_identical(r$paths_found, as.double(sum(r$summary$M)))
+  expect_identical(as.vector(table(factor(lengths(r$paths) - 1L, levels = 1:7))), r$summary$m)
+  expect_identical(r$paths_found, as.double(sum(r$summary$m)))
   expect_true(r$listing_complete)
 })
 
 test_that("max_paths cuts the listing short, with a warning, and never the counts", {
   # A hierarchy of 4 species holds 11 paths; the listing keeps the search's order.
   h <- hierarchy(4)
-  every <- transitive_paths(h, iterations = 5, threads = 1)$paths
+  every <- transitive_paths(h, iterations = 5, threads = 1, seed = -1)$paths
   cases <- list(
     list(max_paths = 0, warning = "11 strongly transitive paths found, none is listed \\(max_paths = 0\\)"),
     list(max_paths = 1, warning = "11 strongly transitive paths found, only the first 1 are listed"),
@@ -64,15 +64,16 @@ test_that("max_paths cuts the listing short, with a warning, and never the count
     list(max_paths = 2^53, warning = NA)
   )
   for (case in cases) {
-    expect_warning(r <- transitive_paths(h, iterations = 5, threads = 1, max_paths = case$max_paths), case$warning)
+    expect_warning(r <- transitive_paths(h, iterations = 5, threads = 1, max_paths = case$max_paths, seed = -1),
+                   case$warning)
     listed <- min(case$max_paths, 11)
     expect_identical(r$paths, every[seq_len(listed)])
     expect_identical(r$paths_found, 11)
     expect_identical(r$listing_complete, listed == 11)
-    expect_identical(r$summary$M, c(6L, 4L, 1L))
+    expect_identical(r$summary$m, c(6L, 4L, 1L))
   }
   # The warning is the user's call's.
-  w <- tryCatch(transitive_paths(h, iterations = 5, max_paths = 3), warning = identity)
+  w <- tryCatch(transitive_paths(h, iterations = 5, max_paths = 3, seed = -1), warning = identity)
   expect_identical(conditionCall(w)[[1]], quote(transitive_paths))
 })
 
@@ -93,16 +94,16 @@ first_sets <- function(n, count) {
 }
 
 test_that("a complete hierarchy of 20 species: exact counts, a capped listing", {
-  expect_warning(r <- transitive_paths(hierarchy(20), iterations = 30, max_paths = 1000, threads = 3),
+  expect_warning(r <- transitive_paths(hierarchy(20), iterations = 30, max_paths = 1000, threads = 3, seed = -1),
                  "^1048555 strongly transitive paths found, only the first 1000 are listed \\(max_paths = 1000\\)")
-  expect_identical(r$summary$L, 1:19)
-  expect_identical(r$summary$T, choose(20, 2:20))
-  expect_identical(r$summary$M, as.integer(choose(20, 2:20)))
+  expect_identical(r$summary$length, 1:19)
+  expect_identical(r$summary$total, choose(20, 2:20))
+  expect_identical(r$summary$m, as.integer(choose(20, 2:20)))
   expect_identical(r$paths_found, 2^20 - 21)
   expect_false(r$listing_complete)
   expect_identical(r$paths, lapply(first_sets(20, 1000), as.character))
   # Wide matrices run the same null model on any number of threads.
-  one <- suppressWarnings(transitive_paths(hierarchy(20), iterations = 30, max_paths = 1000, threads = 1))
+  one <- suppressWarnings(transitive_paths(hierarchy(20), iterations = 30, max_paths = 1000, threads = 1, seed = -1))
   expect_identical(computed(one), computed(r))
 
   expect_true(any(grepl("1048555 paths found, the first 1000 listed (max_paths)", capture.output(print(r)),
@@ -137,7 +138,7 @@ test_that("species names come from the dimnames", {
     list(m = framed_rows, species = abc)
   )
   for (case in cases) {
-    r <- transitive_paths(case$m, iterations = 3, threads = 1)
+    r <- transitive_paths(case$m, iterations = 3, threads = 1, seed = -1)
     expect_identical(r$species, case$species)
     expect_identical(r$paths[[2]], case$species)
   }
@@ -145,31 +146,31 @@ test_that("species names come from the dimnames", {
 
 test_that("numeric, integer, logical and data frame input give the same analysis", {
   m <- mixed_matrix()
-  reference <- computed(transitive_paths(m, iterations = 40, threads = 1))
+  reference <- computed(transitive_paths(m, iterations = 40, threads = 1, seed = -1))
   storage.mode(m) <- "integer"
-  expect_identical(computed(transitive_paths(m, iterations = 40, threads = 1)), reference)
+  expect_identical(computed(transitive_paths(m, iterations = 40, threads = 1, seed = -1)), reference)
   storage.mode(m) <- "logical"
-  expect_identical(computed(transitive_paths(m, iterations = 40, threads = 1)), reference)
-  expect_identical(computed(transitive_paths(as.data.frame(m), iterations = 40, threads = 1)), reference)
+  expect_identical(computed(transitive_paths(m, iterations = 40, threads = 1, seed = -1)), reference)
+  expect_identical(computed(transitive_paths(as.data.frame(m), iterations = 40, threads = 1, seed = -1)), reference)
 })
 
 test_that("a diagonal cell of 1 counts in the fill fraction", {
   m <- hierarchy(3)
   m[2, 2] <- 1
-  r <- transitive_paths(m, iterations = 5, threads = 1)
+  expect_warning(r <- transitive_paths(m, iterations = 5, threads = 1, seed = -1), "count in the fill fraction")
   expect_identical(r$fill, 4 / 6)
-  expect_identical(r$summary$M, c(3L, 1L))
+  expect_identical(r$summary$m, c(3L, 1L))
 })
 
 test_that("every thread count gives the same numbers; another seed other matrices", {
   m <- mixed_matrix()
   # 6000 iterations of 8 species run in several chunks, so the threads share them.
-  one <- transitive_paths(m, iterations = 6000, threads = 1)
+  one <- transitive_paths(m, iterations = 6000, threads = 1, seed = -1)
   for (threads in c(2, 3, 7)) {
-    expect_identical(computed(transitive_paths(m, iterations = 6000, threads = threads)), computed(one))
+    expect_identical(computed(transitive_paths(m, iterations = 6000, threads = threads, seed = -1)), computed(one))
   }
   other <- transitive_paths(m, iterations = 6000, seed = -12345, threads = 3)
-  expect_identical(other$summary[c("L", "T", "THETA", "M")], one$summary[c("L", "T", "THETA", "M")])
+  expect_identical(other$summary[c("length", "total", "theta", "m")], one$summary[c("length", "total", "theta", "m")])
   expect_false(identical(other$null, one$null))
 })
 
@@ -177,17 +178,17 @@ test_that("threads = NULL takes MONTE_CARLO_THREADS when it is set", {
   old <- Sys.getenv("MONTE_CARLO_THREADS", unset = NA)
   on.exit(if (is.na(old)) Sys.unsetenv("MONTE_CARLO_THREADS") else Sys.setenv(MONTE_CARLO_THREADS = old))
   Sys.setenv(MONTE_CARLO_THREADS = "3")
-  expect_identical(transitive_paths(hierarchy(3), iterations = 2)$threads, 3L)
+  expect_identical(transitive_paths(hierarchy(3), iterations = 2, seed = -1)$threads, 3L)
   Sys.setenv(MONTE_CARLO_THREADS = "1")
-  expect_identical(transitive_paths(hierarchy(3), iterations = 2)$threads, 1L)
+  expect_identical(transitive_paths(hierarchy(3), iterations = 2, seed = -1)$threads, 1L)
 })
 
 test_that("print, summary and plot show the analysis", {
-  r <- transitive_paths(hierarchy(4, c("w", "x", "y", "z")), iterations = 20, threads = 1)
+  r <- transitive_paths(hierarchy(4, c("w", "x", "y", "z")), iterations = 20, threads = 1, seed = -1)
   printed <- capture.output(print(r))
   expect_match(printed[1], "among 4 species")
   expect_true(any(grepl("11 paths found", printed)))
-  expect_true(any(grepl("P_AT_LEAST_M", printed)))
+  expect_true(any(grepl("p_value", printed)))
   s <- summary(r)
   expect_s3_class(s, "summary.transitive_paths")
   expect_identical(s$table, r$summary)

@@ -14,30 +14,30 @@ for (case in c("kadris_two_species", "kadris_three_species")) {
   test_that(paste("the kadris worked example", case, "gives the numbers of its result file"), {
     worked <- worked_case(case)
     input <- kadris_input(worked$answers)
-    r <- transitive_paths(input$m, iterations = input$iterations)
+    r <- transitive_paths(input$m, iterations = input$iterations, seed = -1)
     lines <- worked$result
 
     expect_identical(r$paths, lines_after(lines, "WITHIN THE MATRIX$", "^( +[0-9]+)+ *$"))
 
     theta <- table_after(lines, "^ L +THETA$", "^ +[0-9]+ +[0-9]*\\.[0-9]+$")
-    expect_identical(r$summary$L, as.integer(theta[, 1]))
-    expect_identical(as_printed(r$summary$THETA, 18), as.numeric(theta[, 2]))
+    expect_identical(r$summary$length, as.integer(theta[, 1]))
+    expect_identical(as_printed(r$summary$theta, 18), as.numeric(theta[, 2]))
 
     final <- table_after(lines, "^ L +T +MEAN +M +P\\(=>M\\)$", "^( +[0-9.]+){5}$")
-    expect_identical(r$summary$L, as.integer(final[, 1]))
-    expect_identical(r$summary$T, as.numeric(final[, 2]))
-    expect_identical(as_printed(r$summary$MEAN, 6), as.numeric(final[, 3]))
-    expect_identical(r$summary$M, as.integer(final[, 4]))
-    expect_identical(as_printed(r$summary$P_AT_LEAST_M, 17), as.numeric(final[, 5]))
+    expect_identical(r$summary$length, as.integer(final[, 1]))
+    expect_identical(r$summary$total, as.numeric(final[, 2]))
+    expect_identical(as_printed(r$summary$mean, 6), as.numeric(final[, 3]))
+    expect_identical(r$summary$m, as.integer(final[, 4]))
+    expect_identical(as_printed(r$summary$p_at_least_m, 17), as.numeric(final[, 5]))
 
     # The null distribution these rest on: its mean is MEAN, its upper tail
     # from M on is P(=>M), and each probability is the share of the matrices.
-    for (l in r$summary$L) {
-      bars <- r$null[r$null$L == l, ]
-      expect_identical(sum(bars$MATRICES), input$iterations)
-      expect_identical(bars$PROBABILITY, bars$MATRICES / input$iterations)
-      expect_equal(sum(bars$PATHS * bars$PROBABILITY), r$summary$MEAN[l])
-      expect_equal(sum(bars$PROBABILITY[bars$PATHS >= r$summary$M[l]]), r$summary$P_AT_LEAST_M[l])
+    for (l in r$summary$length) {
+      bars <- r$null[r$null$length == l, ]
+      expect_identical(sum(bars$matrices), input$iterations)
+      expect_identical(bars$probability, bars$matrices / input$iterations)
+      expect_equal(sum(bars$paths * bars$probability), r$summary$mean[l])
+      expect_equal(sum(bars$probability[bars$paths >= r$summary$m[l]]), r$summary$p_at_least_m[l])
     }
   })
 }
@@ -47,14 +47,14 @@ for (case in c("veltor_worked_two_species", "veltor_worked_three_species")) {
     worked <- worked_case(case)
     answers <- worked$answers
     d <- loop_distribution(as.integer(answers[1]), iterations = as.integer(answers[2]),
-                           theta = as.numeric(answers[3]))
+                           theta = as.numeric(answers[3]), seed = -1)
     lines <- worked$result
     headings <- grep("^ LOOP LENGTH: +[0-9]+$", lines)
-    expect_identical(unique(d$distribution$L), as.integer(sub(".*: +", "", lines[headings])))
+    expect_identical(unique(d$distribution$length), as.integer(sub(".*: +", "", lines[headings])))
     for (h in seq_along(headings)) {
       rows <- table_after(lines[-seq_len(headings[h])], "NUMBER IN MATRIX +PROBABILITY$", "^ +[0-9]+ +[0-9]*\\.[0-9]+$")
       # Every number of loops up to the possible sets has its row in the file.
-      expect_identical(as.integer(rows[, 1]), 0:d$distribution$COUNT[d$distribution$L == h][1])
+      expect_identical(as.integer(rows[, 1]), 0:d$distribution$count[d$distribution$length == h][1])
       expect_identical(as_printed(every_count(d, h), 18), as.numeric(rows[, 2]))
     }
   })

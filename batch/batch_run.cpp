@@ -1,0 +1,223 @@
+// The several-matrix driver of kadris-batch.
+#include "batch/batch_run.h"
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+
+#include "batch/atomic_output.h"
+#include "batch/csv_tables.h"
+#include "batch/failures.h"
+#include "batch/fill_check.h"
+#include "batch/front_end.h"
+#include "batch/interrupt.h"
+#include "batch/observed_input.h"
+#include "batch/output_paths.h"
+#include "batch/svg_plot.h"
+
+namespace batch {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string extension_of(Format format) {
+  switch (format) {
+    case Format::csv: return ".csv";
+    case Format::json: return ".json";
+    case Format::text: break;
+  }
+  return ".txt";
+}
+
+// `why` says, for --plot, why a folder is expected rather than a file.
+void check_folder(const std::string& folder, std::string_view option, std::string_view why = "") {
+  std::error_code error;
+  if (!fs::is_directory(folder, error)) {
+    throw UsageError(fmt::format("{} {}: expected an existing folder{}", option, folder, why));
+  }
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    throw UsageError(fmt::format("{} {}: expected a folder that may be written", option, folder));
+  }
+}
+
+std::string in_folder(const std::string& folder, const std::string& name) {
+  return (fs::path(folder) / name).lexically_normal().string();
+}
+
+// Two matrices whose outputs in a folder would have the same name.
+void check_names_apart(const std::vector<std::string>& paths, const std::string& folder, std::string_view extension,
+                       std::string_view option) {
+  std::map<std::string, const std::string*> taken;
+  for (const std::string& path : paths) {
+    const auto [at, fresh] = taken.emplace(per_matrix_name(path, extension), &path);
+    if (!fresh) {
+      throw UsageError(fmt::format("{} {}: {} and {} would both be written to {}", option, folder, *at->second, path,
+                                   in_folder(folder, at->first)));
+    }
+  }
+}
+
+struct ReadMatrix {
+  std::string path;
+  std::string source;
+  MatrixInput matrix;
+};
+
+// The matrix of one file; UsageError when it does not read or when its
+// fill leaves no probability to compute.
+MatrixInput read_one(std::string_view program, const std::string& path, const MatrixCall& call) {
+  const std::string text = read_source(path);
+  MatrixInput matrix;
+  try {
+    matrix = read_observed(text, call.form, call.rule);
+  } catch (const MatrixError& error) {
+    throw UsageError(describe(error, source_name(path)));
+  }
+  if (const auto warning = check_fill(matrix.table, source_name(path))) report(program, *warning);
+  return matrix;
+}
+
+}  // namespace
+
+bool per_matrix_outputs(const std::vector<std::string>& paths, const std::string& output_dir) {
+  return paths.size() > 1 || !output_dir.empty();
+}
+
+std::string per_matrix_name(const std::string& path, std::string_view extension) {
+  const std::string stem = path == "-" ? std::string("stdin") : fs::path(path).stem().string();
+  return (stem.empty() ? std::string("matrix") : stem) + std::string(extension);
+}
+
+FileColumnStream::FileColumnStream(OutputStream& out, std::string_view file, bool with_header)
+    : out_(out), prefix_(csv_field(file) + ","), with_header_(with_header) {}
+
+void FileColumnStream::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (at_line_start_ && (!in_header_ || with_header_)) out_.write(in_header_ ? std::string_view("FILE,") : prefix_);
+    const std::size_t end = bytes.find('\n');
+    const std::size_t taken = end == std::string_view::npos ? bytes.size() : end + 1;
+    if (!in_header_ || with_header_) out_.write(bytes.substr(0, taken));
+    at_line_start_ = end != std::string_view::npos;
+    if (at_line_start_) in_header_ = false;
+    bytes.remove_prefix(taken);
+  }
+}
+
+void OpenEndedStream::write(std::string_view bytes) {
+  std::size_t ends = 0;
+  while (ends < bytes.size() && bytes[bytes.size() - 1 - ends] == '\n') ++ends;
+  if (ends == bytes.size()) {
+    held_ += ends;
+    return;
+  }
+  if (held_ > 0) out_.write(std::string(held_, '\n'));
+  out_.write(bytes.substr(0, bytes.size() - ends));
+  held_ = ends;
+}
+
+int run_matrix_call(std::string_view program, const MatrixCall& call, const RunSettings& settings,
+                    const MatrixResults& results) {
+  const bool several = call.paths.size() > 1;
+  const bool per_matrix = per_matrix_outputs(call.paths, call.output_dir);
+  if (!call.output_dir.empty() && !settings.output.empty()) {
+    throw UsageError("--output-dir: expected either --output or --output-dir, not both");
+  }
+  if (several && call.output_dir.empty() && settings.format == Format::text) {
+    throw UsageError(
+        "--format text: expected --output-dir with several matrices (one result file each), or --format csv or json");
+  }
+  const std::string extension = extension_of(settings.format);
+  const auto result_name = [&](const std::string& path) {
+    return in_folder(call.output_dir, per_matrix_name(path, extension));
+  };
+  const auto picture_name = [&](const std::string& path) {
+    return per_matrix ? in_folder(call.plot_folder, per_matrix_name(path, ".svg")) : settings.plot;
+  };
+  const bool pictures = per_matrix ? !call.plot_folder.empty() : !settings.plot.empty();
+
+  // Every output is checked against the inputs and the others before
+  // anything is read.
+  std::vector<NamedFile> inputs;
+  for (const std::string& path : call.paths) inputs.push_back({"", path});
+  std::vector<NamedFile> outputs = named_outputs(settings);
+  if (!call.output_dir.empty()) {
+    check_folder(call.output_dir, "--output-dir");
+    check_names_apart(call.paths, call.output_dir, extension, "--output-dir");
+    for (const std::string& path : call.paths) outputs.push_back({"--output-dir", result_name(path)});
+  }
+  if (per_matrix && pictures) {
+    check_folder(call.plot_folder, "--plot", " (with several matrices or --output-dir, one picture per matrix goes there)");
+    check_names_apart(call.paths, call.plot_folder, ".svg", "--plot");
+    for (const std::string& path : call.paths) outputs.push_back({"--plot", picture_name(path)});
+  }
+  check_files_apart(inputs, outputs);
+
+  // Every file is read before anything is computed: a bad one stops the call
+  // here, or is reported and skipped.
+  std::vector<ReadMatrix> matrices;
+  bool skipped = false;
+  for (const std::string& path : call.paths) {
+    try {
+      matrices.push_back({path, source_name(path), read_one(program, path, call)});
+    } catch (const UsageError& error) {
+      if (!call.keep_going) throw;
+      report(program, error.what());
+      skipped = true;
+    }
+  }
+  if (matrices.empty()) {
+    report(program, "no matrix was read; nothing was written");
+    return kExitUsageError;
+  }
+
+  // The analyses hold the counts only; the paths are listed anew as each
+  // result is written.
+  std::vector<core::PathAnalysis> analyses;
+  for (std::size_t i = 0; i < matrices.size(); ++i) {
+    const ReadMatrix& m = matrices[i];
+    const std::string label = several ? fmt::format("{}/{} {}", i + 1, matrices.size(), m.source) : m.source;
+    WatchedRun watched(program, settings.threads, settings.iterations, label, "counting the observed paths");
+    analyses.push_back(
+        core::analyse_paths(m.matrix.table, settings.iterations, settings.seed, watched.control(), 0));
+    watched.done();
+    results.prepare(analyses.back(), m.matrix, m.source);
+  }
+
+  OutputSet files(&interrupt_flag());
+  if (pictures) {
+    for (std::size_t i = 0; i < matrices.size(); ++i) {
+      files.add_file(picture_name(matrices[i].path)).write(kadris_plot(analyses[i], matrices[i].source, call.plot));
+    }
+  }
+  if (!call.output_dir.empty()) {
+    for (std::size_t i = 0; i < matrices.size(); ++i) {
+      results.write(files.add_file(result_name(matrices[i].path)), analyses[i], matrices[i].matrix,
+                    matrices[i].source);
+    }
+  } else {
+    OutputStream& out = settings.output.empty() ? files.add_standard_output() : files.add_file(settings.output);
+    if (!several) {
+      results.write(out, analyses.front(), matrices.front().matrix, matrices.front().source);
+    } else if (settings.format == Format::json) {
+      out.write("[\n");
+      for (std::size_t i = 0; i < matrices.size(); ++i) {
+        OpenEndedStream document(out);
+        results.write(document, analyses[i], matrices[i].matrix, matrices[i].source);
+        out.write(i + 1 < matrices.size() ? ",\n" : "\n");
+      }
+      out.write("]\n");
+    } else {
+      for (std::size_t i = 0; i < matrices.size(); ++i) {
+        FileColumnStream table(out, matrices[i].path, i == 0);
+        results.write(table, analyses[i], matrices[i].matrix, matrices[i].source);
+      }
+    }
+  }
+  files.commit();
+  return skipped ? kExitUsageError : kExitSuccess;
+}
+
+}  // namespace batch

@@ -1,0 +1,94 @@
+// kadris-batch over one matrix file or several in one call: every file read
+// (and, with --keep-going, the ones that do not read reported and skipped),
+// every matrix analysed with the same seed and iteration count, so that each
+// result is its single run's, and the outputs delivered together:
+// - one matrix: the result as it is, the picture to --plot FILE.svg;
+// - several: CSV tables with a first column FILE (the path as given), JSON as
+//   an array of the single runs' documents, in the order given;
+// - --output-dir DIR: one result per matrix in DIR, named after the matrix
+//   file's base name with the format's extension (.txt, .csv, .json), and
+//   with several matrices or --output-dir, --plot names a folder that gets
+//   one picture per matrix (BASE.svg).
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch/atomic_output.h"
+#include "batch/matrix_reader.h"
+#include "batch/run_options.h"
+#include "batch/plot_options.h"
+#include "core/dominance.h"
+#include "core/path_analysis.h"
+
+namespace batch {
+
+struct MatrixCall {
+  std::vector<std::string> paths;  // as given; "-" for standard input
+  std::optional<InputForm> form = InputForm::matrix;  // none: recognised file by file
+  core::DominanceRule rule = core::DominanceRule::majority;
+  bool keep_going = false;
+  std::string output_dir;   // empty: none
+  std::string plot_folder;  // with several matrices or --output-dir: where the pictures go
+  PlotOptions plot;
+};
+
+// The result of one matrix in the chosen format and table, as the single run
+// writes it: `prepare` completes the analysis (which holds the counts only)
+// and says on standard error what the single run says of its listing;
+// `write` writes the result, listing the paths as it goes.
+struct MatrixResults {
+  std::function<void(core::PathAnalysis& analysis, const MatrixInput& matrix, const std::string& source)> prepare;
+  std::function<void(OutputStream& out, const core::PathAnalysis& analysis, const MatrixInput& matrix,
+                     const std::string& source)>
+      write;
+};
+
+// Whether the call writes per matrix (several matrices or --output-dir); in
+// that case --plot names a folder.
+bool per_matrix_outputs(const std::vector<std::string>& paths, const std::string& output_dir);
+
+// Checks the combination of options and the names every output will have
+// before anything is read (UsageError), runs every matrix and delivers the
+// outputs. Returns the exit status: 0, or 2 when --keep-going skipped a
+// matrix.
+int run_matrix_call(std::string_view program, const MatrixCall& call, const RunSettings& settings,
+                    const MatrixResults& results);
+
+// A CSV table on its way to `out` with a first column FILE holding `file` on
+// every row; the header line, "FILE," and the table's own, only when
+// `with_header`.
+class FileColumnStream : public OutputStream {
+ public:
+  FileColumnStream(OutputStream& out, std::string_view file, bool with_header);
+  void write(std::string_view bytes) override;
+
+ private:
+  OutputStream& out_;
+  std::string prefix_;
+  bool in_header_ = true;
+  bool with_header_;
+  bool at_line_start_ = true;
+};
+
+// A JSON document on its way to `out` without the line ends it closes with,
+// so that the next one follows after a comma.
+class OpenEndedStream : public OutputStream {
+ public:
+  explicit OpenEndedStream(OutputStream& out) : out_(out) {}
+  void write(std::string_view bytes) override;
+
+ private:
+  OutputStream& out_;
+  std::size_t held_ = 0;  // line ends not yet passed on
+};
+
+// The name of a matrix's output in a folder: its base name with `extension`
+// in place of its own ("data/meadow.csv", ".json" gives "meadow.json";
+// standard input is "stdin").
+std::string per_matrix_name(const std::string& path, std::string_view extension);
+
+}  // namespace batch

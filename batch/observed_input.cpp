@@ -1,0 +1,69 @@
+// Choosing the reader of a form and applying the dominance rule.
+#include "batch/observed_input.h"
+
+#include <fmt/format.h>
+
+#include "batch/count_reader.h"
+#include "batch/edge_reader.h"
+#include "batch/failures.h"
+
+namespace batch {
+
+std::string form_name(InputForm form) {
+  switch (form) {
+    case InputForm::counts: return "counts";
+    case InputForm::edges: return "edges";
+    case InputForm::matrix: break;
+  }
+  return "matrix";
+}
+
+std::string rule_name(core::DominanceRule rule) { return rule == core::DominanceRule::any ? "any" : "majority"; }
+
+std::optional<InputForm> input_form_named(std::string_view text) {
+  for (InputForm form : {InputForm::matrix, InputForm::counts, InputForm::edges}) {
+    if (text == form_name(form)) return form;
+  }
+  if (text == "auto") return std::nullopt;
+  throw UsageError(fmt::format("--input: expected matrix, counts, edges or auto, found \"{}\"", text));
+}
+
+core::DominanceRule dominance_rule_named(std::string_view text) {
+  for (core::DominanceRule rule : {core::DominanceRule::majority, core::DominanceRule::any}) {
+    if (text == rule_name(rule)) return rule;
+  }
+  throw UsageError(fmt::format("--rule: expected majority or any, found \"{}\"", text));
+}
+
+namespace {
+
+MatrixInput read_form(std::string_view text, InputForm form, core::DominanceRule rule) {
+  if (form == InputForm::matrix) return read_matrix(text);
+  WinObservations observations = form == InputForm::counts ? read_win_counts(text) : read_contests(text);
+  MatrixInput input;
+  input.table = core::dominance_matrix(observations.wins, rule);
+  input.names = std::move(observations.names);
+  input.named = observations.named;
+  input.form = form;
+  input.rule = rule;
+  return input;
+}
+
+}  // namespace
+
+MatrixInput read_observed(std::string_view text, std::optional<InputForm> form, core::DominanceRule rule) {
+  if (form) return read_form(text, *form, rule);
+  std::optional<MatrixError> furthest;
+  for (InputForm candidate : {InputForm::matrix, InputForm::counts, InputForm::edges}) {
+    try {
+      return read_form(text, candidate, rule);
+    } catch (const MatrixError& error) {
+      const bool further = !furthest || error.line() > furthest->line() ||
+                           (error.line() == furthest->line() && error.column() > furthest->column());
+      if (further) furthest = error;
+    }
+  }
+  throw *furthest;
+}
+
+}  // namespace batch

@@ -1,0 +1,42 @@
+// What the user chooses of a picture: its title, the lengths drawn, and
+// whether panels that show nothing are kept.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace batch {
+
+struct PlotOptions {
+  std::optional<std::string> title;   // --title; none: the command, file and run
+  std::optional<int32_t> max_length;  // --max-length: lengths 1 to L only
+  // --all-panels: keep the panels where M = 0 and no random matrix held a
+  // path (kadris-batch leaves them out by default and says which).
+  bool all_panels = false;
+};
+
+}  // namespace batch
+
+namespace CLI {
+class App;
+class Option;
+}  // namespace CLI
+
+namespace batch {
+
+// The picture options as typed, checked by resolve_plot_options.
+struct PlotOptionText {
+  std::string title;
+  std::string max_length;
+  bool all_panels = false;
+  const CLI::Option* title_option = nullptr;
+};
+
+// Adds --title and --max-length, and with `panels` --all-panels.
+void add_plot_options(CLI::App& app, PlotOptionText& text, bool panels);
+
+// Throws UsageError naming the option.
+PlotOptions resolve_plot_options(const PlotOptionText& text);
+
+}  // namespace batch
