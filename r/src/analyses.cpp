@@ -208,7 +208,10 @@ Rcpp::NumericVector observed_path_counts(Rcpp::IntegerMatrix cells) {
   const core::ObservedPaths observed = guarded([&] {
     return core::observe_paths(competition_table(cells), 0, interruptible_run(1, R_NilValue, 0));
   });
-  return Rcpp::NumericVector(observed.counts.begin(), observed.counts.end());
+  // Exact counts, as the nearest doubles beyond 2^53.
+  Rcpp::NumericVector counts(observed.counts.size());
+  for (std::size_t l = 0; l < observed.counts.size(); ++l) counts[static_cast<R_xlen_t>(l)] = core::to_double(observed.counts[l]);
+  return counts;
 }
 
 // theta arrives as R's double and is rounded once more, to single precision:
