@@ -7,7 +7,8 @@
 # double = double (-mlong-double-64, the arithmetic of macOS arm64 and MSVC),
 # cross-built for aarch64 and run under qemu-aarch64, and built for
 # WebAssembly and run under node, each compared byte for byte with the x86-64
-# build on a table of cases; then the R package's tests and R CMD check, its
+# build on a table of cases; then the web page, built for WebAssembly, in a
+# headless browser; then the R package's tests and R CMD check, its
 # C++ built with the software arithmetic too; then the suite under
 # AddressSanitizer and UndefinedBehaviorSanitizer; then each libFuzzer target
 # (built with clang) for a bounded time, FUZZ_SECONDS each (default 60), as
@@ -72,6 +73,14 @@ emcmake cmake -S "$here" -B "$here/build/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Relea
 cmake --build "$here/build/wasm" -j "$jobs"
 (cd "$here/build/wasm" && ctest --output-on-failure -j "$jobs")
 same_bytes "$here/build/wasm/emulated"
+
+stage "web page in a browser"
+# The page built with emscripten into a fresh folder, driven in headless
+# chromium; its downloads compared with the batch commands of the build above.
+rm -rf "$here/build/web"
+"$here/web/build.sh" "$here/build/web/site"
+/usr/bin/python3 "$here/web/tests/test_page.py" "$here/build/web/site" \
+  "$here/build/test/batch/kadris-batch" "$here/build/test/batch/veltor-batch" "$here/build/web/screenshots"
 
 stage "R package"
 # Built from a staged copy of the library's sources, checked with R CMD check,

@@ -64,6 +64,14 @@ def run(argv, cwd, stdin=b""):
     return proc.returncode, proc.stdout, proc.stderr
 
 
+def picture(work):
+    path = os.path.join(work, "p.svg")
+    if not os.path.exists(path):
+        return b"(no picture)"
+    with open(path, "rb") as f:
+        return f.read()
+
+
 def outputs_of(programs, job, scratch):
     """Everything one job writes in one build: a list of (what, bytes)."""
     work = tempfile.mkdtemp(dir=scratch)
@@ -81,8 +89,7 @@ def outputs_of(programs, job, scratch):
                           ["--format", "json"]):
                 status, out, err = run(base + extra + ["m.csv"], work)
                 got.append((" ".join(extra), b"%d\n" % status + out + err))
-            with open(os.path.join(work, "p.svg"), "rb") as f:
-                got.append(("svg", f.read()))
+            got.append(("svg", picture(work)))
         elif kind == "veltor-batch":
             _, species, theta, iterations = job
             base = [os.path.join(programs, "batch", "veltor-batch"), "--species", str(species), "--theta", theta,
@@ -90,8 +97,7 @@ def outputs_of(programs, job, scratch):
             for extra in (["--format", "text", "--plot", "p.svg"], ["--format", "csv"], ["--format", "json"]):
                 status, out, err = run(base + extra, work)
                 got.append((" ".join(extra), b"%d\n" % status + out + err))
-            with open(os.path.join(work, "p.svg"), "rb") as f:
-                got.append(("svg", f.read()))
+            got.append(("svg", picture(work)))
         else:
             _, program, answers = job
             status, out, err = run([os.path.join(programs, program, program)], work, answers)

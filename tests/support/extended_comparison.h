@@ -249,27 +249,19 @@ ComparisonReport compare_with_hardware(uint64_t count, uint64_t seed) {
     std::memcpy(&f, &raw32, 4);
     const auto integer = static_cast<int64_t>(source.next() >> (source.next() % 64));
     const int64_t signed_integer = (raw & 1) != 0 ? -integer : integer;
-    detail::clear_hardware();
-    Arithmetic::clear_faults();
-    const volatile double vd = d;
-    const Operand from_d = Arithmetic::from_double(d);
-    const Operand hw_d = bits_of(static_cast<long double>(vd));
-    detail::check<Arithmetic>(report, "from double", from_d, from_d, hw_d.significand, hw_d.sign_exponent,
-                              from_d.significand, from_d.sign_exponent);
-    detail::clear_hardware();
-    Arithmetic::clear_faults();
-    const volatile float vf = f;
-    const Operand from_f = Arithmetic::from_float(f);
-    const Operand hw_f = bits_of(static_cast<long double>(vf));
-    detail::check<Arithmetic>(report, "from float", from_f, from_f, hw_f.significand, hw_f.sign_exponent,
-                              from_f.significand, from_f.sign_exponent);
-    detail::clear_hardware();
-    Arithmetic::clear_faults();
-    const volatile int64_t vi = signed_integer;
-    const Operand from_i = Arithmetic::from_int64(signed_integer);
-    const Operand hw_i = bits_of(static_cast<long double>(vi));
-    detail::check<Arithmetic>(report, "from int64", from_i, from_i, hw_i.significand, hw_i.sign_exponent,
-                              from_i.significand, from_i.sign_exponent);
+    // Each widening as the unit loads the value, and as the implementation does.
+    const auto widening = [&report](const char* name, auto value, Operand (*widen)(decltype(value))) {
+      detail::clear_hardware();
+      Arithmetic::clear_faults();
+      const volatile auto loaded = value;
+      const Operand actual = widen(value);
+      const Operand expected = bits_of(static_cast<long double>(loaded));
+      detail::check<Arithmetic>(report, name, actual, actual, expected.significand, expected.sign_exponent,
+                                actual.significand, actual.sign_exponent);
+    };
+    widening("from double", d, Arithmetic::from_double);
+    widening("from float", f, Arithmetic::from_float);
+    widening("from int64", signed_integer, Arithmetic::from_int64);
   }
   return report;
 }

@@ -1,0 +1,119 @@
+// The module's C API for the page's Web Worker: a run takes the file's bytes
+// (none for veltor) and the settings as a JSON object of texts as typed on
+// the page, and leaves its documents here for the worker to copy out, one
+// by one, by index. Progress goes to the worker's JavaScript as the run goes.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "web/module/run_outputs.h"
+
+namespace {
+
+// The outputs of the last call, kept until the next one.
+web::RunOutputs last;
+
+// Tells the worker how far the run is: `phase` 0 while the observed matrix
+// is searched, 1 for the random matrices (`done` of `total`).
+EM_JS(void, report_progress, (int phase, int done, int total), {
+  if (typeof globalThis.analysisProgress === "function") globalThis.analysisProgress(phase, done, total);
+});
+
+core::RunControl control_for(int threads, int32_t total) {
+  core::RunControl control;
+  control.threads = threads;
+  control.progress = [total](int32_t iteration) { report_progress(1, iteration, total); };
+  return control;
+}
+
+int finished(web::RunOutputs outputs) {
+  last = std::move(outputs);
+  return static_cast<int>(last.outcome);
+}
+
+// The settings object the worker sends; a missing text is empty.
+class Settings {
+ public:
+  explicit Settings(const char* json)
+      : json_(nlohmann::json::parse(json == nullptr ? "{}" : json, nullptr, false)) {
+    if (!json_.is_object()) json_ = nlohmann::json::object();
+  }
+  std::string text(const char* key) const {
+    const auto found = json_.find(key);
+    return found != json_.end() && found->is_string() ? found->get<std::string>() : std::string();
+  }
+  bool flag(const char* key) const {
+    const auto found = json_.find(key);
+    return found != json_.end() && found->is_boolean() && found->get<bool>();
+  }
+  bool has(const char* key) const { return json_.contains(key) && json_[key].is_string(); }
+
+  web::Observations observations() const { return {text("form"), text("rule")}; }
+  web::PictureSettings picture() const { return {has("title"), text("title"), text("maxLength"), flag("allPanels")}; }
+  // The iteration count for the progress bar; the run itself reads the text.
+  int32_t iterations_hint() const {
+    const std::string t = text("iterations");
+    char* end = nullptr;
+    const long long value = std::strtoll(t.c_str(), &end, 10);
+    return value > 0 && value <= INT32_MAX ? static_cast<int32_t>(value) : 0;
+  }
+
+ private:
+  nlohmann::json json_;
+};
+
+std::string_view bytes_of(const char* bytes, int size) {
+  return std::string_view(bytes, static_cast<std::size_t>(size));
+}
+
+}  // namespace
+
+extern "C" {
+
+// Reads a file as kadris-batch reads it (settings: form, rule); the document
+// "matrix" describes it. Returns the outcome's status (0, or 2 with the
+// message).
+EMSCRIPTEN_KEEPALIVE int analysis_check_matrix(const char* bytes, int size, const char* source, const char* settings) {
+  return finished(web::check_matrix(bytes_of(bytes, size), source, Settings(settings).observations()));
+}
+
+// kadris-batch on the file's bytes with `threads` threads (settings:
+// iterations, seed, maxPaths, form, rule, title, maxLength, allPanels).
+// Returns 0 (done), 1 (failed), 2 (refused) or 130 (cancelled).
+EMSCRIPTEN_KEEPALIVE int analysis_run_kadris(const char* bytes, int size, const char* source, const char* settings,
+                                             int threads) {
+  report_progress(0, 0, 0);
+  const Settings s(settings);
+  const web::KadrisSettings run{s.text("iterations"), s.text("seed"), s.text("maxPaths"), s.observations(),
+                                s.picture()};
+  return finished(web::run_kadris(bytes_of(bytes, size), source, run, control_for(threads, s.iterations_hint())));
+}
+
+// veltor-batch (settings: species, iterations, theta, seed, title,
+// maxLength).
+EMSCRIPTEN_KEEPALIVE int analysis_run_veltor(const char* settings, int threads) {
+  const Settings s(settings);
+  const web::VeltorSettings run{s.text("species"), s.text("iterations"), s.text("theta"), s.text("seed"),
+                                s.picture()};
+  return finished(web::run_veltor(run, control_for(threads, s.iterations_hint())));
+}
+
+// The message of the last call when it did not end with 0.
+EMSCRIPTEN_KEEPALIVE const char* analysis_message() { return last.message.c_str(); }
+
+EMSCRIPTEN_KEEPALIVE int analysis_document_count() { return static_cast<int>(last.documents.size()); }
+EMSCRIPTEN_KEEPALIVE const char* analysis_document_name(int i) {
+  return last.documents.at(static_cast<std::size_t>(i)).first.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* analysis_document_data(int i) {
+  return last.documents.at(static_cast<std::size_t>(i)).second.data();
+}
+EMSCRIPTEN_KEEPALIVE int analysis_document_size(int i) {
+  return static_cast<int>(last.documents.at(static_cast<std::size_t>(i)).second.size());
+}
+
+}  // extern "C"

@@ -1,0 +1,189 @@
+// The runs of the page over the batch commands' readers, fill check,
+// listings, tables, JSON document, picture and result-file text.
+#include "web/module/run_outputs.h"
+
+#include <fmt/format.h>
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <new>
+#include <nlohmann/json.hpp>
+
+#include "batch/atomic_output.h"
+#include "batch/csv_tables.h"
+#include "batch/failures.h"
+#include "batch/fill_check.h"
+#include "batch/json_document.h"
+#include "batch/listing_stream.h"
+#include "batch/matrix_reader.h"
+#include "batch/number_options.h"
+#include "batch/observed_input.h"
+#include "batch/plot_options.h"
+#include "batch/run_options.h"
+#include "batch/svg_plot.h"
+#include "core/arithmetic_fault.h"
+#include "core/competition_table.h"
+#include "core/loop_analysis.h"
+#include "core/path_analysis.h"
+#include "veltor/result_report.h"
+
+namespace web {
+
+namespace {
+
+// The fewest paths kadris-batch lists, other than none: every path of a
+// matrix of up to 13 species, so that only larger communities can have a
+// listing cut short.
+constexpr int64_t kFewestListedPaths = 8178;
+
+// A document collected in memory from the batch commands' writers.
+class Collected : public batch::OutputStream {
+ public:
+  void write(std::string_view bytes) override { text.append(bytes); }
+  std::string text;
+};
+
+template <class Write>
+std::string collected(Write&& write) {
+  Collected out;
+  write(out);
+  return std::move(out.text);
+}
+
+RunOutputs refusal(Outcome outcome, std::string message) {
+  RunOutputs outputs;
+  outputs.outcome = outcome;
+  outputs.message = std::move(message);
+  return outputs;
+}
+
+// Runs `body` and turns what it throws into the outcome and message a batch
+// command would end with.
+template <class Body>
+RunOutputs guarded(Body&& body) {
+  try {
+    return body();
+  } catch (const batch::UsageError& e) {
+    return refusal(Outcome::refused, e.what());
+  } catch (const core::Cancelled&) {
+    return refusal(Outcome::cancelled, "interrupted; nothing was written");
+  } catch (const core::ArithmeticFault& e) {
+    return refusal(Outcome::failed, fmt::format("the computation failed: {}", e.what()));
+  } catch (const std::bad_alloc&) {
+    return refusal(Outcome::failed, "out of memory");
+  } catch (const std::exception& e) {
+    return refusal(Outcome::failed, fmt::format("failed: {}", e.what()));
+  }
+}
+
+// The observed matrix as kadris-batch reads a file with --input and --rule,
+// its fill checked: a text that does not read is refused with
+// "SOURCE:LINE:COLUMN: MESSAGE"; the fill's warning, if any, goes to
+// `notices`.
+batch::MatrixInput matrix_of(std::string_view bytes, std::string_view source, const Observations& observations,
+                             std::string& notices) {
+  batch::MatrixInput matrix;
+  try {
+    matrix = batch::read_observed(bytes, batch::input_form_named(observations.form),
+                                  batch::dominance_rule_named(observations.rule));
+  } catch (const batch::MatrixError& error) {
+    throw batch::UsageError(batch::describe(error, source));
+  }
+  if (const auto warning = batch::check_fill(matrix.table, source)) notices += *warning + "\n";
+  return matrix;
+}
+
+int32_t whole_number(const std::string& text, int64_t lowest, int64_t highest, std::string_view label) {
+  return static_cast<int32_t>(batch::read_whole_number(text, lowest, highest, label));
+}
+
+batch::PlotOptions picture_options(const PictureSettings& settings) {
+  batch::PlotOptions options;
+  if (settings.titled) options.title = settings.title;
+  if (!settings.max_length.empty()) {
+    options.max_length = whole_number(settings.max_length, 1, core::kMostSpecies - 1, "Lengths drawn up to");
+  }
+  options.all_panels = settings.all_panels;
+  return options;
+}
+
+// The page stops a run by ending its worker, so no listing is ever asked
+// to stop.
+const std::atomic<bool> kNeverCancelled{false};
+
+}  // namespace
+
+RunOutputs check_matrix(std::string_view bytes, std::string_view source, const Observations& observations) {
+  return guarded([&] {
+    std::string notices;
+    const batch::MatrixInput matrix = matrix_of(bytes, source, observations, notices);
+    nlohmann::ordered_json cells = nlohmann::ordered_json::array();
+    for (int32_t i = 1; i <= matrix.table.species(); ++i) {
+      nlohmann::ordered_json row = nlohmann::ordered_json::array();
+      for (int32_t j = 1; j <= matrix.table.species(); ++j) row.push_back(matrix.table(i, j));
+      cells.push_back(std::move(row));
+    }
+    const nlohmann::ordered_json document = {{"species", matrix.table.species()},
+                                             {"names", matrix.names},
+                                             {"names_from_file", matrix.named},
+                                             {"matrix", std::move(cells)}};
+    RunOutputs outputs;
+    outputs.documents.emplace_back("matrix", document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    outputs.documents.emplace_back("notices", notices);
+    return outputs;
+  });
+}
+
+RunOutputs run_kadris(std::string_view bytes, std::string_view source, const KadrisSettings& settings,
+                      const core::RunControl& control) {
+  return guarded([&] {
+    const int32_t iterations = whole_number(settings.iterations, 1, INT32_MAX, "Iterations");
+    const int32_t seed = whole_number(settings.seed, INT32_MIN, INT32_MAX, "Seed");
+    const auto max_paths = static_cast<std::size_t>(batch::read_zero_or_whole_number(
+        settings.max_paths, kFewestListedPaths, INT64_MAX, "Paths listed at most", "no listing"));
+    const batch::PlotOptions picture = picture_options(settings.picture);
+    std::string notices;
+    const batch::MatrixInput matrix = matrix_of(bytes, source, settings.observations, notices);
+
+    // The analysis holds the counts; each document that lists the paths
+    // finds them anew, as the batch command writes it.
+    core::PathAnalysis analysis = core::analyse_paths(matrix.table, iterations, seed, control, 0);
+    const batch::Listing listing{&matrix.table, max_paths, &kNeverCancelled};
+    analysis.listing_complete = listing.complete(analysis.paths_found);
+    for (const std::string& line : batch::listing_notices(batch::Format::text, analysis, matrix.names, listing)) {
+      notices += line + "\n";
+    }
+    RunOutputs outputs;
+    outputs.documents.emplace_back(
+        "json", collected([&](auto& out) { batch::write_kadris_json(out, analysis, matrix, source, listing); }));
+    outputs.documents.emplace_back("text",
+                                   collected([&](auto& out) { batch::write_result_text(out, analysis, listing); }));
+    outputs.documents.emplace_back("summary.csv", batch::kadris_summary_csv(analysis));
+    outputs.documents.emplace_back("null.csv", batch::kadris_null_csv(analysis));
+    outputs.documents.emplace_back(
+        "paths.csv", collected([&](auto& out) { batch::write_paths_csv(out, analysis, matrix.names, listing); }));
+    outputs.documents.emplace_back("svg", batch::kadris_plot(analysis, source, picture));
+    outputs.documents.emplace_back("notices", notices);
+    return outputs;
+  });
+}
+
+RunOutputs run_veltor(const VeltorSettings& settings, const core::RunControl& control) {
+  return guarded([&] {
+    const int32_t species = whole_number(settings.species, core::kFewestSpecies, core::kMostSpecies, "Species");
+    const int32_t iterations = whole_number(settings.iterations, 1, INT32_MAX, "Iterations");
+    const float theta = batch::read_theta(settings.theta, "THETA");
+    const int32_t seed = whole_number(settings.seed, INT32_MIN, INT32_MAX, "Seed");
+    const batch::PlotOptions picture = picture_options(settings.picture);
+    const core::LoopDistribution distribution = core::simulate_loops(species, iterations, theta, seed, control);
+    RunOutputs outputs;
+    outputs.documents.emplace_back("json", batch::veltor_json(distribution));
+    outputs.documents.emplace_back("text", veltor::result_file_text(distribution));
+    outputs.documents.emplace_back("csv", batch::veltor_csv(distribution));
+    outputs.documents.emplace_back("svg", batch::veltor_plot(distribution, picture));
+    return outputs;
+  });
+}
+
+}  // namespace web

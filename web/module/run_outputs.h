@@ -1,0 +1,82 @@
+// What the page gets from one run: every download the batch commands would
+// write for the same input and settings (the result file text, the CSV
+// tables, the JSON document, the picture), made by the batch commands' own
+// code, or the one message a batch command would print for an input it
+// refuses.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/run_control.h"
+
+namespace web {
+
+// How a run ended, with the exit statuses of the batch commands.
+enum class Outcome { done = 0, failed = 1, refused = 2, cancelled = 130 };
+
+struct RunOutputs {
+  Outcome outcome = Outcome::done;
+  std::string message;  // for failed and refused: the line a batch command prints after "PROGRAM: "
+  // Named documents in a fixed order: for kadris "json", "text",
+  // "summary.csv", "null.csv", "paths.csv", "svg", "notices"; for veltor
+  // "json", "text", "csv", "svg"; for a matrix check "matrix", "notices".
+  // "notices" holds the warnings kadris-batch writes to standard error, one
+  // a line.
+  std::vector<std::pair<std::string, std::string>> documents;
+};
+
+// What the observations are and how they become the 0/1 matrix, as
+// kadris-batch's --input (matrix, counts, edges or auto) and --rule
+// (majority or any) take them.
+struct Observations {
+  std::string form = "matrix";
+  std::string rule = "majority";
+};
+
+// The picture as the batch commands' --title (none when `titled` is false),
+// --max-length (empty: every length) and --all-panels make it.
+struct PictureSettings {
+  bool titled = false;
+  std::string title;
+  std::string max_length;
+  bool all_panels = false;
+};
+
+// The settings as typed on the page, read with the batch commands' rules
+// for their options, so that a refusal says what was expected; each message
+// names the setting by its label on the page.
+struct KadrisSettings {
+  std::string iterations = "1000";
+  std::string seed = "-1";
+  std::string max_paths = "100000";
+  Observations observations;
+  PictureSettings picture;
+};
+
+struct VeltorSettings {
+  std::string species;
+  std::string iterations;
+  std::string theta;
+  std::string seed = "-1";
+  PictureSettings picture;
+};
+
+// Reads the file's bytes as kadris-batch reads them; the document "matrix"
+// gives the species count, the names, whether the file named them, and the
+// cells of the 0/1 matrix row by row, as JSON.
+RunOutputs check_matrix(std::string_view bytes, std::string_view source, const Observations& observations);
+
+// kadris-batch on the file's bytes, named `source` in messages and in the
+// JSON document and the picture.
+RunOutputs run_kadris(std::string_view bytes, std::string_view source, const KadrisSettings& settings,
+                      const core::RunControl& control);
+
+// veltor-batch with the species, iterations, THETA and seed given.
+RunOutputs run_veltor(const VeltorSettings& settings, const core::RunControl& control);
+
+}  // namespace web
