@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "batch/count_format.h"
 #include "batch/text_escape.h"
 
 namespace batch {
@@ -34,7 +35,9 @@ std::string joined_species(std::span<const int32_t> path, const std::vector<std:
 std::string kadris_summary_csv(const core::PathAnalysis& analysis) {
   std::string csv = "L,T,THETA,M,MEAN,P_AT_LEAST_M,N_AT_LEAST_M,P_VALUE,N,FILL,ITERATIONS,SEED\n";
   for (const core::PathLength& l : analysis.lengths) {
-    csv += fmt::format("{},{},{},{},{},{},{},{},{},{},{},{}\n", l.length, csv_number(l.total), csv_number(l.theta),
+    // T and M as exact integers: C(256, 128) has 76 digits. Up to 2^53 they
+    // are the digits the double T has always been written with.
+    csv += fmt::format("{},{},{},{},{},{},{},{},{},{},{},{}\n", l.length, l.possible, csv_number(l.theta),
                        l.observed, csv_number(l.mean), csv_number(l.at_least_observed), l.reaching_observed,
                        csv_number(l.p_value), analysis.species, csv_number(analysis.fill), analysis.iterations,
                        analysis.seed);
@@ -71,7 +74,9 @@ std::vector<LoopRow> loop_rows(const core::LoopDistribution& distribution) {
     // that occurred, as its result file does: C(32, 16) rows would follow.
     auto next = l.with_loops.begin();
     const bool wide = distribution.species > core::kDialogueMostSpecies;
-    const int64_t last = !wide ? l.possible : l.with_loops.empty() ? 0 : l.with_loops.back().count;
+    const int64_t last = !wide                 ? static_cast<int64_t>(l.possible)
+                         : l.with_loops.empty() ? 0
+                                                : l.with_loops.back().count;
     for (int64_t loops = 0; loops <= last; ++loops) {
       int64_t matrices = 0;
       if (loops == 0) {

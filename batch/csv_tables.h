@@ -46,7 +46,7 @@ std::string kadris_paths_csv(const core::PathAnalysis& analysis, const std::vect
 struct LoopRow {
   int32_t length = 0;
   int64_t loops = 0;
-  int64_t count = 0;
+  core::ExactCount count = 0;
   int64_t matrices = 0;
   float probability = 0;  // core::loop_probability, as the result file prints it
 };

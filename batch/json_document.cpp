@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdint>
+#include <string_view>
 
 #include "batch/csv_tables.h"
 #include "batch/observed_input.h"
@@ -15,14 +17,29 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
+// A count beyond 64 bits cannot be a number of the JSON library: it goes in
+// as a string that begins with this tag, and the quoted tag and digits are
+// turned into the bare digits once the document is written.
+constexpr std::string_view kExactTag = "\u0001exact-count:";
+
+json exact_number(const core::ExactCount& count) {
+  if (count <= UINT64_MAX) return static_cast<uint64_t>(count);
+  return std::string(kExactTag) + core::to_decimal(count);
+}
+
 // A file name from the command line need not be UTF-8; its stray bytes are
 // shown as U+FFFD rather than failing the run.
 std::string finished(const json& document) {
-  return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  std::string text = document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  // The tag as the library escapes it, within its quotes.
+  const std::string quoted_tag = "\"\\u0001exact-count:";
+  for (std::size_t at = text.find(quoted_tag); at != std::string::npos; at = text.find(quoted_tag, at)) {
+    const std::size_t digits = at + quoted_tag.size();
+    const std::size_t end = text.find('"', digits);
+    text.replace(at, end + 1 - at, text.substr(digits, end - digits));
+  }
+  return text;
 }
-
-// A count kept in a double (T = C(N, L+1)) written as the integer it is.
-json whole(double count) { return static_cast<int64_t>(count); }
 
 }  // namespace
 
@@ -37,10 +54,11 @@ std::string kadris_json(const core::PathAnalysis& analysis, const MatrixInput& m
   json summary = json::array();
   json null = json::array();
   for (const core::PathLength& l : analysis.lengths) {
+    // Up to 32 species T stays the double it has always been written as.
     summary.push_back({{"L", l.length},
-                       {"T", whole(l.total)},
+                       {"T", exact_number(l.possible)},
                        {"THETA", l.theta},
-                       {"M", l.observed},
+                       {"M", exact_number(l.observed)},
                        {"MEAN", l.mean},
                        {"P_AT_LEAST_M", l.at_least_observed},
                        {"N_AT_LEAST_M", l.reaching_observed},
@@ -73,8 +91,8 @@ std::string kadris_json(const core::PathAnalysis& analysis, const MatrixInput& m
         {"iterations", analysis.iterations},
         {"seed", analysis.seed},
         {"threads", analysis.threads}}},
-      {"paths_found", analysis.paths_found},
-      {"paths_listed", std::min<uint64_t>(static_cast<uint64_t>(analysis.paths_found), max_paths)},
+      {"paths_found", exact_number(analysis.paths_found)},
+      {"paths_listed", analysis.paths_found < max_paths ? static_cast<uint64_t>(analysis.paths_found) : max_paths},
       {"max_paths", max_paths},
       {"listing_complete", analysis.listing_complete},
       {"summary", std::move(summary)},
@@ -89,7 +107,7 @@ std::string veltor_json(const core::LoopDistribution& distribution) {
   for (const LoopRow& r : loop_rows(distribution)) {
     table.push_back({{"L", r.length},
                      {"LOOPS", r.loops},
-                     {"COUNT", r.count},
+                     {"COUNT", exact_number(r.count)},
                      {"MATRICES", r.matrices},
                      {"PROBABILITY", static_cast<double>(r.probability)}});
   }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "batch/batch_run.h"
+#include "batch/count_format.h"
 #include "batch/csv_tables.h"
 #include "batch/failures.h"
 #include "batch/fill_check.h"

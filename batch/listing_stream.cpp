@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "batch/count_format.h"
 #include "batch/csv_tables.h"
 #include "batch/json_document.h"
 #include "kadris/result_report.h"
@@ -25,8 +26,8 @@ std::size_t digits(uint64_t value) { return fmt::formatted_size("{}", value); }
 
 }  // namespace
 
-uint64_t Listing::listed(int64_t found) const {
-  return std::min<uint64_t>(static_cast<uint64_t>(std::max<int64_t>(found, 0)), max_paths);
+uint64_t Listing::listed(const core::ExactCount& found) const {
+  return found < max_paths ? static_cast<uint64_t>(found) : max_paths;
 }
 
 void write_result_text(OutputStream& out, const core::PathAnalysis& analysis, const Listing& listing) {

@@ -26,8 +26,8 @@ struct Listing {
   const std::atomic<bool>* cancel = nullptr;
 
   // How many are listed of the `found`, and whether that is all of them.
-  uint64_t listed(int64_t found) const;
-  bool complete(int64_t found) const { return listed(found) == static_cast<uint64_t>(found); }
+  uint64_t listed(const core::ExactCount& found) const;
+  bool complete(const core::ExactCount& found) const { return found == listed(found); }
 };
 
 // The dialogue's result file, with the listed paths.

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "batch/axis_ticks.h"
+#include "batch/count_format.h"
 #include "batch/csv_tables.h"
 #include "batch/text_escape.h"
 
@@ -337,13 +338,14 @@ std::string kadris_plot(const core::PathAnalysis& analysis, std::string_view sou
       continue;
     }
     Panel panel;
-    panel.title = fmt::format("L = {}, T = {:.0f}", l.length, l.total);
+    panel.title = fmt::format("L = {}, T = {}", l.length, l.possible);
     panel.note = fmt::format("MEAN = {:.4g}", l.mean);
     panel.x_label = "paths in a random matrix";
     for (const core::Occurrence& o : l.null) {
       panel.bars.push_back({o.count, core::share_of_iterations(o.matrices, analysis.iterations)});
     }
-    panel.observed = l.observed;
+    // An M beyond 64 bits is marked at the end of the axis's range.
+    panel.observed = l.observed > INT64_MAX ? INT64_MAX : static_cast<int64_t>(l.observed);
     panel.observed_note =
         fmt::format("M = {}, {}", l.observed, p_value_label(l.reaching_observed, l.p_value, analysis.iterations));
     arrow = arrow || count_axis(panel).beyond != 0;

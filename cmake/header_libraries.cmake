@@ -1,22 +1,25 @@
 # The build machine's header-only libraries (CLI11, nlohmann-json, fmt in its
-# header-only form) for a WebAssembly build and a cross build for Windows:
-# only their own folders of headers, linked into a folder of the build tree,
-# so that the build machine's C library headers beside them in /usr/include
-# stay out of the way of emscripten's or MinGW-w64's.
+# header-only form, Boost) for a WebAssembly build and a cross build for
+# Windows: only their own folders of headers, linked into a folder of the
+# build tree, so that the build machine's C library headers beside them in
+# /usr/include stay out of the way of emscripten's or MinGW-w64's.
+include_guard(GLOBAL)
 set(header_libraries ${CMAKE_BINARY_DIR}/header-libraries)
 file(MAKE_DIRECTORY ${header_libraries})
-foreach(folder CLI nlohmann fmt)
+foreach(folder CLI nlohmann fmt boost)
   if(NOT EXISTS /usr/include/${folder})
-    message(FATAL_ERROR "/usr/include/${folder} is missing: install libcli11-dev, nlohmann-json3-dev and libfmt-dev")
+    message(FATAL_ERROR "/usr/include/${folder} is missing: install libcli11-dev, nlohmann-json3-dev, libfmt-dev and libboost-dev")
   endif()
   if(NOT EXISTS ${header_libraries}/${folder})
     file(CREATE_LINK /usr/include/${folder} ${header_libraries}/${folder} SYMBOLIC)
   endif()
 endforeach()
-add_library(CLI11::CLI11 INTERFACE IMPORTED)
+add_library(CLI11::CLI11 INTERFACE IMPORTED GLOBAL)
 target_include_directories(CLI11::CLI11 INTERFACE ${header_libraries})
-add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
 target_include_directories(nlohmann_json::nlohmann_json INTERFACE ${header_libraries})
-add_library(fmt::fmt-header-only INTERFACE IMPORTED)
+add_library(Boost::headers INTERFACE IMPORTED GLOBAL)
+target_include_directories(Boost::headers INTERFACE ${header_libraries})
+add_library(fmt::fmt-header-only INTERFACE IMPORTED GLOBAL)
 target_include_directories(fmt::fmt-header-only INTERFACE ${header_libraries})
 target_compile_definitions(fmt::fmt-header-only INTERFACE FMT_HEADER_ONLY=1)

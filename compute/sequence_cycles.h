@@ -19,8 +19,8 @@
 namespace compute {
 
 // Deviates that a stream takes at once, from any position, without wrapping
-// around a cycle: one matrix of up to 32 species.
-inline constexpr int32_t kMaxDrawSpecies = 32;
+// around a cycle: one matrix of up to 256 species.
+inline constexpr int32_t kMaxDrawSpecies = 256;
 inline constexpr int32_t kMaxBlockDeviates = kMaxDrawSpecies * kMaxDrawSpecies;
 
 // Calls visit(position, state) once for every position of the cycle of

@@ -7,6 +7,7 @@
 // compared with the threshold; no floating point is left in the draw.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <stdexcept>
@@ -16,6 +17,7 @@
 #include "compute/generator_position.h"
 #include "compute/sequence_cycles.h"
 #include "compute/uniform_deviate.h"
+#include "compute/wide_mask.h"
 
 namespace compute {
 
@@ -79,6 +81,12 @@ class ThresholdStream {
   template <class Matrix>
   void draw_matrix(Matrix& matrix, int32_t n);
 
+  // The same matrix as row masks of its ones, for communities of more than
+  // 32 species: bit j-1 of ones[i-1] set where the deviate passes, the
+  // diagonal clear; the bits of species above n are 0. n is 1 to 64 x Words.
+  template <int Words>
+  void draw_ones(WideMaskRows<Words>& ones, int32_t n);
+
   // The seed the caller holds with the generator; a negative one restarts it.
   int32_t seed() const { return seed_; }
   void set_seed(int32_t seed) { seed_ = seed; }
@@ -88,6 +96,15 @@ class ThresholdStream {
 
   template <bool kMayMeetDecided, class Matrix>
   void draw_cells(Matrix& matrix, int32_t n);
+  template <bool kMayMeetDecided, int Words>
+  void draw_bits(WideMaskRows<Words>& ones, int32_t n);
+  // The outcome of deviate t of the matrix being drawn: the entry leaving
+  // its slot, whose place the fresh entry takes.
+  template <bool kMayMeetDecided>
+  uint8_t take_entry(const uint8_t* made, const uint8_t* slots, int32_t t);
+  // Sets up the stream for a matrix of n species; true when it may meet the
+  // one position where sequence 2 decides.
+  bool begin_matrix(int32_t n);
   void start_if_due();
   void take(const UniformDeviateGenerator& generator);
   // The outcome of the entry made `ahead` deviates after the next one, at the
@@ -137,42 +154,81 @@ class ThresholdStreams {
 
 // ---------------------------------------------------------------------------
 
+template <bool kMayMeetDecided>
+inline uint8_t ThresholdStream::take_entry(const uint8_t* made, const uint8_t* slots, int32_t t) {
+  uint8_t fresh = made[t];
+  if constexpr (kMayMeetDecided) {
+    if (fresh == ThresholdTables::kDecidedBySequence2) fresh = decide_by_sequence2(t);
+  }
+  uint8_t& entry = outcomes_[slots[t]];
+  const uint8_t leaving = entry;
+  entry = fresh;
+  return leaving;
+}
+
 template <bool kMayMeetDecided, class Matrix>
 void ThresholdStream::draw_cells(Matrix& matrix, int32_t n) {
   // The deviates of this matrix read positions position + 1 .. position + n*n,
   // which the tables hold without wrapping.
   const uint8_t* const made = tables_->sequence1_outcomes() + position1_ + 1;
   const uint8_t* const slots = slots_->slot_indices() + position3_ + 1;
-  uint8_t* const table = outcomes_.data();
   int32_t t = 0;
   for (int32_t i = 1; i <= n; ++i) {
-    for (int32_t j = 1; j <= n; ++j, ++t) {
-      uint8_t fresh = made[t];
-      if constexpr (kMayMeetDecided) {
-        if (fresh == ThresholdTables::kDecidedBySequence2) fresh = decide_by_sequence2(t);
-      }
-      const uint8_t slot = slots[t];
-      matrix(i, j) = table[slot];
-      table[slot] = fresh;
-    }
+    for (int32_t j = 1; j <= n; ++j, ++t) matrix(i, j) = take_entry<kMayMeetDecided>(made, slots, t);
   }
+}
+
+template <bool kMayMeetDecided, int Words>
+void ThresholdStream::draw_bits(WideMaskRows<Words>& ones, int32_t n) {
+  const uint8_t* const made = tables_->sequence1_outcomes() + position1_ + 1;
+  const uint8_t* const slots = slots_->slot_indices() + position3_ + 1;
+  int32_t t = 0;
+  for (int32_t i = 1; i <= n; ++i) {
+    WideMask<Words>& row = ones[static_cast<std::size_t>(i - 1)];
+    // Each word is gathered in a register and stored once.
+    for (int32_t w = 0; w < Words; ++w) {
+      const int32_t bits = std::min<int32_t>(64, n - 64 * w);
+      uint64_t word = 0;
+      for (int32_t b = 0; b < bits; ++b, ++t) {
+        word |= static_cast<uint64_t>(take_entry<kMayMeetDecided>(made, slots, t)) << b;
+      }
+      row.words[static_cast<std::size_t>(w)] = bits > 0 ? word : 0;
+    }
+    row.remove(i);
+  }
+  for (std::size_t i = static_cast<std::size_t>(n); i < ones.size(); ++i) ones[i] = WideMask<Words>{};
+}
+
+inline bool ThresholdStream::begin_matrix(int32_t n) {
+  if (n > kMaxDrawSpecies) throw std::invalid_argument("more species than a threshold stream draws at once");
+  start_if_due();
+  // The one position where sequence 2 decides falls within about one matrix
+  // in 259200 / (n * n); only those look out for it.
+  return tables_->decided_within(position1_ + 1, n * n);
 }
 
 template <class Matrix>
 void ThresholdStream::draw_matrix(Matrix& matrix, int32_t n) {
   if (n <= 0) return;
-  if (n > kMaxDrawSpecies) throw std::invalid_argument("more species than a threshold stream draws at once");
-  start_if_due();
-  const int32_t deviates = n * n;
-  // The one position where sequence 2 decides falls within about one matrix
-  // in 259200 / (n * n); only those look out for it.
-  if (tables_->decided_within(position1_ + 1, deviates)) {
+  if (begin_matrix(n)) {
     draw_cells<true>(matrix, n);
   } else {
     draw_cells<false>(matrix, n);
   }
   for (int32_t i = 1; i <= n; ++i) matrix(i, i) = 0;
-  advance(deviates);
+  advance(n * n);
+}
+
+template <int Words>
+void ThresholdStream::draw_ones(WideMaskRows<Words>& ones, int32_t n) {
+  if (n <= 0) return;
+  if (n > 64 * Words) throw std::invalid_argument("more species than the masks hold");
+  if (begin_matrix(n)) {
+    draw_bits<true>(ones, n);
+  } else {
+    draw_bits<false>(ones, n);
+  }
+  advance(n * n);
 }
 
 }  // namespace compute

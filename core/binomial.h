@@ -5,7 +5,16 @@
 
 #include <cstdint>
 
+#include "compute/exact_count.h"
+
 namespace core {
+
+// Counts of paths and of possible sets that may pass 2^63 (communities of
+// more than 60 species): exact 256-bit integers.
+using ExactCount = compute::ExactCount;
+using compute::exact_binomial;
+using compute::to_decimal;
+using compute::to_double;
 
 // C(n, k) for 0 <= n <= 60, 0 for k < 0 or k > n. Each partial product
 // C(n - k + i, i) times the next factor stays far below 2^64 for such n, so

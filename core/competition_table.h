@@ -13,11 +13,14 @@ namespace core {
 // The species counts the analyses accept. The console dialogues keep their
 // own bound of 13, which their tables and layouts depend on.
 inline constexpr int32_t kFewestSpecies = 2;
-inline constexpr int32_t kMostSpecies = 32;
+inline constexpr int32_t kMostSpecies = 256;
 // The largest community whose numbers follow the dialogues' own arithmetic;
 // beyond it totals are exact binomials and THETA is carried with a 64-bit
 // significand throughout (compute::Extended).
 inline constexpr int32_t kDialogueMostSpecies = 13;
+// The largest community whose outputs keep the layouts of the 32-species
+// library (T and M within ten digits); beyond, counts pass 2^63.
+inline constexpr int32_t kWideMostSpecies = 32;
 
 class CompetitionTable {
  public:

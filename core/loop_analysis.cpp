@@ -22,12 +22,12 @@ int64_t LoopLength::matrices_with(int64_t loops) const {
   return 0;
 }
 
-int64_t row_count(int32_t n, int32_t k) {
-  if (n > kDialogueMostSpecies) return binomial(n, k + 1);
+ExactCount row_count(int32_t n, int32_t k) {
+  if (n > kDialogueMostSpecies) return exact_binomial(n, k + 1);
   using compute::Extended;
   const Extended sets = Extended(compute::factorial(n)) /
                         (Extended(compute::factorial(k + 1)) * Extended(compute::factorial(n - k - 1)));
-  return static_cast<int32_t>(sets);
+  return static_cast<uint32_t>(static_cast<int32_t>(sets));
 }
 
 LoopDistribution simulate_loops(int32_t n, int32_t iterations, float theta, int32_t seed, const RunControl& control) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/arithmetic_fault.h"
+#include "core/binomial.h"
 #include "core/competition_table.h"
 #include "core/occurrence.h"
 #include "core/run_control.h"
@@ -21,7 +22,7 @@ namespace core {
 
 struct LoopLength {
   int32_t length = 0;          // K
-  int64_t possible = 0;        // R(K) = C(N, K+1), the most loops a matrix can hold
+  ExactCount possible = 0;     // R(K) = C(N, K+1), the most loops a matrix can hold
   Distribution with_loops;     // counts of 1 or more that occurred
   int64_t without_loops = 0;   // iterations less the matrices with a loop
 
@@ -39,7 +40,7 @@ struct LoopDistribution {
 };
 
 // R(K) = C(n, K+1) for 1 <= K <= n-1.
-int64_t row_count(int32_t n, int32_t k);
+ExactCount row_count(int32_t n, int32_t k);
 
 // Draws `iterations` matrices (none when below 1) from the generator started
 // with `seed`, N x N deviates each, row by row, the diagonal's included; an

@@ -3,10 +3,12 @@
 
 #include <string>
 
+#include "compute/completion_count.h"
 #include "compute/extended.h"
 #include "compute/factorial.h"
 #include "compute/path_counting.h"
 #include "compute/set_walk.h"
+#include "compute/wide_path_listing.h"
 #include "core/binomial.h"
 #include "core/length_tally.h"
 #include "core/matrix_width.h"
@@ -29,7 +31,11 @@ void require_species(int32_t n) {
 // T(L) as the Monte Carlo routine forms it for its loops: N!/((L+1)!(N-L-1)!)
 // in double, rounded to single precision and truncated.
 int32_t possible_paths(int32_t n, int32_t length) {
-  if (n > kDialogueMostSpecies) return static_cast<int32_t>(binomial(n, length + 1));
+  if (n > kDialogueMostSpecies) {
+    // Only the item of an error report: beyond 32 bits it reads as the largest.
+    const ExactCount total = exact_binomial(n, length + 1);
+    return total > INT32_MAX ? INT32_MAX : static_cast<int32_t>(total);
+  }
   const Extended total = Extended(compute::factorial(n)) /
                          (Extended(compute::factorial(length + 1)) * Extended(compute::factorial(n - length - 1)));
   return static_cast<int32_t>(static_cast<float>(static_cast<double>(total)));
@@ -42,34 +48,60 @@ std::vector<int64_t> search_observed_paths(const CompetitionTable& table, const 
   require_species(n);
   return with_width(n, [&](auto width) {
     using Width = decltype(width);
-    const auto matrix = to_matrix<typename Width::MatrixType>(table);
-    auto deliver = [&listen](const auto& order, int32_t k) {
-      if (listen) listen(std::span<const int32_t>(order.data(), static_cast<std::size_t>(k)));
-    };
-    compute::BasicPathListingVisitor<Width::MatrixType::kCapacity, decltype(deliver)> visitor{matrix, deliver};
-    typename Width::CountsType m{};
-    compute::walk_species_sets(n, visitor, m);
-    return std::vector<int64_t>(m.begin(), m.begin() + (n - 1));
+    if constexpr (Width::kHuge) {
+      std::vector<int64_t> m(static_cast<std::size_t>(n - 1), 0);
+      compute::list_wide_paths(wins_of<Width::kWords>(table), n, [&](const auto& order, int32_t k) {
+        ++m[static_cast<std::size_t>(k - 2)];
+        if (listen) listen(std::span<const int32_t>(order.data(), static_cast<std::size_t>(k)));
+      });
+      return m;
+    } else {
+      const auto matrix = to_matrix<typename Width::MatrixType>(table);
+      auto deliver = [&listen](const auto& order, int32_t k) {
+        if (listen) listen(std::span<const int32_t>(order.data(), static_cast<std::size_t>(k)));
+      };
+      compute::BasicPathListingVisitor<Width::MatrixType::kCapacity, decltype(deliver)> visitor{matrix, deliver};
+      typename Width::CountsType m{};
+      compute::walk_species_sets(n, visitor, m);
+      return std::vector<int64_t>(m.begin(), m.begin() + (n - 1));
+    }
   });
 }
+
+namespace {
+
+// M(L) at [L-1] by families of completions, from masks of Words words.
+template <int Words>
+std::vector<ExactCount> counted_by_completions(const CompetitionTable& table, const RunControl& control) {
+  const int32_t n = table.species();
+  const std::vector<ExactCount> sizes =
+      compute::paths_by_size<Words>(wins_of<Words>(table), n, [&control] { look_at(control); });
+  return std::vector<ExactCount>(sizes.begin() + 2, sizes.end());
+}
+
+}  // namespace
 
 bool list_observed_paths(const CompetitionTable& table, std::size_t most, const PathListener& listen,
                          const RunControl& control) {
   const int32_t n = table.species();
   require_species(n);
+  std::size_t listed = 0;
+  // The listing stops at the path after the last one kept, which tells a
+  // listing cut short from one that just fits.
+  const auto hand_over = [&](const auto& order, int32_t k) {
+    if (listed == most) return false;
+    if (listed % 4096 == 4095) look_at(control);
+    ++listed;
+    listen(std::span<const int32_t>(order.data(), static_cast<std::size_t>(k)));
+    return true;
+  };
   return with_width(n, [&](auto width) {
     using Width = decltype(width);
-    const auto matrix = to_matrix<typename Width::MatrixType>(table);
-    std::size_t listed = 0;
-    // The listing stops at the path after the last one kept, which tells a
-    // listing cut short from one that just fits.
-    return compute::list_paths(matrix, n, [&](const auto& order, int32_t k) {
-      if (listed == most) return false;
-      if (listed % 4096 == 4095) look_at(control);
-      ++listed;
-      listen(std::span<const int32_t>(order.data(), static_cast<std::size_t>(k)));
-      return true;
-    });
+    if constexpr (Width::kHuge) {
+      return compute::list_wide_paths(wins_of<Width::kWords>(table), n, hand_over);
+    } else {
+      return compute::list_paths(to_matrix<typename Width::MatrixType>(table), n, hand_over);
+    }
   });
 }
 
@@ -79,12 +111,19 @@ ObservedPaths observe_paths(const CompetitionTable& table, std::size_t max_liste
   ObservedPaths observed;
   with_width(n, [&](auto width) {
     using Width = decltype(width);
-    const auto matrix = to_matrix<typename Width::MatrixType>(table);
-    typename Width::CountsType m{};
-    count_paths_watched(matrix, n, m, control);
-    observed.counts.assign(m.begin(), m.begin() + (n - 1));
+    if constexpr (Width::kHuge) {
+      observed.counts = counted_by_completions<Width::kWords>(table, control);
+    } else if constexpr (std::is_same_v<Width, NarrowWidth>) {
+      // At most 8178 paths: the walk of the dialogues counts them.
+      const auto matrix = to_matrix<typename Width::MatrixType>(table);
+      typename Width::CountsType m{};
+      count_paths_watched(matrix, n, m, control);
+      observed.counts.assign(m.begin(), m.begin() + (n - 1));
+    } else {
+      observed.counts = counted_by_completions<1>(table, control);
+    }
   });
-  for (const auto count : observed.counts) observed.found += count;
+  for (const ExactCount& count : observed.counts) observed.found += count;
   observed.complete = list_observed_paths(
       table, max_listed,
       [&observed](std::span<const int32_t> order) { observed.paths.emplace_back(order.begin(), order.end()); },
@@ -115,7 +154,8 @@ PathTotals path_totals(const CompetitionTable& table) {
   for (int32_t length = 1; length <= n - 1; ++length) {
     if (n > kDialogueMostSpecies) {
       // The factorials of larger communities are no longer exact in double.
-      result.totals.push_back(static_cast<double>(binomial(n, length + 1)));
+      result.possible.push_back(exact_binomial(n, length + 1));
+      result.totals.push_back(compute::to_double(result.possible.back()));
       continue;
     }
     bool warned[2] = {false, false};
@@ -125,6 +165,7 @@ PathTotals path_totals(const CompetitionTable& table) {
     const double total = static_cast<double>(Extended(all) / product);
     check_arithmetic(6, length, 0, {total});
     result.totals.push_back(total);
+    result.possible.push_back(static_cast<uint64_t>(total));
   }
   return result;
 }
@@ -183,15 +224,28 @@ double share_of_iterations(int64_t matrices, int32_t iterations) {
   return static_cast<double>(Extended(matrices) / Extended(iterations));
 }
 
-int64_t matrices_reaching(const Distribution& null, int64_t observed) {
-  int64_t reaching = 0;
+namespace {
+
+// Whether a random matrix's count of paths reaches the observed count M;
+// an M beyond 64 bits is reached by none.
+bool reaches(int64_t count, int64_t observed) { return count >= observed; }
+bool reaches(int64_t count, const ExactCount& observed) { return count >= 0 && ExactCount(count) >= observed; }
+
+template <class Count>
+int64_t reaching(const Distribution& null, const Count& observed) {
+  int64_t matrices = 0;
   for (const Occurrence& o : null) {
-    if (o.count >= observed) reaching += o.matrices;
+    if (reaches(o.count, observed)) matrices += o.matrices;
   }
-  return reaching;
+  return matrices;
 }
 
-NullProbabilities null_probabilities(const NullTally& tally, const std::vector<int64_t>& observed) {
+}  // namespace
+
+int64_t matrices_reaching(const Distribution& null, int64_t observed) { return reaching(null, observed); }
+int64_t matrices_reaching(const Distribution& null, const ExactCount& observed) { return reaching(null, observed); }
+
+NullProbabilities null_probabilities(const NullTally& tally, const std::vector<ExactCount>& observed) {
   const int32_t n = tally.species;
   const Extended count = tally.iterations;
   NullProbabilities result;
@@ -214,16 +268,17 @@ NullProbabilities null_probabilities(const NullTally& tally, const std::vector<i
     }
     check_arithmetic(0x73, length, possible_paths(n, length), {average});
 
-    const int64_t m = observed[static_cast<std::size_t>(length - 1)];
+    const ExactCount& m = observed[static_cast<std::size_t>(length - 1)];
     if (m == 0) {
       p = 0;
     } else {
       for (const Occurrence& o : row) {
-        if (o.count >= m) break;
+        if (reaches(o.count, m)) break;
         p = static_cast<double>(Extended(p) + Extended(o.matrices) / count);
       }
     }
-    check_arithmetic(0x74, length, static_cast<int32_t>(m), {p});
+    // The item of an error report: the low 32 bits of M, as ever.
+    check_arithmetic(0x74, length, static_cast<int32_t>(static_cast<uint32_t>(m & 0xFFFFFFFFu)), {p});
   }
   for (double& p : result.at_least) p = static_cast<double>(Extended(1) - Extended(p));
   return result;
@@ -244,7 +299,7 @@ PathAnalysis analyse_paths(const CompetitionTable& table, int32_t iterations, in
   analysis.paths = std::move(observed.paths);
   analysis.paths_found = observed.found;
   analysis.listing_complete = observed.complete;
-  const std::vector<int64_t>& m = observed.counts;
+  const std::vector<ExactCount>& m = observed.counts;
   const PathTotals totals = path_totals(table);
   analysis.fill = totals.fill;
   const NullTally tally = simulate_null_paths(n, totals.fill, iterations, seed, control);
@@ -255,6 +310,7 @@ PathAnalysis analyse_paths(const CompetitionTable& table, int32_t iterations, in
     PathLength& row = analysis.lengths.emplace_back();
     row.length = length;
     row.total = totals.totals[at];
+    row.possible = totals.possible[at];
     row.theta = path_theta(totals.fill, length);
     row.observed = m[at];
     row.mean = probabilities.mean[at];

@@ -19,6 +19,7 @@
 
 #include "compute/extended.h"
 #include "core/arithmetic_fault.h"
+#include "core/binomial.h"
 #include "core/competition_table.h"
 #include "core/occurrence.h"
 #include "core/run_control.h"
@@ -37,14 +38,10 @@ using PathListener = std::function<void(std::span<const int32_t> dominance_order
 // Walks the candidate sets depth first in lexicographic order of their
 // increasing species lists, each set right after the set it extends, and
 // hands every path to `listen` (which may be empty). Returns M(L) at [L-1]
-// for L = 1..N-1. N from 2 to kMostSpecies.
+// for L = 1..N-1. N from 2 to kMostSpecies; it visits every path, so it
+// serves the communities whose paths can all be listed.
 std::vector<int64_t> search_observed_paths(const CompetitionTable& table, const PathListener& listen);
 
-// The observed matrix for the whole analysis: every count from the fast walk,
-// and the paths in the order of the search, up to `max_listed` of them. The
-// control's flag and poll are looked at while it counts and lists (a complete
-// hierarchy of 32 species holds 2^32 - 33 paths): throws Cancelled, or what
-// the poll throws.
 // Hands the paths to `listen` in the order of the search, up to `most` of
 // them, looking at the control's flag and poll every few thousand paths
 // (throws Cancelled, or what the poll or the listener throws). Returns
@@ -53,9 +50,16 @@ std::vector<int64_t> search_observed_paths(const CompetitionTable& table, const 
 bool list_observed_paths(const CompetitionTable& table, std::size_t most, const PathListener& listen,
                          const RunControl& control = {});
 
+// The observed matrix for the whole analysis: every count exact, and the
+// paths in the order of the search, up to `max_listed` of them. Up to 13
+// species the counts come from the fast walk, beyond from the count by
+// families of completions (compute/completion_count.h), which never has to
+// visit every path (a complete hierarchy of 256 species holds 2^256 - 257).
+// The control's flag and poll are looked at while it counts and lists:
+// throws Cancelled, or what the poll throws.
 struct ObservedPaths {
-  std::vector<int64_t> counts;             // M(L) at [L-1]
-  int64_t found = 0;                       // the sum of the counts
+  std::vector<ExactCount> counts;          // M(L) at [L-1]
+  ExactCount found = 0;                    // the sum of the counts
   std::vector<std::vector<int32_t>> paths; // each in dominance order
   bool complete = true;                    // paths holds every path
 };
@@ -63,7 +67,8 @@ ObservedPaths observe_paths(const CompetitionTable& table, std::size_t max_liste
 
 struct PathTotals {
   double fill = 0;             // p: the sum of every entry over N(N-1), the diagonal included
-  std::vector<double> totals;  // T(L) = C(N, L+1) at [L-1], an exact integer
+  std::vector<double> totals;  // T(L) = C(N, L+1) at [L-1], as a double (exact up to 2^53)
+  std::vector<ExactCount> possible;  // T(L) at [L-1], exact
   // Factorials that went past their guard and came back as -1; each owes the
   // user the warning "FACTORIAL GETTING TOO BIG". None for any N the
   // analyses take.
@@ -107,7 +112,7 @@ struct NullProbabilities {
 // MEAN and P(=>M) from the tallies and the observed counts M, in the order of
 // operations the published values rest on. A run of 0 iterations makes 0/0:
 // ArithmeticFault (step 0x72, 0x73 or 0x74, with the length).
-NullProbabilities null_probabilities(const NullTally& tally, const std::vector<int64_t>& observed);
+NullProbabilities null_probabilities(const NullTally& tally, const std::vector<ExactCount>& observed);
 
 // A share of the iterations, matrices / iterations, as a double.
 double share_of_iterations(int64_t matrices, int32_t iterations);
@@ -115,14 +120,16 @@ double share_of_iterations(int64_t matrices, int32_t iterations);
 // The random matrices of a null distribution (0 included) that held at least
 // `observed` paths.
 int64_t matrices_reaching(const Distribution& null, int64_t observed);
+int64_t matrices_reaching(const Distribution& null, const ExactCount& observed);
 
 // ------------------------------------------------------------- the whole run
 
 struct PathLength {
   int32_t length = 0;               // L
-  double total = 0;                 // T
-  double theta = 0;                 // THETA
-  int64_t observed = 0;             // M
+  double total = 0;                 // T, as a double (exact up to 2^53)
+  ExactCount possible = 0;          // T, exact
+  double theta = 0;                 // THETA (0 where it underflows: long paths of large communities)
+  ExactCount observed = 0;          // M
   double mean = 0;                  // MEAN
   double at_least_observed = 0;     // P(=>M), the dialogue's 1 - P(< M)
   // The random matrices that held at least M paths, counted from the
@@ -143,7 +150,7 @@ struct PathAnalysis {
   // The paths in the order of the search, each in dominance order; at most
   // the `max_listed` asked for.
   std::vector<std::vector<int32_t>> paths;
-  int64_t paths_found = 0;          // all of them, listed or not
+  ExactCount paths_found = 0;       // all of them, listed or not
   bool listing_complete = true;     // paths holds every path found
   std::vector<PathLength> lengths;  // L = 1..N-1
 };

@@ -3,6 +3,8 @@
 
 #include "compute/parallel_iterations.h"
 #include "compute/path_counting.h"
+#include "compute/wide_path_count.h"
+#include "compute/wide_wins.h"
 #include "core/matrix_width.h"
 #include "core/random_matrices.h"
 
@@ -13,15 +15,30 @@ LengthTally tally_random_matrices(int32_t n, int32_t iterations, const compute::
   LengthTally tally;
   with_width(n, [&](auto width) {
     using Width = decltype(width);
-    compute::run_iterations_with(
-        iterations, deviates_per_matrix(n), control, streams, tally,
-        [n](int32_t, compute::ThresholdStream& stream, LengthTally& own) {
-          typename Width::MatrixType matrix;
-          draw_matrix(matrix, stream, n);
-          typename Width::CountsType counts{};
-          compute::count_paths(matrix, n, counts);
-          own.add(counts, n);
-        });
+    if constexpr (Width::kHuge) {
+      // Beyond 32 species the matrix is drawn straight into row masks and
+      // counted from its decided wins.
+      constexpr int kWords = Width::kWords;
+      compute::run_iterations_with(
+          iterations, deviates_per_matrix(n), control, streams, tally,
+          [n](int32_t, compute::ThresholdStream& stream, LengthTally& own) {
+            compute::WideMaskRows<kWords> ones;
+            compute::HugeLengthCounts counts;
+            stream.draw_ones(ones, n);
+            compute::count_wide_paths(compute::wins_of_ones(ones, n), n, counts);
+            own.add(counts, n);
+          });
+    } else {
+      compute::run_iterations_with(
+          iterations, deviates_per_matrix(n), control, streams, tally,
+          [n](int32_t, compute::ThresholdStream& stream, LengthTally& own) {
+            typename Width::MatrixType matrix;
+            draw_matrix(matrix, stream, n);
+            typename Width::CountsType counts{};
+            compute::count_paths(matrix, n, counts);
+            own.add(counts, n);
+          });
+    }
   });
   return tally;
 }

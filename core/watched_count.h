@@ -1,8 +1,9 @@
 // The count of an observed matrix's paths under a run control: the fast walk
 // with a look at the cancellation flag and the front end's poll every few
-// tens of thousands of sets. A complete hierarchy of 32 species takes some
-// ten seconds to count, which no interrupt should have to wait for; the
-// Monte Carlo counts, a few microseconds each, go without the look.
+// tens of thousands of sets. The analyses walk so only up to 13 species (at
+// most 8178 paths); larger communities are counted by families of
+// completions, which look as often. The Monte Carlo counts, a few
+// microseconds each, go without the look.
 #pragma once
 
 #include <cstdint>

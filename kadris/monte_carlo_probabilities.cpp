@@ -41,7 +41,7 @@ core::NullProbabilities monte_carlo_probabilities(int32_t n, const std::vector<i
 
   recordio::set_program_step(kMonteCarloRoutine, 7);
   return recordio::report_arithmetic_faults<core::ArithmeticFault>(
-      kMonteCarloRoutine, [&] { return core::null_probabilities(tally, m); });
+      kMonteCarloRoutine, [&] { return core::null_probabilities(tally, std::vector<core::ExactCount>(m.begin(), m.end())); });
 }
 
 }  // namespace kadris

@@ -14,18 +14,26 @@
 
 namespace kadris {
 
-// The final table's columns: the dialogue's, or wider ones for communities
-// of more than 13 species, whose totals and counts need ten places.
-enum class Columns { dialogue, wide };
+// The final table's columns: the dialogue's, wider ones for communities of
+// more than 13 species, whose totals and counts need ten places, and for
+// more than 32 species columns as wide as the largest total, C(N, N/2)
+// (76 digits for 256 species), whose numbers are written exactly.
+enum class Columns { dialogue, wide, huge };
 Columns columns_for(int32_t species);
+// The places of T and M in the huge columns for a community of N species.
+int32_t count_places(int32_t species);
 
 void write_heading();
 // One path, its species in dominance order.
 void write_path_listing(std::span<const int32_t> dominance_order);
+// The same in a community of `species` species: numbers of three places
+// when it has more than 99.
+void write_path_of_community(std::span<const int32_t> dominance_order, int32_t species);
 void write_theta_header();
 void write_theta_row(int32_t length, double theta);
-void write_column_header(Columns columns = Columns::dialogue);
-void write_final_row(const core::PathLength& row, Columns columns = Columns::dialogue);
+// `places` is count_places(N) for the huge columns, else unused.
+void write_column_header(Columns columns = Columns::dialogue, int32_t places = 0);
+void write_final_row(const core::PathLength& row, Columns columns = Columns::dialogue, int32_t places = 0);
 
 // The bytes of the result file that the dialogue writes for the same matrix,
 // iteration count and seed (the analysis must list every path); for more

@@ -36,7 +36,9 @@ void write_loop_length(const core::LoopLength& length, int32_t iterations, bool 
   // of a larger community stops at the largest number that occurred: the row
   // count reaches C(32, 16) = 601080390, and every row after it reads 0.
   auto next = length.with_loops.begin();
-  const int64_t last = !wide ? length.possible : length.with_loops.empty() ? 0 : length.with_loops.back().count;
+  const int64_t last = !wide                      ? static_cast<int64_t>(length.possible)
+                       : length.with_loops.empty() ? 0
+                                                   : length.with_loops.back().count;
   for (int64_t j = 1; j <= last; ++j) {
     int64_t matrices = 0;
     if (next != length.with_loops.end() && next->count == j) matrices = (next++)->matrices;

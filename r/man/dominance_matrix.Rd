@@ -30,7 +30,7 @@ dominance_matrix(x, input = c("counts", "edges"), rule = c("majority", "any"))
 \details{
   The diagonal is 0 whatever the counts hold: a species is never its own
   competitor. The counts of a pair that appears on several rows of a
-  contest list are added up. From 2 to 32 species.
+  contest list are added up. From 2 to 256 species.
 }
 \value{
   The competition matrix: a square integer matrix of 0 and 1 with the

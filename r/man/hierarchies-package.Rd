@@ -27,9 +27,10 @@
       counts or of a list of contests.
   }
 
-  Both analyses take communities of 2 to 32 species. A matrix of many
+  Both analyses take communities of 2 to 256 species. A matrix of many
   species can hold more paths than a list in memory can (\eqn{2^{32} - 33}
-  for a complete hierarchy of 32 species): \code{transitive_paths} counts
+  for a complete hierarchy of 32 species, \eqn{2^{256} - 257} for 256):
+  \code{transitive_paths} counts
   every path but lists at most \code{max_paths} of them, and warns when the
   listing is cut short.
 

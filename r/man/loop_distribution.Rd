@@ -20,7 +20,7 @@ loop_distribution(species, theta, iterations = 1000, seed = NULL, threads = NULL
 \method{print}{summary.loop_distribution}(x, digits = max(3L, getOption("digits") - 3L), \dots)
 }
 \arguments{
-  \item{species}{the number of species \eqn{N}, a whole number from 2 to 32
+  \item{species}{the number of species \eqn{N}, a whole number from 2 to 256
     (the bound of the compiled analyses, which the error for a larger number
     names).}
   \item{theta}{the probability \eqn{\theta} that a cell of a random matrix

@@ -32,7 +32,7 @@ transitive_paths(m, iterations = 1000, seed = NULL, threads = NULL,
     \code{[i, j] = 1} says that species \code{i} beats species \code{j}.
     With \code{input = "counts"} or \code{"edges"}, win counts or a list of
     contests, made into the matrix as \code{\link{dominance_matrix}} makes
-    it. From 2 to 32 species (the bound of the compiled analyses). See
+    it. From 2 to 256 species (the bound of the compiled analyses). See
     \sQuote{Species names}.}
   \item{iterations}{the number of random matrices of the null model, a whole
     number from 1 to 2147483647.}
@@ -153,7 +153,10 @@ transitive_paths(m, iterations = 1000, seed = NULL, threads = NULL,
   \item{paths_found}{the number of strongly transitive paths in the
     matrix, the sum of \eqn{M}, listed or not: a double, since it can pass
     the largest integer of R (\eqn{2^{32} - 33} for a complete hierarchy of
-    32 species).}
+    32 species); beyond \eqn{2^{53}} (from 54 species on) it is the nearest
+    double, as are \code{T} and \code{M} in \code{summary} and
+    \code{COUNT} in \code{loop_distribution}: the counts of the core are
+    exact, R's numbers are not.}
   \item{listing_complete}{\code{TRUE} when \code{paths} holds every path
     found, \code{FALSE} when \code{max_paths} cut the listing short.}
   \item{call}{the matched call.}

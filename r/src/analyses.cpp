@@ -107,6 +107,21 @@ SEXP count_vector(const std::vector<int64_t>& counts) {
   return Rcpp::NumericVector(counts.begin(), counts.end());
 }
 
+// Exact counts (beyond 60 species they pass 2^63) as integers where R's
+// integers hold them all, else as the nearest doubles.
+SEXP count_vector(const std::vector<core::ExactCount>& counts) {
+  bool fits = true;
+  for (const core::ExactCount& c : counts) fits = fits && c <= std::numeric_limits<int>::max();
+  if (fits) {
+    Rcpp::IntegerVector values(counts.size());
+    for (std::size_t i = 0; i < counts.size(); ++i) values[static_cast<R_xlen_t>(i)] = static_cast<int>(counts[i]);
+    return values;
+  }
+  Rcpp::NumericVector values(counts.size());
+  for (std::size_t i = 0; i < counts.size(); ++i) values[static_cast<R_xlen_t>(i)] = core::to_double(counts[i]);
+  return values;
+}
+
 }  // namespace
 
 // [[Rcpp::export(.species_limits)]]
@@ -139,7 +154,7 @@ Rcpp::List analyse_paths(Rcpp::IntegerMatrix cells, double iterations_, double s
   std::vector<int> length;
   std::vector<double> total;
   std::vector<double> theta;
-  std::vector<int64_t> observed;
+  std::vector<core::ExactCount> observed;
   std::vector<double> mean;
   std::vector<double> at_least;
   std::vector<int64_t> reaching;
@@ -172,8 +187,8 @@ Rcpp::List analyse_paths(Rcpp::IntegerMatrix cells, double iterations_, double s
 
   return Rcpp::List::create(
       Rcpp::_["fill"] = analysis.fill, Rcpp::_["threads"] = analysis.threads,
-      // At most 2^32 - 33 paths (32 species): exact as a double, not always an integer.
-      Rcpp::_["paths_found"] = static_cast<double>(analysis.paths_found),
+      // Exact as a double up to 2^53 (a complete hierarchy of 53 species), else the nearest one.
+      Rcpp::_["paths_found"] = core::to_double(analysis.paths_found),
       Rcpp::_["listing_complete"] = analysis.listing_complete,
       Rcpp::_["summary"] = Rcpp::List::create(
           Rcpp::_["length"] = length, Rcpp::_["total"] = total, Rcpp::_["theta"] = theta,
@@ -193,7 +208,10 @@ Rcpp::NumericVector observed_path_counts(Rcpp::IntegerMatrix cells) {
   const core::ObservedPaths observed = guarded([&] {
     return core::observe_paths(competition_table(cells), 0, interruptible_run(1, R_NilValue, 0));
   });
-  return Rcpp::NumericVector(observed.counts.begin(), observed.counts.end());
+  // Exact counts, as the nearest doubles beyond 2^53.
+  Rcpp::NumericVector counts(observed.counts.size());
+  for (std::size_t l = 0; l < observed.counts.size(); ++l) counts[static_cast<R_xlen_t>(l)] = core::to_double(observed.counts[l]);
+  return counts;
 }
 
 // theta arrives as R's double and is rounded once more, to single precision:
@@ -212,7 +230,7 @@ Rcpp::List simulate_loops(double n_, double iterations_, double theta, double se
 
   std::vector<int> length;
   std::vector<int64_t> loops;
-  std::vector<int64_t> possible;
+  std::vector<core::ExactCount> possible;
   std::vector<int64_t> matrices;
   std::vector<double> probability;
   for (const core::LoopLength& row : distribution.lengths) {

@@ -75,8 +75,8 @@ TEST(EdgeReader, RefusalsNameTheLineColumnAndWhatWasExpected) {
        "expected a loser other than the winner, found \"Poa\" against itself"},
       {"sums beyond 2^63 - 1", "a,b,9223372036854775807\na,b,1\n", 2, 5,
        "expected the wins of \"a\" over \"b\" to add up to at most 9223372036854775807"},
-      {"more species than the analyses take", many_species(33), 32, 5,
-       "expected contests among from 2 to 32 species, found a species more: \"s33\""},
+      {"more species than the analyses take", many_species(257), 256, 6,
+       "expected contests among from 2 to 256 species, found a species more: \"s257\""},
       {"a spreadsheet workbook", std::string("PK\x03\x04", 4), 1, 1,
        "expected a text file, found a spreadsheet workbook (a ZIP file such as .xlsx or .ods): save it as CSV"},
   };

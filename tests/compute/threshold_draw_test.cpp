@@ -269,9 +269,11 @@ TEST(ThresholdStream, NegativeSeedRestartsAndUnstartedGeneratorInitialises) {
 
 // ---------------------------------------------------------------- matrices
 
-// A matrix of up to 32 species, as wide as the threshold draw goes.
+// A matrix of up to 32 species, the widest one drawn entry by entry; wider
+// communities are drawn as row masks (below).
+constexpr int32_t kWideMatrixSpecies = 32;
 struct WideMatrix {
-  std::array<std::array<int, kMaxDrawSpecies>, kMaxDrawSpecies> cells;
+  std::array<std::array<int, kWideMatrixSpecies>, kWideMatrixSpecies> cells;
   int& operator()(int i, int j) { return cells[static_cast<size_t>(i - 1)][static_cast<size_t>(j - 1)]; }
 };
 
@@ -302,12 +304,12 @@ TEST(ThresholdStream, MatricesOfEverySizeRowByRow) {
       // Every size, twice, so that matrices follow each other across the
       // ends of the cycles.
       for (int round = 0; round < 2; ++round) {
-        for (int32_t n = 1; n <= kMaxDrawSpecies; ++n) {
+        for (int32_t n = 1; n <= kWideMatrixSpecies; ++n) {
           SCOPED_TRACE(n);
           WideMatrix wide;
           for (auto& row : wide.cells) row.fill(kUntouched);
           stream.draw_matrix(wide, n);
-          expect_matrix_of_the_generator(wide, kMaxDrawSpecies, n, reference, tables.threshold());
+          expect_matrix_of_the_generator(wide, kWideMatrixSpecies, n, reference, tables.threshold());
           if (n <= kMaxSpecies) {
             CompetitionMatrix small;
             for (auto& row : small.cells) row.fill(kUntouched);
@@ -331,9 +333,52 @@ TEST(ThresholdStream, NoSpeciesDrawsNothingAndTooManyAreRefused) {
   for (const int32_t n : {0, -1, -40}) stream.draw_matrix(wide, n);
   EXPECT_EQ(stream.seed(), -1);  // not even initialised
   GeneratorPosition reference = generator_after_calls(0);
-  expect_matrix_of_the_generator(wide, kMaxDrawSpecies, 0, reference, tables.threshold());
+  expect_matrix_of_the_generator(wide, kWideMatrixSpecies, 0, reference, tables.threshold());
   EXPECT_THROW(stream.draw_matrix(wide, kMaxDrawSpecies + 1), std::invalid_argument);
+  compute::WideMaskRows<4> ones{};
+  EXPECT_THROW(stream.draw_ones(ones, kMaxDrawSpecies + 1), std::invalid_argument);
+  compute::WideMaskRows<1> narrow{};
+  EXPECT_THROW(stream.draw_ones(narrow, 65), std::invalid_argument);
   EXPECT_EQ(first_difference(stream_outcomes(stream, 500), generator_outcomes(reference, tables.threshold(), 500)), -1);
+}
+
+// Row masks of communities beyond 32 species: the same entries as the
+// generator's deviates compared one by one, the diagonal clear, nothing set
+// beyond n; sizes at the ends of the words, matrices one after the other
+// across the ends of the cycles.
+template <int Words>
+void expect_ones_of_the_generator(ThresholdStream& stream, GeneratorPosition& reference, int32_t n,
+                                  const DeviateThreshold& threshold) {
+  compute::WideMaskRows<Words> ones;
+  for (auto& row : ones) row = compute::WideMask<Words>::up_to(64 * Words);
+  stream.draw_ones(ones, n);
+  for (int32_t i = 1; i <= 64 * Words; ++i) {
+    for (int32_t j = 1; j <= 64 * Words; ++j) {
+      bool expected = false;
+      if (i <= n && j <= n) expected = threshold.passes(reference.generator.next(reference.seed)) && i != j;
+      ASSERT_EQ(ones[static_cast<size_t>(i - 1)].has(j), expected) << "entry (" << i << ", " << j << ") of " << n;
+    }
+  }
+}
+
+TEST(ThresholdStream, RowMasksOfWideCommunities) {
+  for (const double limit : {0.5, 0.08, 1.0}) {
+    const ThresholdTables tables{DeviateThreshold(limit)};
+    for (const int64_t calls : {int64_t{0}, int64_t{259200} - 5000}) {
+      SCOPED_TRACE(testing::Message() << "limit " << limit << " after " << calls);
+      GeneratorPosition reference = generator_after_calls(calls);
+      ThresholdStream stream(tables, reference);
+      expect_ones_of_the_generator<1>(stream, reference, 33, tables.threshold());
+      expect_ones_of_the_generator<1>(stream, reference, 64, tables.threshold());
+      expect_ones_of_the_generator<2>(stream, reference, 65, tables.threshold());
+      expect_ones_of_the_generator<3>(stream, reference, 151, tables.threshold());
+      expect_ones_of_the_generator<4>(stream, reference, 256, tables.threshold());
+      expect_ones_of_the_generator<4>(stream, reference, 193, tables.threshold());
+      if (testing::Test::HasFatalFailure()) return;
+      EXPECT_EQ(first_difference(stream_outcomes(stream, 1000), generator_outcomes(reference, tables.threshold(), 1000)),
+                -1);
+    }
+  }
 }
 
 // ------------------------------------------------------ the streams of a run

@@ -184,7 +184,7 @@ class Folder(ScratchDirectories, unittest.TestCase):
              'found "xlsx"'),
             (["--rule", "most", "meadow.csv"], 'kadris-batch: --rule: expected majority or any, found "most"'),
             (["--max-length", "0", "--plot", "p.svg", "meadow.csv"],
-             'kadris-batch: --max-length: expected a whole number from 1 to 31, found "0"'),
+             'kadris-batch: --max-length: expected a whole number from 1 to 255, found "0"'),
         ]
         for args, message in cases:
             with self.subTest(args=args):

@@ -85,10 +85,10 @@ class WideKadris(unittest.TestCase):
         self.assertEqual({r["LISTING_COMPLETE"] for r in listed}, {"FALSE"})
         self.assertEqual(listed[n - 2]["SPECIES"], " > ".join(str(s) for s in range(1, n + 1)))
 
-    def test_thirty_three_species_are_refused(self):
-        done = run([batch("kadris-batch"), "-"], matrix_text([[0] * 33 for _ in range(33)]))
+    def test_more_than_256_species_are_refused(self):
+        done = run([batch("kadris-batch"), "-"], matrix_text([[0] * 257 for _ in range(257)]))
         self.assertEqual(done.returncode, 2)
-        self.assertRegex(done.stderr.decode(), r"^kadris-batch: <stdin>:\d+:1: expected from 2 to 32 species, found 33\n$")
+        self.assertRegex(done.stderr.decode(), r"^kadris-batch: <stdin>:\d+:1: expected from 2 to 256 species, found 257\n$")
 
 
 class WideVeltor(unittest.TestCase):

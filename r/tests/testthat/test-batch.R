@@ -47,13 +47,26 @@ json_summary <- function(json, columns) {
 
 r_table <- function(frame) as.data.frame(lapply(frame, as.double))
 
+# Tables bit for bit, but for counts beyond 2^53 (T, M and COUNT of large
+# communities): R holds the nearest double of the core's exact count, and
+# jsonlite reads the JSON's exact digits to within an ulp or two of it.
+expect_same_table <- function(actual, expected) {
+  big <- vapply(expected, function(column) any(abs(column) > 2^53), logical(1))
+  expect_identical(actual[!big], expected[!big])
+  for (column in names(expected)[big]) {
+    exact <- abs(expected[[column]]) <= 2^53
+    expect_identical(actual[[column]][exact], expected[[column]][exact], label = column)
+    expect_equal(actual[[column]][!exact], expected[[column]][!exact], tolerance = 1e-15, label = column)
+  }
+}
+
 number_text <- function(x) format(x, digits = 17, scientific = FALSE)
 
-random_matrix <- function(n, seed) {
+random_matrix <- function(n, seed, fill = 0.5) {
   old <- if (exists(".Random.seed", globalenv())) get(".Random.seed", globalenv())
   on.exit(if (is.null(old)) rm(".Random.seed", envir = globalenv()) else assign(".Random.seed", old, globalenv()))
   set.seed(seed)
-  matrix(rbinom(n * n, 1, 0.5), n, n, dimnames = list(paste0("sp", seq_len(n)), paste0("sp", seq_len(n))))
+  matrix(rbinom(n * n, 1, fill), n, n, dimnames = list(paste0("sp", seq_len(n)), paste0("sp", seq_len(n))))
 }
 
 most <- hierarchies:::species_limits()[["most"]]
@@ -63,7 +76,10 @@ most <- hierarchies:::species_limits()[["most"]]
 kadris_cases <- list(
   list(m = matrix(c(0, 0, 1, 0), 2), iterations = 6, seed = NULL, threads = NULL, max_paths = NULL),
   list(m = mixed_matrix(), iterations = 3000, seed = -7, threads = 3, max_paths = NULL),
-  list(m = random_matrix(most, 5), iterations = 700, seed = 2^31 - 1, threads = 2, max_paths = NULL),
+  # The largest community sparse, as large groups are: at fill 0.5 its
+  # random matrices hold millions of paths each.
+  list(m = random_matrix(most, 5, fill = 0.05), iterations = 700, seed = 2^31 - 1, threads = 2, max_paths = NULL),
+  list(m = hierarchy(70), iterations = 20, seed = -3, threads = 2, max_paths = 9000),
   list(m = hierarchy(20), iterations = 40, seed = -5, threads = 2, max_paths = 9000)
 )
 
@@ -96,10 +112,10 @@ for (case in kadris_cases) {
     expect_identical(unname(field(input, "matrix")), unname(r$matrix))
     expect_identical(field(input, "fill"), r$fill)
     expect_identical(as.double(field(input, "seed")), r$seed)
-    expect_identical(r_table(r$summary), json_summary(json, names(r$summary)))
+    expect_same_table(r_table(r$summary), json_summary(json, names(r$summary)))
     expect_identical(r_table(r$null), json_table(field(json, "null"), names(r$null)))
     expect_identical(as.double(field(json, "max_paths")), if (is.null(case$max_paths)) 1e5 else case$max_paths)
-    expect_identical(as.double(field(json, "paths_found")), r$paths_found)
+    expect_equal(as.double(field(json, "paths_found")), r$paths_found, tolerance = 1e-15)
     expect_identical(field(json, "listing_complete"), r$listing_complete)
     expect_identical(warned, !r$listing_complete)
     expect_identical(as.double(field(json, "paths_listed")), as.double(length(r$paths)))
@@ -135,6 +151,6 @@ for (case in loop_cases) {
                                 row.names = which(!listed)))
     expected <- rows[listed, ]
     rownames(expected) <- NULL
-    expect_identical(r_table(d$distribution), expected)
+    expect_same_table(r_table(d$distribution), expected)
   })
 }

@@ -92,11 +92,11 @@ test_that("bad arguments of loop_distribution are refused", {
   }
 })
 
-test_that("the analyses take from 2 to 32 species, the bound of the compiled core", {
-  expect_identical(hierarchies:::species_limits(), c(fewest = 2L, most = 32L))
-  expect_error(transitive_paths(hierarchy(33), iterations = 2), "'m' must have from 2 to 32 species, not 33")
-  expect_error(loop_distribution(33, theta = 0.5), "'species' must be from 2 to 32, not 33")
-  expect_error(hierarchies:::.analyse_paths(matrix(0L, 33, 33), 5, -1, 1, 10), "species count out of range")
+test_that("the analyses take from 2 to 256 species, the bound of the compiled core", {
+  expect_identical(hierarchies:::species_limits(), c(fewest = 2L, most = 256L))
+  expect_error(transitive_paths(hierarchy(257), iterations = 2), "'m' must have from 2 to 256 species, not 257")
+  expect_error(loop_distribution(257, theta = 0.5), "'species' must be from 2 to 256, not 257")
+  expect_error(hierarchies:::.analyse_paths(matrix(0L, 257, 257), 5, -1, 1, 10), "species count out of range")
 })
 
 test_that("an error names the user's call, not the compiled code's", {

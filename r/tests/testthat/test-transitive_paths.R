@@ -203,3 +203,17 @@ test_that("print, summary and plot show the analysis", {
   expect_invisible(plot(r))
   expect_identical(graphics::par("mfrow"), c(1L, 1L))
 })
+
+test_that("communities beyond 32 species: counts past R's integers come as the nearest doubles", {
+  r <- suppressWarnings(transitive_paths(hierarchy(70), iterations = 5, threads = 1, max_paths = 10))
+  # choose() itself is not exact beyond 2^53; the core's counts are.
+  expect_equal(r$summary$total, choose(70, 2:70), tolerance = 1e-13)
+  expect_identical(r$summary$m, r$summary$total)
+  expect_identical(r$summary$total[1:5], c(2415, 54740, 916895, 12103014, 131115985))
+  expect_identical(r$summary$total[34], 1.1218627781666285e+20)  # C(70, 35) = 112186277816662845432, the nearest double
+  expect_identical(r$paths_found, 2^70 - 71)
+  expect_false(r$listing_complete)
+  expect_length(r$paths, 10)
+  d <- loop_distribution(90, iterations = 4, theta = 0.05, threads = 1)
+  expect_equal(unique(d$distribution$count[d$distribution$length == 45]), choose(90, 46), tolerance = 1e-13)
+})

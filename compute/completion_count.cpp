@@ -1,0 +1,228 @@
+// The count of paths by families of completions (see completion_count.h).
+#include "compute/completion_count.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <unordered_map>
+#include <utility>
+
+namespace compute {
+
+namespace {
+
+template <int Words>
+struct MaskHash {
+  std::size_t operator()(const WideMask<Words>& mask) const {
+    uint64_t hash = 0x9E3779B97F4A7C15ull;
+    for (uint64_t w : mask.words) hash = (hash ^ w) * 0xBF58476D1CE4E5B9ull;
+    return static_cast<std::size_t>(hash ^ (hash >> 31));
+  }
+};
+
+template <int Words>
+class CompletionCounter {
+ public:
+  using Mask = WideMask<Words>;
+
+  CompletionCounter(const WideMaskRows<Words>& wins, int32_t n, const std::function<void()>& look)
+      : wins_(wins), binomials_(n), look_(look) {
+    for (int32_t i = 1; i <= n; ++i) {
+      wins_[static_cast<std::size_t>(i - 1)].for_each([&](int j) { losses_[static_cast<std::size_t>(j - 1)].add(i); });
+    }
+  }
+
+  // Adds f(U)[t] to out[t] for t = 0 .. |U|.
+  void add_into(const Mask& u, ExactCount* out) {
+    if ((++steps_ & kLookEvery) == 0 && look_) look_();
+    const int size = u.count();
+    if (size <= 1) {
+      out[0] += 1;
+      if (size == 1) out[1] += 1;
+      return;
+    }
+    if (size < kRememberedFrom) {
+      if (strict_hierarchy(u)) {
+        add_all_subsets(size, out);
+      } else {
+        expand(u, out);
+      }
+      return;
+    }
+    // A larger set is looked up first: the look-up costs less than the test
+    // of its hierarchy, and a set met once is mostly met again. A strict
+    // hierarchy is remembered as no counts at all.
+    if (recall(u, size, out)) return;
+    if (strict_hierarchy(u)) {
+      add_all_subsets(size, out);
+      remember(u, {});
+      return;
+    }
+    std::vector<ExactCount> own(static_cast<std::size_t>(size) + 1);
+    const std::vector<Mask> parts = layers(u);
+    if (parts.size() > 1) {
+      multiply_parts(parts, own);
+    } else {
+      expand(u, own.data());
+    }
+    while (own.size() > 1 && own.back() == 0) own.pop_back();
+    for (std::size_t t = 0; t < own.size(); ++t) out[t] += own[t];
+    remember(u, std::move(own));
+  }
+
+ private:
+  static constexpr uint64_t kLookEvery = (uint64_t{1} << 16) - 1;
+  // Sets smaller than this are counted afresh each time: remembering them
+  // costs more than it saves.
+  static constexpr int kRememberedFrom = 12;
+  static constexpr std::size_t kRememberedBytes = std::size_t{40} << 20;
+  static constexpr int kNarrowSpecies = 64;
+
+  // Every subset of a strict hierarchy of `size` species is a path.
+  void add_all_subsets(int size, ExactCount* out) const {
+    const ExactCount* const row = binomials_.row(size);
+    for (int t = 0; t <= size; ++t) out[t] += row[t];
+  }
+
+  // Adds the remembered counts of u to out; false when u is not remembered.
+  bool recall(const Mask& u, int size, ExactCount* out) const {
+    if (size <= kNarrowSpecies) {
+      const auto found = narrow_memo_.find(u);
+      if (found == narrow_memo_.end()) return false;
+      if (found->second.empty()) add_all_subsets(size, out);
+      for (std::size_t t = 0; t < found->second.size(); ++t) out[t] += found->second[t];
+      return true;
+    }
+    const auto found = memo_.find(u);
+    if (found == memo_.end()) return false;
+    if (found->second.empty()) add_all_subsets(size, out);
+    for (std::size_t t = 0; t < found->second.size(); ++t) out[t] += found->second[t];
+    return true;
+  }
+
+  // The memory for remembered sets stays bounded; past it the count goes on
+  // exactly, only slower. The counts of a set of at most 64 species, below
+  // C(64, 32) < 2^64, are kept in 64 bits: four times as many sets fit.
+  void remember(const Mask& u, std::vector<ExactCount> counts) {
+    if (remembered_bytes_ >= kRememberedBytes) return;
+    constexpr std::size_t kEntryBytes = sizeof(Mask) + 64;
+    if (u.count() <= kNarrowSpecies) {
+      std::vector<uint64_t> narrow(counts.size());
+      for (std::size_t t = 0; t < counts.size(); ++t) narrow[t] = static_cast<uint64_t>(counts[t]);
+      remembered_bytes_ += narrow.size() * sizeof(uint64_t) + kEntryBytes;
+      narrow_memo_.emplace(u, std::move(narrow));
+      return;
+    }
+    remembered_bytes_ += counts.size() * sizeof(ExactCount) + kEntryBytes;
+    memo_.emplace(u, std::move(counts));
+  }
+
+  // The layers of u from the top: u splits into layers when every species
+  // of a layer beats every species of the layers below it. A path of u is
+  // then any union of paths, one from each layer (the empty one included),
+  // so the counts of u are the product of the layers' counts as
+  // polynomials in the size. Sorted by their wins inside u, the species of
+  // a higher layer all come before those of a lower one (each beats every
+  // species below, and so wins more), so the splits are among the points of
+  // that order where every species before beats every species after.
+  std::vector<Mask> layers(const Mask& u) const {
+    std::vector<std::pair<int, int>> ranked;  // (-wins inside u, species)
+    u.for_each([&](int x) { ranked.emplace_back(-u.count_common(wins_[static_cast<std::size_t>(x - 1)]), x); });
+    std::sort(ranked.begin(), ranked.end());
+    std::vector<Mask> parts;
+    Mask above;   // the species before the point
+    Mask below = u;
+    Mask part;
+    // Pairs (before, after) in which the species before beats the one after.
+    int64_t beating = 0;
+    int64_t before = 0;
+    for (const auto& [minus_wins, x] : ranked) {
+      const Mask& beaten = wins_[static_cast<std::size_t>(x - 1)];
+      below.remove(x);
+      // x leaves those after the point: the pairs of the species before it
+      // with x go, and those of x with the species still after come.
+      beating -= above.count_common(losses_[static_cast<std::size_t>(x - 1)]);
+      beating += below.count_common(beaten);
+      above.add(x);
+      part.add(x);
+      ++before;
+      if (beating == before * (static_cast<int64_t>(below.count()))) {
+        parts.push_back(part);
+        part = Mask{};
+      }
+    }
+    return parts;
+  }
+
+  // own = the product of the counts of the parts, own holding |u| + 1 terms.
+  void multiply_parts(const std::vector<Mask>& parts, std::vector<ExactCount>& own) {
+    own.assign(own.size(), 0);
+    own[0] = 1;
+    std::size_t degree = 0;
+    std::vector<ExactCount> factor;
+    for (const Mask& part : parts) {
+      const std::size_t size = static_cast<std::size_t>(part.count());
+      if (size == 1) {
+        // Times 1 + x.
+        for (std::size_t t = degree + 1; t >= 1; --t) own[t] += own[t - 1];
+        ++degree;
+        continue;
+      }
+      factor.assign(size + 1, 0);
+      add_into(part, factor.data());
+      std::vector<ExactCount> product(degree + size + 1);
+      for (std::size_t a = 0; a <= degree; ++a) {
+        if (own[a] == 0) continue;
+        for (std::size_t b = 0; b <= size; ++b) product[a + b] += own[a] * factor[b];
+      }
+      degree += size;
+      std::copy(product.begin(), product.end(), own.begin());
+    }
+  }
+
+  // The empty set, then every top species x with the paths below it.
+  void expand(const Mask& u, ExactCount* out) {
+    out[0] += 1;
+    u.for_each([&](int x) { add_into(u & wins_[static_cast<std::size_t>(x - 1)], out + 1); });
+  }
+
+  // Whether the wins inside u order it as one strict hierarchy: the numbers
+  // of wins inside u all differ, so they are 0 .. |u| - 1 and account for a
+  // decided pair each.
+  bool strict_hierarchy(const Mask& u) const {
+    WideMask<kMaxWideWords> seen;
+    bool distinct = true;
+    u.for_each([&](int x) {
+      if (!distinct) return;
+      const int wins_inside = u.count_common(wins_[static_cast<std::size_t>(x - 1)]);
+      if (seen.has(wins_inside + 1)) distinct = false;
+      seen.add(wins_inside + 1);
+    });
+    return distinct;
+  }
+
+  const WideMaskRows<Words>& wins_;
+  WideMaskRows<Words> losses_{};  // bit i-1 of losses_[j-1]: species i beats species j
+  BinomialTable binomials_;
+  const std::function<void()>& look_;
+  std::unordered_map<Mask, std::vector<uint64_t>, MaskHash<Words>> narrow_memo_;
+  std::unordered_map<Mask, std::vector<ExactCount>, MaskHash<Words>> memo_;
+  std::size_t remembered_bytes_ = 0;
+  uint64_t steps_ = 0;
+};
+
+}  // namespace
+
+template <int Words>
+std::vector<ExactCount> paths_by_size(const WideMaskRows<Words>& wins, int32_t n, const std::function<void()>& look) {
+  std::vector<ExactCount> sizes(static_cast<std::size_t>(n < 0 ? 0 : n) + 1);
+  CompletionCounter<Words> counter(wins, n, look);
+  counter.add_into(WideMask<Words>::up_to(n), sizes.data());
+  return sizes;
+}
+
+template std::vector<ExactCount> paths_by_size(const WideMaskRows<1>&, int32_t, const std::function<void()>&);
+template std::vector<ExactCount> paths_by_size(const WideMaskRows<2>&, int32_t, const std::function<void()>&);
+template std::vector<ExactCount> paths_by_size(const WideMaskRows<3>&, int32_t, const std::function<void()>&);
+template std::vector<ExactCount> paths_by_size(const WideMaskRows<4>&, int32_t, const std::function<void()>&);
+
+}  // namespace compute
