@@ -51,7 +51,12 @@ package="$("$root/r/stage.sh" "$r_work")"
 (cd "$package" && sh ./configure.win)
 rcpp_include="$(Rscript -e 'cat(system.file("include", package = "Rcpp"))')"
 [ -n "$rcpp_include" ] || fail "Rcpp is not installed"
-make -s -C "$package/src" -j "$jobs" -f Makevars -f "$here/r_sources.mk" objects RCPP_INCLUDE="$rcpp_include"
+# Boost's headers alone, without the build machine's C library beside them.
+boost_include="$r_work/boost-include"
+mkdir -p "$boost_include"
+[ -e "$boost_include/boost" ] || ln -s /usr/include/boost "$boost_include/boost"
+make -s -C "$package/src" -j "$jobs" -f Makevars -f "$here/r_sources.mk" objects RCPP_INCLUDE="$rcpp_include" \
+  BOOST_INCLUDE="$boost_include"
 objects="$(make -s -C "$package/src" -f Makevars -f - print <<<'print: ; @echo $(OBJECTS)')"
 count=0
 for object in $objects; do

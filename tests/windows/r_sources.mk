@@ -11,8 +11,10 @@
 MINGW_CXX ?= x86_64-w64-mingw32-g++-posix
 R_INCLUDE ?= /usr/share/R/include
 RCPP_INCLUDE ?= $(error RCPP_INCLUDE must name Rcpp's include folder)
+# Boost's headers (the BH package's, which on Debian are the system's own).
+BOOST_INCLUDE ?= $(error BOOST_INCLUDE must name a folder that holds boost/)
 
 objects: $(OBJECTS)
 
 %.o: %.cpp
-	$(MINGW_CXX) -std=gnu++20 -I"$(R_INCLUDE)" -DNDEBUG -I"$(RCPP_INCLUDE)" $(PKG_CPPFLAGS) -O2 -Wall -Wno-attributes $(PKG_CXXFLAGS) -c $< -o $@
+	$(MINGW_CXX) -std=gnu++20 -I"$(R_INCLUDE)" -DNDEBUG -I"$(RCPP_INCLUDE)" -I"$(BOOST_INCLUDE)" $(PKG_CPPFLAGS) -O2 -Wall -Wno-attributes $(PKG_CXXFLAGS) -c $< -o $@
