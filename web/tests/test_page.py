@@ -307,7 +307,7 @@ class PageTest(unittest.TestCase):
         for field, option, label, value in [
                 ("#kadris-iterations", "--iterations", "Iterations", "0"),
                 ("#kadris-max-paths", "--max-paths", "Paths listed at most", "5"),
-                ("#kadris-max-length", "--max-length", "Lengths drawn up to", "40")]:
+                ("#kadris-max-length", "--max-length", "Lengths drawn up to", "256")]:
             with self.subTest(field=field):
                 status, _, err = batch_output(KADRIS_BATCH, EXAMPLES, option, value, "meadow.csv")
                 self.assertEqual(status, 2)
