@@ -1,14 +1,14 @@
 # The build machine's header-only libraries (CLI11, nlohmann-json, fmt in its
-# header-only form, Boost) for a WebAssembly build and a cross build for
+# header-only form, Boost, Random123) for a WebAssembly build and a cross build for
 # Windows: only their own folders of headers, linked into a folder of the
 # build tree, so that the build machine's C library headers beside them in
 # /usr/include stay out of the way of emscripten's or MinGW-w64's.
 include_guard(GLOBAL)
 set(header_libraries ${CMAKE_BINARY_DIR}/header-libraries)
 file(MAKE_DIRECTORY ${header_libraries})
-foreach(folder CLI nlohmann fmt boost)
+foreach(folder CLI nlohmann fmt boost Random123)
   if(NOT EXISTS /usr/include/${folder})
-    message(FATAL_ERROR "/usr/include/${folder} is missing: install libcli11-dev, nlohmann-json3-dev, libfmt-dev and libboost-dev")
+    message(FATAL_ERROR "/usr/include/${folder} is missing: install libcli11-dev, nlohmann-json3-dev, libfmt-dev, libboost-dev and librandom123-dev")
   endif()
   if(NOT EXISTS ${header_libraries}/${folder})
     file(CREATE_LINK /usr/include/${folder} ${header_libraries}/${folder} SYMBOLIC)

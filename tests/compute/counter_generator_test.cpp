@@ -1,0 +1,88 @@
+#include "compute/counter_generator.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+namespace compute {
+namespace {
+
+// The published known answers of Philox4x32-10: counter, key, output.
+struct KnownAnswer {
+  std::array<uint32_t, 4> counter;
+  std::array<uint32_t, 2> key;
+  std::array<uint32_t, 4> output;
+};
+
+TEST(CounterGenerator, BlockFunctionGivesThePublishedKnownAnswers) {
+  const KnownAnswer answers[] = {
+      {{0, 0, 0, 0}, {0, 0}, {0x6627e8d5, 0xe169c58d, 0xbc57ac4c, 0x9b00dbd8}},
+      {{0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff},
+       {0xffffffff, 0xffffffff},
+       {0x408f276d, 0x41c83b0e, 0xa20bc7c6, 0x6d5451fd}},
+      {{0x243f6a88, 0x85a308d3, 0x13198a2e, 0x03707344},
+       {0xa4093822, 0x299f31d0},
+       {0xd16cfe09, 0x94fdcceb, 0x5001e420, 0x24126ea1}},
+  };
+  for (const KnownAnswer& a : answers) {
+    const auto out = CounterGenerator::block({{a.counter[0], a.counter[1], a.counter[2], a.counter[3]}},
+                                             {{a.key[0], a.key[1]}});
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], a.output[i]) << "word " << i;
+  }
+}
+
+TEST(CounterGenerator, WordsArePureFunctionsOfSeedStreamAndIteration) {
+  CounterGenerator a(42, CounterStreamId::kPathNull, 7);
+  CounterGenerator b(42, CounterStreamId::kPathNull, 7);
+  CounterGenerator other_iteration(42, CounterStreamId::kPathNull, 8);
+  CounterGenerator other_stream(42, CounterStreamId::kTriadTest, 7);
+  CounterGenerator other_seed(43, CounterStreamId::kPathNull, 7);
+  int same_iteration = 0, same_stream = 0, same_seed = 0;
+  for (int i = 0; i < 64; ++i) {
+    const uint32_t w = a.next_word();
+    EXPECT_EQ(w, b.next_word());
+    same_iteration += w == other_iteration.next_word();
+    same_stream += w == other_stream.next_word();
+    same_seed += w == other_seed.next_word();
+  }
+  EXPECT_LT(same_iteration + same_stream + same_seed, 3);
+  // The first block of iteration 7, stream 0, seed 42 is the block function
+  // at counter (0, 0, 7, 0) and key (42, 0).
+  CounterGenerator c(42, CounterStreamId::kPathNull, 7);
+  const auto first = CounterGenerator::block({{0, 0, 7, 0}}, {{42, 0}});
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(c.next_word(), first[i]);
+}
+
+TEST(CounterGenerator, CoinsAreTheBitsOfWordsLowestFirst) {
+  CounterGenerator words(5, CounterStreamId::kPathNull, 1);
+  CounterGenerator coins(5, CounterStreamId::kPathNull, 1);
+  for (int w = 0; w < 3; ++w) {
+    const uint32_t word = words.next_word();
+    for (int bit = 0; bit < 32; ++bit) EXPECT_EQ(coins.next_coin(), ((word >> bit) & 1U) != 0);
+  }
+}
+
+TEST(CellThreshold, RoundsTheProbabilityToTheNearestMultipleOfTwoToTheMinus32) {
+  struct Case {
+    double p;
+    uint64_t threshold;
+  };
+  const Case cases[] = {
+      {0.0, 0},
+      {-0.5, 0},
+      {std::nan(""), 0},
+      {1.0, uint64_t{1} << 32},
+      {1.5, uint64_t{1} << 32},
+      {0.5, uint64_t{1} << 31},
+      {0.25, uint64_t{1} << 30},
+      {0x1p-33, 0},               // a tie, to even
+      {0x3p-33, 2},               // a tie, to even
+      {0x1.0000000000001p-33, 1}, // just above the tie
+      {1.0 / 3.0, 1431655765},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cell_threshold(c.p), c.threshold) << c.p;
+}
+
+}  // namespace
+}  // namespace compute
