@@ -30,6 +30,10 @@ struct MatrixInput {
   InputForm form = InputForm::matrix;
   // How counts or contests became the matrix; none for a 0/1 matrix file.
   std::optional<core::DominanceRule> rule;
+  // The observations as win counts: the counts read, the contests summed per
+  // pair, or a 0/1 matrix read as counts. Empty (0 species) until a reader
+  // of observed data fills it.
+  core::WinCounts wins;
 };
 
 MatrixInput read_matrix(std::string_view text);

@@ -38,10 +38,19 @@ core::DominanceRule dominance_rule_named(std::string_view text) {
 namespace {
 
 MatrixInput read_form(std::string_view text, InputForm form, core::DominanceRule rule) {
-  if (form == InputForm::matrix) return read_matrix(text);
+  if (form == InputForm::matrix) {
+    MatrixInput input = read_matrix(text);
+    const int32_t n = input.table.species();
+    input.wins = core::WinCounts(n);
+    for (int32_t i = 1; i <= n; ++i) {
+      for (int32_t j = 1; j <= n; ++j) input.wins(i, j) = i == j ? 0 : input.table(i, j);
+    }
+    return input;
+  }
   WinObservations observations = form == InputForm::counts ? read_win_counts(text) : read_contests(text);
   MatrixInput input;
   input.table = core::dominance_matrix(observations.wins, rule);
+  input.wins = std::move(observations.wins);
   input.names = std::move(observations.names);
   input.named = observations.named;
   input.form = form;
