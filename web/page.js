@@ -1,8 +1,9 @@
-// The page: the matrix from a file or the grid, the settings, the runs in the
-// analyses' Web Worker with progress and cancellation, and the results (the
-// tables, the picture, the observed paths and the downloads). Every number
-// and every download comes from the worker's module; this script only shows
-// them.
+// The page: the observations from one file, a folder's worth or the grid,
+// the settings, the runs in the analyses' Web Worker with progress and
+// cancellation, and the results (the tables explained, the picture, the
+// observed paths, a methods sentence and the downloads). Every number and
+// every download comes from the worker's module; this script only shows
+// them, integers as the digits the module wrote.
 "use strict";
 
 const $ = (id) => document.getElementById(id);
@@ -65,7 +66,7 @@ const analysis = {
       this.worker.onerror = (event) => {
         const message = event.message || "the worker failed";
         if (!started) reject(new Error(message));
-        else this.restart({ status: 1, message: `The analyses stopped: ${message}`, documents: {} });
+        else this.restart({ status: 1, message: `The analyses stopped: ${message}`, documents: {}, parsed: {} });
       };
     }));
   },
@@ -79,7 +80,12 @@ const analysis = {
   },
 
   async run(job) {
-    await this.ready;
+    try {
+      await this.ready;
+    } catch (error) {
+      return { status: 1, message: `The analyses could not start in this browser: ${error.message}`,
+               documents: {}, parsed: {} };
+    }
     const id = this.nextId++;
     return new Promise((resolve, reject) => {
       this.jobs.set(id, { resolve, reject });
@@ -88,77 +94,129 @@ const analysis = {
   },
 
   cancel() {
-    this.restart({ status: 130, message: "cancelled", documents: {} });
+    this.restart({ status: 130, message: "cancelled", documents: {}, parsed: {} });
   },
 };
 
-// ------------------------------------------------------------- the matrix
-
-// What a run reads: the bytes of the file chosen, or the grid as a CSV file
-// once it has been edited; `source` names it in messages and documents.
-const matrix = { source: "", bytes: null, names: [], cells: [], fromGrid: false, file: null };
-let focusedCell = { row: 0, column: 0 };
+// ------------------------------------------------------------- helpers
 
 function showMessage(element, text) {
   element.textContent = text;
   element.hidden = !text;
 }
 
+// Integers as the module wrote them (BigInt from the worker's reader), with
+// thousands marked for prose; never through a double.
+const whole = (value) => (typeof value === "bigint" ? value : BigInt(value)).toLocaleString("en");
+const plural = (count, one, many) => `${whole(count)} ${BigInt(count) === 1n ? one : many}`;
+
 function defaultNames(n) {
   return Array.from({ length: n }, (_, i) => String(i + 1));
+}
+
+// ------------------------------------------------------------- the input
+
+// What the next run reads, always what the page shows: one file, several
+// files, or the grid (perhaps made from a file, to which "Back to the file"
+// returns). `version` changes with every change of it, so that results of
+// an earlier input are known to be out of date.
+const input = {
+  kind: "none",        // "none", "file", "files", "grid"
+  files: [],           // { file, source, bytes, checked }
+  gridFrom: null,      // the file entry the grid was read from
+  names: [],
+  cells: [],
+  species: 0,
+  version: 0,
+};
+let focusedCell = { row: 0, column: 0 };
+let queuedFiles = null;  // files chosen during a run, read when it ends
+const kLargestGrid = 32;
+
+function inputChanged() {
+  input.version++;
+  markStale();
+  updateButtons();
 }
 
 // The grid as a CSV file for the reader: species names only when they are
 // not the plain numbering, every name quoted.
 function gridBytes() {
-  const n = matrix.names.length;
-  const named = matrix.names.some((name, i) => name !== String(i + 1));
+  const n = input.names.length;
+  const named = input.names.some((name, i) => name !== String(i + 1));
   const quoted = (name) => '"' + name.replace(/"/g, '""') + '"';
   const lines = [];
-  if (named) lines.push(['""', ...matrix.names.map(quoted)].join(","));
-  for (let i = 0; i < n; i++) lines.push([...(named ? [quoted(matrix.names[i])] : []), ...matrix.cells[i]].join(","));
+  if (named) lines.push(['""', ...input.names.map(quoted)].join(","));
+  for (let i = 0; i < n; i++) lines.push([...(named ? [quoted(input.names[i])] : []), ...input.cells[i]].join(","));
   return new TextEncoder().encode(lines.join("\n") + "\n");
 }
 
-function gridEdited() {
-  matrix.source = "grid";
-  matrix.fromGrid = true;
-  matrix.bytes = gridBytes();
-  $("matrix-source").textContent = "The run takes the grid as it is now.";
+// What a kadris run reads now: [{ bytes, source }], one or several.
+function runFiles() {
+  if (input.kind === "grid") return [{ bytes: gridBytes(), source: "grid" }];
+  return input.files.map((f) => ({ bytes: f.bytes, source: f.source }));
+}
+
+function describeSource() {
+  const source = $("matrix-source");
+  const back = $("back-to-file");
+  back.hidden = !(input.kind === "grid" && input.gridFrom);
+  if (input.gridFrom) back.textContent = `Back to ${input.gridFrom.source}`;
+  let text;
+  if (input.kind === "none") text = "Choose a file or a folder, drop files anywhere on the page, or edit the grid.";
+  else if (input.kind === "grid") text = "The run takes the grid as it is now.";
+  else if (input.kind === "file") {
+    const f = input.files[0];
+    text = f.checked?.status === 0
+      ? `The run takes ${f.source} (${whole(f.checked.parsed.matrix.species)} species)` +
+        (f.checked.parsed.matrix.species <= kLargestGrid ? "; editing the grid makes it take the grid instead." : ".")
+      : `The run takes ${f.source}, which does not read as a matrix.`;
+  } else {
+    const good = input.files.filter((f) => f.checked?.status === 0).length;
+    text = `The run takes ${input.files.length} files together; ${good} of them read` +
+      (good < input.files.length ? ", the others are skipped." : ".");
+  }
+  if (queuedFiles) {
+    text += ` Queued: ${queuedFiles.length === 1 ? queuedFiles[0].name : queuedFiles.length + " files"}` +
+      " will be read when the run ends or is cancelled; the run going on reads what it was given.";
+  }
+  source.textContent = text;
 }
 
 function cellLabel(i, j) {
-  return `${matrix.names[i]} beats ${matrix.names[j]}`;
+  return `${input.names[i]} beats ${input.names[j]}`;
 }
 
 function drawGrid() {
   const grid = $("grid");
-  const n = matrix.names.length;
+  const n = input.names.length;
   grid.replaceChildren();
+  $("grid-area").hidden = n === 0 || n > kLargestGrid;
+  if (n === 0 || n > kLargestGrid) return;
   const head = grid.createTHead().insertRow();
   const corner = document.createElement("th");
   corner.textContent = "row beats column";
   corner.className = "corner";
   head.append(corner);
-  matrix.names.forEach((name, j) => {
+  input.names.forEach((name, j) => {
     const th = document.createElement("th");
-    const input = document.createElement("input");
-    input.type = "text";
-    input.value = name;
-    input.title = name;
-    input.size = 6;
-    input.setAttribute("aria-label", `Name of species ${j + 1}`);
-    input.addEventListener("change", () => {
-      matrix.names[j] = input.value;
-      input.title = input.value;
-      grid.tBodies[0].rows[j].cells[0].textContent = input.value;
+    const field = document.createElement("input");
+    field.type = "text";
+    field.value = name;
+    field.title = name;
+    field.size = 6;
+    field.setAttribute("aria-label", `Name of species ${j + 1}`);
+    field.addEventListener("change", () => {
+      input.names[j] = field.value;
+      field.title = field.value;
+      grid.tBodies[0].rows[j].cells[0].textContent = field.value;
       for (let i = 0; i < n; i++) {
         grid.tBodies[0].rows[i].cells[j + 1].firstChild.setAttribute("aria-label", cellLabel(i, j));
         grid.tBodies[0].rows[j].cells[i + 1].firstChild.setAttribute("aria-label", cellLabel(j, i));
       }
       gridEdited();
     });
-    th.append(input);
+    th.append(field);
     head.append(th);
   });
   const body = grid.createTBody();
@@ -166,7 +224,7 @@ function drawGrid() {
     const row = body.insertRow();
     const th = document.createElement("th");
     th.scope = "row";
-    th.textContent = matrix.names[i];
+    th.textContent = input.names[i];
     row.append(th);
     for (let j = 0; j < n; j++) {
       const button = document.createElement("button");
@@ -176,14 +234,42 @@ function drawGrid() {
       button.dataset.column = j;
       button.tabIndex = i === focusedCell.row && j === focusedCell.column ? 0 : -1;
       button.setAttribute("aria-label", cellLabel(i, j));
-      setCell(button, matrix.cells[i][j]);
+      setCell(button, input.cells[i][j]);
       row.insertCell().append(button);
     }
   }
 }
 
+// Above 32 species: no grid, a line of what was read and the matrix as text
+// on request.
+function drawLarge() {
+  const n = input.names.length;
+  const large = n > kLargestGrid && input.kind !== "files";
+  $("large-matrix").hidden = !large;
+  $("matrix-text").hidden = true;
+  $("matrix-text").textContent = "";
+  $("show-matrix").setAttribute("aria-expanded", "false");
+  $("show-matrix").textContent = "Show the matrix";
+  if (large) {
+    $("large-summary").textContent =
+      `${n} species: too many to edit cell by cell here; edit the file and choose it again to change it.`;
+  }
+}
+
+$("show-matrix").addEventListener("click", () => {
+  const text = $("matrix-text");
+  const opening = text.hidden;
+  if (opening && !text.textContent) {
+    const width = Math.max(...input.names.map((name) => name.length));
+    text.textContent = input.names.map((name, i) => name.padEnd(width) + "  " + input.cells[i].join("")).join("\n");
+  }
+  text.hidden = !opening;
+  $("show-matrix").setAttribute("aria-expanded", String(opening));
+  $("show-matrix").textContent = opening ? "Hide the matrix" : "Show the matrix";
+});
+
 function setCell(button, value) {
-  matrix.cells[button.dataset.row][button.dataset.column] = value;
+  input.cells[button.dataset.row][button.dataset.column] = value;
   button.textContent = String(value);
   button.setAttribute("aria-pressed", value === 1 ? "true" : "false");
 }
@@ -194,23 +280,45 @@ function cellAt(i, j) {
 }
 
 function moveFocus(i, j) {
-  const n = matrix.names.length;
+  const n = input.names.length;
   i = Math.max(0, Math.min(n - 1, i));
   j = Math.max(0, Math.min(n - 1, j));
   const from = cellAt(focusedCell.row, focusedCell.column);
-  if (from) from.tabIndex = -1;
+  if (from) {
+    from.tabIndex = -1;
+    from.classList.remove("selected");
+  }
   focusedCell = { row: i, column: j };
   const to = cellAt(i, j);
   to.tabIndex = 0;
+  to.classList.add("selected");
   to.focus();
 }
 
+function gridEdited() {
+  if (input.kind !== "grid") {
+    input.gridFrom = input.kind === "file" ? input.files[0] : null;
+    input.kind = "grid";
+  }
+  showMessage($("matrix-message"), "");
+  inputChanged();
+  describeSource();
+}
+
+function toggle(button) {
+  setCell(button, input.cells[button.dataset.row][button.dataset.column] === 1 ? 0 : 1);
+  gridEdited();
+}
+
+// A click selects a cell (where a paste goes); a click on the selected cell,
+// Space or Enter toggles it.
 $("grid").addEventListener("click", (event) => {
   const button = event.target.closest("button.cell");
-  if (!button) return;
-  setCell(button, matrix.cells[button.dataset.row][button.dataset.column] === 1 ? 0 : 1);
-  moveFocus(Number(button.dataset.row), Number(button.dataset.column));
-  gridEdited();
+  if (!button || event.detail === 0) return;  // detail 0: Space or Enter, handled below
+  const i = Number(button.dataset.row), j = Number(button.dataset.column);
+  const selected = button.classList.contains("selected");
+  moveFocus(i, j);
+  if (selected) toggle(button);
 });
 
 $("grid").addEventListener("keydown", (event) => {
@@ -220,24 +328,48 @@ $("grid").addEventListener("keydown", (event) => {
   const i = Number(button.dataset.row), j = Number(button.dataset.column);
   if (steps[event.key]) moveFocus(i + steps[event.key][0], j + steps[event.key][1]);
   else if (event.key === "Home") moveFocus(i, 0);
-  else if (event.key === "End") moveFocus(i, matrix.names.length - 1);
-  else return;
+  else if (event.key === "End") moveFocus(i, input.names.length - 1);
+  else if (event.key === " " || event.key === "Enter") {
+    moveFocus(i, j);
+    toggle(button);
+  } else return;
   event.preventDefault();
 });
 
-// A block of 0/1 cells pasted from a spreadsheet (tabs, commas or blanks
-// between cells) fills the grid from the selected cell; what lies beyond
-// the grid's edge is left out.
+// A block pasted from a spreadsheet (tabs, commas, semicolons or blanks
+// between cells) fills the grid from the selected cell; a first row or
+// column of names is taken as the names when the block starts at the grid's
+// corner and left out otherwise; what lies beyond the grid's edge is left
+// out.
+function pastedBlock(text) {
+  let rows = text.split(/\r\n|\r|\n/).filter((line) => line.trim() !== "")
+    .map((line) => line.split(/\t|;|,/).length > 1 ? line.split(/\t|;|,/).map((c) => c.trim())
+                                                   : line.trim().split(/\s+/));
+  const isCell = (c) => c === "0" || c === "1";
+  let columnNames = null, rowNames = null;
+  if (rows.length > 1 && rows[0].slice(1).some((c) => !isCell(c)) && rows.slice(1).every((r) => r.slice(1).every(isCell))) {
+    columnNames = rows[0];
+    rows = rows.slice(1);
+  }
+  if (rows.length > 0 && rows.every((r) => r.length > 1 && r.slice(1).every(isCell)) && rows.some((r) => !isCell(r[0]))) {
+    rowNames = rows.map((r) => r[0]);
+    rows = rows.map((r) => r.slice(1));
+    if (columnNames && columnNames.length === rows[0].length + 1) columnNames = columnNames.slice(1);
+  }
+  if (columnNames && columnNames.length > rows[0].length) columnNames = columnNames.slice(columnNames.length - rows[0].length);
+  return { rows, columnNames, rowNames };
+}
+
 $("grid").addEventListener("paste", (event) => {
   const button = event.target.closest("button.cell");
   if (!button) return;
   event.preventDefault();
-  const text = event.clipboardData.getData("text/plain");
-  const rows = text.split(/\r\n|\r|\n/).filter((line) => line.trim() !== "")
-    .map((line) => line.trim().split(/\s*[\t,;]\s*|\s+/));
+  const { rows, columnNames, rowNames } = pastedBlock(event.clipboardData.getData("text/plain"));
   const wrong = rows.flat().find((cell) => cell !== "0" && cell !== "1");
   if (wrong !== undefined) {
-    showMessage($("matrix-message"), `The pasted cells must be 0 or 1; found "${wrong}". Nothing was pasted.`);
+    showMessage($("matrix-message"),
+      `The pasted cells must be 0 or 1 (a first row or column of names may come with them); found "${wrong}". ` +
+      "Nothing was pasted.");
     return;
   }
   showMessage($("matrix-message"), "");
@@ -246,116 +378,398 @@ $("grid").addEventListener("paste", (event) => {
     const target = cellAt(top + di, left + dj);
     if (target) setCell(target, Number(cell));
   }));
+  const n = input.names.length;
+  if (top === 0 && left === 0 && (columnNames || rowNames)) {
+    const names = columnNames || rowNames;
+    names.slice(0, n).forEach((name, k) => { if (name) input.names[k] = name; });
+    drawGrid();
+  }
   gridEdited();
 });
 
 function newGrid(n) {
-  matrix.names = defaultNames(n);
-  matrix.cells = Array.from({ length: n }, () => new Array(n).fill(0));
+  input.names = defaultNames(n);
+  input.cells = Array.from({ length: n }, () => new Array(n).fill(0));
+  input.species = n;
   focusedCell = { row: 0, column: 0 };
   drawGrid();
-  gridEdited();
+  drawLarge();
 }
 
 $("grid-new").addEventListener("click", () => {
   const n = Number($("grid-species").value);
-  if (!Number.isInteger(n) || n < 2 || n > 32) {
-    showMessage($("matrix-message"), "Species in the grid: expected a whole number from 2 to 32.");
+  if (!Number.isInteger(n) || n < 2 || n > kLargestGrid) {
+    showMessage($("matrix-message"), `Species in the grid: expected a whole number from 2 to ${kLargestGrid}.`);
     return;
   }
   showMessage($("matrix-message"), "");
   newGrid(n);
+  input.gridFrom = null;
+  gridEdited();
 });
 
-// How the observations of a file become the matrix (--input, --rule); the
-// grid is always a 0/1 matrix.
+// How the observations of a file become the matrix; the grid is always a
+// 0/1 matrix.
 function observations() {
-  return { form: matrix.fromGrid ? "matrix" : $("observations").value, rule: $("rule").value };
+  return { form: input.kind === "grid" ? "matrix" : $("observations").value, rule: $("rule").value };
 }
 
-// A file chosen or dropped is read as kadris-batch reads it; when it reads,
-// the grid shows its 0/1 matrix, else its message appears beside the input.
-// A warning of the reader (ones on the diagonal) shows there too.
-async function takeFile(file) {
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  matrix.source = file.name;
-  matrix.bytes = bytes;
-  matrix.fromGrid = false;
-  matrix.file = file;
-  const checked = await analysis.run({ kind: "check", bytes, source: file.name, settings: observations() })
-    .catch((error) => ({
-    status: 1, message: `The analyses could not start in this browser: ${error.message}`, documents: {} }));
-  if (checked.status === 130) return;
+const formWords = { matrix: "a 0/1 matrix", counts: "win counts", edges: "contests" };
+
+// "read as win counts: 21 individuals, 3 tied pairs, 12 pairs never met".
+function recognised(read) {
+  const census = read.census;
+  if (read.form === "matrix" || !census) {
+    return `read as ${formWords[read.form] || "a 0/1 matrix"}: ${plural(read.species, "species", "species")}`;
+  }
+  const parts = [plural(census.individuals, "individual", "individuals")];
+  if (read.form === "edges") parts.unshift(plural(census.contests, "contest", "contests"));
+  parts.push(plural(census.tied_pairs, "tied pair", "tied pairs"), plural(census.unknown_pairs, "pair never met",
+    "pairs never met"));
+  return `read as ${formWords[read.form]}: ${parts.join(", ")}`;
+}
+
+// The cells of a file that does not read, around the line the reader
+// stopped at, the cell it stopped at marked.
+function showBrokenCell(bytes, message) {
+  const area = $("broken-cell");
+  area.replaceChildren();
+  area.hidden = true;
+  const where = /:(\d+):(\d+): /.exec(message);
+  if (!where || !bytes) return;
+  const lineNumber = Number(where[1]), column = Number(where[2]);
+  const lines = decoder.decode(bytes).split(/\r\n|\r|\n/);
+  const first = Math.max(1, lineNumber - 2), last = Math.min(lines.length, lineNumber + 2);
+  const caption = document.createElement("p");
+  caption.className = "hint";
+  caption.textContent = `Lines ${first} to ${last} of the file; the cell that does not read (line ${lineNumber}, ` +
+    `character ${column}) is marked.`;
+  const pre = document.createElement("pre");
+  pre.className = "file-lines";
+  for (let k = first; k <= last; k++) {
+    const text = lines[k - 1] ?? "";
+    const number = document.createElement("span");
+    number.className = "line-number";
+    number.textContent = String(k).padStart(String(last).length) + "  ";
+    pre.append(number);
+    if (k === lineNumber) {
+      const start = Math.min(column - 1, text.length);
+      let end = start;
+      while (end < text.length && !/[\t,; ]/.test(text[end])) end++;
+      const mark = document.createElement("mark");
+      mark.textContent = text.slice(start, Math.max(end, start + 1)) || " ";
+      pre.append(text.slice(0, start), mark, text.slice(Math.max(end, start + 1)) + "\n");
+    } else pre.append(text + "\n");
+  }
+  area.append(caption, pre);
+  area.hidden = false;
+}
+
+async function check(entry) {
+  entry.checked = await analysis.run({ kind: "check", bytes: entry.bytes, source: entry.source,
+                                       settings: observations() });
+  return entry.checked;
+}
+
+// When a file does not read in the form chosen, the form it does read as.
+async function likelyFix(entry) {
+  if ($("observations").value === "auto") return null;
+  const other = await analysis.run({ kind: "check", bytes: entry.bytes, source: entry.source,
+                                     settings: { ...observations(), form: "auto" } });
+  return other.status === 0 ? other.parsed.matrix.form : null;
+}
+
+function showFix(form) {
+  const fix = $("matrix-fix");
+  fix.hidden = !form;
+  if (!form) return;
+  $("matrix-fix-text").textContent = `This looks like ${formWords[form]}.`;
+  const button = $("matrix-fix-button");
+  button.textContent = `Read it as ${formWords[form]}`;
+  button.dataset.form = form;
+}
+
+$("matrix-fix-button").addEventListener("click", () => {
+  $("observations").value = $("matrix-fix-button").dataset.form;
+  $("observations").dispatchEvent(new Event("change"));
+  $("observations").focus();
+});
+
+// Shows what was read of one file: the grid (or, above 32 species, a
+// summary), what it was recognised as, or the reader's message with the
+// cell marked and the likely fix.
+async function showOneFile(entry) {
+  const checked = entry.checked;
+  showFix(null);
+  showBrokenCell(null, "");
+  $("file-list").hidden = true;
   if (checked.status !== 0) {
     showMessage($("matrix-message"), checked.message);
     showMessage($("matrix-notice"), "");
-    $("matrix-source").textContent = `The run takes ${file.name}, which does not read as a matrix.`;
+    showMessage($("matrix-recognised"), "");
+    showBrokenCell(entry.bytes, checked.message);
+    input.names = [];
+    input.cells = [];
+    drawGrid();
+    drawLarge();
+    const form = await likelyFix(entry);
+    if (input.files[0] === entry) showFix(form);
     return;
   }
+  const read = checked.parsed.matrix;
   showMessage($("matrix-message"), "");
   showMessage($("matrix-notice"), decoder.decode(checked.documents.notices).trim());
-  const read = JSON.parse(decoder.decode(checked.documents.matrix));
-  matrix.names = read.names;
-  matrix.cells = read.matrix;
+  showMessage($("matrix-recognised"), `${entry.source}: ${recognised(read)}.`);
+  input.names = read.names;
+  input.cells = read.matrix.map((row) => row.map(Number));
+  input.species = Number(read.species);
   focusedCell = { row: 0, column: 0 };
-  $("grid-species").value = read.species;
+  if (input.species <= kLargestGrid) $("grid-species").value = input.species;
   drawGrid();
-  $("matrix-source").textContent =
-    `The run takes ${file.name} (${read.species} species); editing the grid makes it take the grid instead.`;
+  drawLarge();
 }
 
-// Another reading of the observations reads the file again.
-for (const id of ["observations", "rule"]) {
-  $(id).addEventListener("change", () => {
-    if (matrix.file && !matrix.fromGrid) takeFile(matrix.file);
-  });
+// Several files: each one's line, read or not, and why.
+function showFileList() {
+  showFix(null);
+  showBrokenCell(null, "");
+  showMessage($("matrix-message"), "");
+  showMessage($("matrix-recognised"), "");
+  const list = $("file-list");
+  list.replaceChildren();
+  const notices = [];
+  for (const f of input.files) {
+    const li = document.createElement("li");
+    if (f.checked.status === 0) {
+      li.textContent = `${f.source}: ${recognised(f.checked.parsed.matrix)}`;
+      const notice = decoder.decode(f.checked.documents.notices).trim();
+      if (notice) notices.push(notice);
+    } else {
+      li.className = "broken";
+      li.textContent = `${f.checked.message} (skipped)`;
+    }
+    list.append(li);
+  }
+  list.hidden = false;
+  showMessage($("matrix-notice"), notices.join("\n"));
+  input.names = [];
+  input.cells = [];
+  drawGrid();
+  drawLarge();
 }
+
+// Files chosen or dropped are read as kadris-batch reads them, in the order
+// of their names; during a run they wait, visibly, for it to end.
+async function takeFiles(files) {
+  files = [...files].filter((f) => f.size !== undefined);
+  if (files.length === 0) return;
+  if (running) {
+    queuedFiles = files;
+    describeSource();
+    return;
+  }
+  queuedFiles = null;
+  const source = (f) => (files.length > 1 && f.webkitRelativePath) || f.name;
+  const entries = files.map((file) => ({ file, source: source(file), bytes: null, checked: null }))
+    .sort((a, b) => (a.source < b.source ? -1 : a.source > b.source ? 1 : 0));
+  for (const e of entries) e.bytes = new Uint8Array(await e.file.arrayBuffer());
+  input.files = entries;
+  input.kind = entries.length === 1 ? "file" : "files";
+  input.gridFrom = null;
+  inputChanged();
+  $("matrix-source").textContent = `Reading ${entries.length === 1 ? entries[0].source : entries.length + " files"}…`;
+  const token = input.version;
+  for (const e of entries) {
+    await check(e);
+    if (e.checked.status === 130 || input.version !== token) return;
+  }
+  if (entries.length === 1) await showOneFile(entries[0]);
+  else showFileList();
+  describeSource();
+}
+
+// Another reading of the observations reads the files again.
+async function readAgain() {
+  if (input.kind !== "file" && input.kind !== "files") return;
+  if (running) return;
+  inputChanged();
+  const token = input.version;
+  for (const e of input.files) {
+    await check(e);
+    if (input.version !== token) return;
+  }
+  if (input.kind === "file") await showOneFile(input.files[0]);
+  else showFileList();
+  describeSource();
+}
+for (const id of ["observations", "rule"]) $(id).addEventListener("change", readAgain);
+
+$("back-to-file").addEventListener("click", async () => {
+  const entry = input.gridFrom;
+  if (!entry) return;
+  input.files = [entry];
+  input.kind = "file";
+  input.gridFrom = null;
+  inputChanged();
+  await check(entry);
+  await showOneFile(entry);
+  describeSource();
+  $("matrix-file").focus();
+});
 
 $("matrix-file").addEventListener("change", () => {
-  const file = $("matrix-file").files[0];
-  if (file) takeFile(file);
+  takeFiles($("matrix-file").files);
+  // The same file may be chosen again after the grid was edited.
+  $("matrix-file").value = "";
+});
+$("folder-choice").addEventListener("change", () => {
+  $("matrix-file").webkitdirectory = $("folder-choice").checked;
 });
 
-const dropZone = $("drop-zone");
-for (const name of ["dragenter", "dragover"]) {
-  dropZone.addEventListener(name, (event) => {
-    event.preventDefault();
-    dropZone.classList.add("dragging");
-  });
+// The whole window takes drops; a file dropped anywhere never replaces the
+// page. Folders dropped are read to their files.
+async function droppedFiles(data) {
+  const entries = [...(data.items || [])].map((item) => item.webkitGetAsEntry?.()).filter(Boolean);
+  if (entries.length === 0 || entries.every((e) => e.isFile)) return [...data.files];
+  const files = [];
+  const walk = async (entry, path) => {
+    if (entry.isFile) {
+      const file = await new Promise((resolve, reject) => entry.file(resolve, reject));
+      files.push(new File([file], file.name, { type: file.type }));
+      Object.defineProperty(files[files.length - 1], "webkitRelativePath", { value: path + file.name });
+    } else if (entry.isDirectory) {
+      const reader = entry.createReader();
+      for (;;) {
+        const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
+        if (batch.length === 0) break;
+        for (const child of batch) await walk(child, `${path}${entry.name}/`);
+      }
+    }
+  };
+  for (const e of entries) await walk(e, "");
+  return files;
 }
-dropZone.addEventListener("dragleave", () => dropZone.classList.remove("dragging"));
-dropZone.addEventListener("drop", (event) => {
+
+let dragDepth = 0;
+window.addEventListener("dragenter", (event) => {
   event.preventDefault();
-  dropZone.classList.remove("dragging");
-  const files = event.dataTransfer.files;
-  if (files.length === 0) return;
-  $("matrix-file").files = files;
-  takeFile(files[0]);
+  dragDepth++;
+  document.body.classList.add("dragging");
 });
+window.addEventListener("dragover", (event) => {
+  event.preventDefault();
+  if (event.dataTransfer) event.dataTransfer.dropEffect = "copy";
+});
+window.addEventListener("dragleave", () => {
+  dragDepth = Math.max(0, dragDepth - 1);
+  if (dragDepth === 0) document.body.classList.remove("dragging");
+});
+window.addEventListener("drop", async (event) => {
+  event.preventDefault();
+  dragDepth = 0;
+  document.body.classList.remove("dragging");
+  if (!event.dataTransfer) return;
+  selectTab($("tab-kadris"), false);
+  takeFiles(await droppedFiles(event.dataTransfer));
+});
+
+// ------------------------------------------------------------- settings
+
+// The settings of a run as the module reads them.
+function kadrisSettings() {
+  return {
+    iterations: $("kadris-iterations").value,
+    seed: $("kadris-seed").value,
+    maxPaths: $("kadris-max-paths").value,
+    ...observations(),
+    ...pictureSettings("kadris"),
+    allPanels: $("kadris-all-panels").checked,
+  };
+}
+
+function veltorSettings() {
+  return {
+    species: $("veltor-species").value,
+    iterations: $("veltor-iterations").value,
+    theta: $("veltor-theta").value,
+    seed: $("veltor-seed").value,
+    ...pictureSettings("veltor"),
+  };
+}
+
+// The picture's title (an empty field: the batch command's own, unless no
+// title is wanted) and the longest length drawn (empty: every length).
+function pictureSettings(prefix) {
+  const title = $(`${prefix}-title`).value;
+  const untitled = $(`${prefix}-no-title`).checked;
+  return { ...(untitled ? { title: "" } : title ? { title } : {}), maxLength: $(`${prefix}-max-length`).value };
+}
+
+// The results on screen and what they were made from; when the input or a
+// setting changes they are marked out of date at once.
+const shown = { kadris: null, veltor: null };
+function currentKey(which) {
+  return which === "kadris" ? JSON.stringify({ input: input.version, settings: kadrisSettings() })
+                            : JSON.stringify(veltorSettings());
+}
+
+function markStale() {
+  for (const which of ["kadris", "veltor"]) {
+    const stale = shown[which] !== null && shown[which] !== currentKey(which);
+    $(`${which}-results`).classList.toggle("stale", stale);
+    $(`${which}-stale`).hidden = !stale;
+  }
+}
+for (const which of ["kadris", "veltor"]) {
+  $(`panel-${which}`).addEventListener("input", (event) => {
+    if (event.target.closest(".settings, fieldset")) markStale();
+  });
+  $(`panel-${which}`).addEventListener("change", () => markStale());
+}
 
 // ------------------------------------------------------------- running
 
-// The controls of one analysis while it runs: Run off, Cancel on, the
-// progress bar with the phase and the time left.
+let running = null;  // "kadris" or "veltor" while a run goes on
+
+// Run and Cancel: off when they cannot act now, with the reason beside them.
+function updateButtons() {
+  for (const which of ["kadris", "veltor"]) {
+    const run = $(`${which}-run`), cancel = $(`${which}-cancel`);
+    let reason = "";
+    if (running === which) reason = "Running; Cancel stops it.";
+    else if (running) reason = `The ${running} run must end (or be cancelled) first: one run at a time.`;
+    else if (which === "kadris" && input.kind === "none") reason = "Choose a file first, or enter the matrix in the grid.";
+    run.disabled = reason !== "";
+    cancel.disabled = running !== which;
+    showMessage($(`${which}-run-reason`), reason && running !== which ? reason : "");
+  }
+}
+
+// The progress of one analysis while it runs: the phase, the file, the bar
+// and the time left.
 function runner(prefix) {
   const progress = $(`${prefix}-progress`), status = $(`${prefix}-status`);
-  let startedAt = 0;
+  let startedAt = 0, file = "";
   return {
     begin() {
-      $(`${prefix}-run`).disabled = true;
-      $(`${prefix}-cancel`).disabled = false;
       showMessage($(`${prefix}-error`), "");
       if ($(`${prefix}-notice`)) showMessage($(`${prefix}-notice`), "");
       progress.hidden = false;
       progress.removeAttribute("value");
       status.textContent = "Starting…";
       startedAt = 0;
+      file = "";
       analysis.onProgress = (m) => this.progress(m);
     },
     progress(m) {
+      if (m.phase === 2) {
+        file = `File ${m.done} of ${m.total}: `;
+        startedAt = 0;
+        return;
+      }
       if (m.phase === 0) {
         progress.removeAttribute("value");
-        status.textContent = "Searching the observed matrix for paths…";
+        status.textContent = `${file}Searching the observed matrix for paths…`;
         return;
       }
       const now = performance.now();
@@ -366,12 +780,11 @@ function runner(prefix) {
         const seconds = ((now - startedAt) / m.done) * (m.total - m.done) / 1000;
         left = seconds < 1 ? ", less than a second left" : `, about ${Math.round(seconds)} s left`;
       }
-      status.textContent = `Random matrices: ${m.done.toLocaleString("en")} of ${m.total.toLocaleString("en")}${left}`;
+      status.textContent =
+        `${file}Random matrices: ${m.done.toLocaleString("en")} of ${m.total.toLocaleString("en")}${left}`;
     },
     end(outcome) {
       analysis.onProgress = null;
-      $(`${prefix}-run`).disabled = false;
-      $(`${prefix}-cancel`).disabled = true;
       progress.hidden = true;
       status.dataset.seconds = outcome.seconds ?? "";
       if (outcome.status === 0) status.textContent = `Done in ${outcome.seconds.toFixed(2)} s.`;
@@ -390,179 +803,394 @@ function threadsWanted(id) {
   return Number.isFinite(wanted) ? Math.max(1, Math.min(threadsOffered || 1, wanted)) : 1;
 }
 
-// The picture's title (an empty field: the batch command's own) and the
-// longest length drawn (empty: every length).
-function pictureSettings(prefix) {
-  const title = $(`${prefix}-title`).value;
-  return { ...(title ? { title } : {}), maxLength: $(`${prefix}-max-length`).value };
-}
+const runners = { kadris: runner("kadris"), veltor: runner("veltor") };
 
-const kadrisRunner = runner("kadris");
-const veltorRunner = runner("veltor");
-let running = false;
-
+// A run; its results replace the ones shown, or, when it fails, the ones
+// shown are marked out of date. Focus goes to the results, or to the
+// message, or back to Run.
 async function runAnalysis(which, job, show) {
   if (running) return;
-  running = true;
-  which.begin();
-  const outcome = await analysis.run(job).catch((error) => ({
-    status: 1, message: `The analyses could not start in this browser: ${error.message}`, documents: {} }));
-  running = false;
-  which.end(outcome);
-  if (outcome.status === 0) show(outcome.documents);
+  running = which;
+  const key = currentKey(which);
+  updateButtons();
+  runners[which].begin();
+  $(`${which}-cancel`).focus();
+  const outcome = await analysis.run(job);
+  running = null;
+  runners[which].end(outcome);
+  updateButtons();
+  if (outcome.status === 0) {
+    show(outcome);
+    shown[which] = key;
+    markStale();
+    $(`${which}-results-title`).focus();
+  } else if (outcome.status === 130) {
+    $(`${which}-run`).focus();
+  } else {
+    if (shown[which] !== null) shown[which] = "failed";
+    markStale();
+    $(`${which}-error`).focus();
+  }
+  if (queuedFiles) takeFiles(queuedFiles);
 }
 
 $("kadris-run").addEventListener("click", () => {
-  if (!matrix.bytes) {
-    showMessage($("kadris-error"), "Choose a matrix file or enter the matrix in the grid first.");
-    return;
-  }
-  runAnalysis(kadrisRunner, {
-    kind: "kadris",
-    bytes: matrix.bytes,
-    source: matrix.source,
-    settings: {
-      iterations: $("kadris-iterations").value,
-      seed: $("kadris-seed").value,
-      maxPaths: $("kadris-max-paths").value,
-      ...observations(),
-      ...pictureSettings("kadris"),
-      allPanels: $("kadris-all-panels").checked,
-    },
-    threads: threadsWanted("kadris-threads"),
-  }, showKadris);
+  const files = runFiles();
+  const settings = kadrisSettings();
+  const threads = threadsWanted("kadris-threads");
+  const job = files.length === 1
+    ? { kind: "kadris", bytes: files[0].bytes, source: files[0].source, settings, threads }
+    : { kind: "kadris-files", files, settings, threads };
+  runAnalysis("kadris", job, showKadris);
 });
 
-$("veltor-run").addEventListener("click", () => {
-  runAnalysis(veltorRunner, {
-    kind: "veltor",
-    settings: {
-      species: $("veltor-species").value,
-      iterations: $("veltor-iterations").value,
-      theta: $("veltor-theta").value,
-      seed: $("veltor-seed").value,
-      ...pictureSettings("veltor"),
-    },
-    threads: threadsWanted("veltor-threads"),
-  }, showVeltor);
+$("veltor-run").addEventListener("click", async () => {
+  const settings = veltorSettings();
+  runAnalysis("veltor", { kind: "veltor", settings, threads: threadsWanted("veltor-threads") }, showVeltor);
 });
 
-for (const prefix of ["kadris", "veltor"]) {
-  $(`${prefix}-cancel`).addEventListener("click", () => {
+for (const which of ["kadris", "veltor"]) {
+  $(`${which}-cancel`).addEventListener("click", () => {
     analysis.cancel();
-    $(`${prefix}-run`).focus();
   });
 }
 
 // ------------------------------------------------------------- results
 
 // Download links, each a Blob of the module's bytes; the links of the
-// previous run are dropped.
+// previous run are dropped. A document the module makes only when asked
+// for (veltor's long tables) is fetched from the worker on the first click.
 const links = { kadris: [], veltor: [] };
 function offerDownloads(which, list, entries) {
   links[which].forEach((url) => URL.revokeObjectURL(url));
   links[which] = [];
   const ul = $(list);
   ul.replaceChildren();
-  for (const [bytes, name, type, text] of entries) {
-    const url = URL.createObjectURL(new Blob([bytes], { type }));
-    links[which].push(url);
+  for (const [bytes, name, type, text, size] of entries) {
     const a = document.createElement("a");
-    a.href = url;
     a.download = name;
     a.textContent = text;
     const li = document.createElement("li");
-    li.append(a, ` (${name}, ${bytes.length.toLocaleString("en")} bytes)`);
+    if (typeof bytes === "function") {
+      a.href = "#";
+      a.addEventListener("click", async (event) => {
+        if (a.dataset.ready) return;
+        event.preventDefault();
+        if (a.dataset.fetching) return;
+        a.dataset.fetching = "1";
+        const made = await bytes();
+        delete a.dataset.fetching;
+        if (!made) return;
+        const url = URL.createObjectURL(new Blob([made], { type }));
+        links[which].push(url);
+        a.href = url;
+        a.dataset.ready = "1";
+        a.click();
+      });
+      li.append(a, ` (${name}, ${size} bytes)`);
+    } else {
+      const url = URL.createObjectURL(new Blob([bytes], { type }));
+      links[which].push(url);
+      a.href = url;
+      li.append(a, ` (${name}, ${bytes.length.toLocaleString("en")} bytes)`);
+    }
     ul.append(li);
   }
 }
 
+// The picture as the module drew it, and, for a narrow screen, the same
+// drawing cut into its heading and one picture per panel, each panel's
+// size found from where the panels are placed.
 function showPicture(container, bytes, label) {
   const svg = new DOMParser().parseFromString(decoder.decode(bytes), "image/svg+xml").documentElement;
-  svg.setAttribute("role", "img");
-  svg.setAttribute("aria-label", label);
-  svg.removeAttribute("width");
-  svg.removeAttribute("height");
-  container.replaceChildren(document.importNode(svg, true));
+  const width = Number(svg.getAttribute("width")) || 0, height = Number(svg.getAttribute("height")) || 0;
+  const whole = document.importNode(svg, true);
+  whole.setAttribute("role", "img");
+  whole.setAttribute("aria-label", label);
+  whole.removeAttribute("width");
+  whole.removeAttribute("height");
+  whole.classList.add("whole");
+  whole.style.maxWidth = width ? `${width}px` : "";
+  const parts = [whole];
+  const panels = [...svg.children].filter((e) => e.tagName === "g");
+  const places = panels.map((g) => /translate\(([-\d.]+),([-\d.]+)\)/.exec(g.getAttribute("transform") || ""));
+  if (panels.length > 1 && places.every(Boolean)) {
+    const lefts = [...new Set(places.map((m) => Number(m[1])))], tops = [...new Set(places.map((m) => Number(m[2])))];
+    const margin = Math.min(...lefts), first = Math.min(...tops);
+    const panelWidth = (width - 2 * margin) / lefts.length, panelHeight = (height - margin - first) / tops.length;
+    const box = document.createElement("div");
+    box.className = "panels";
+    box.setAttribute("role", "img");
+    box.setAttribute("aria-label", label);
+    const piece = (x, y, w, h, children) => {
+      const out = document.createElementNS("http://www.w3.org/2000/svg", "svg");
+      out.setAttribute("viewBox", `${x} ${y} ${w} ${h}`);
+      out.setAttribute("font-family", svg.getAttribute("font-family") || "sans-serif");
+      out.setAttribute("aria-hidden", "true");
+      for (const child of children) out.append(document.importNode(child, true));
+      box.append(out);
+    };
+    // The heading's lines, drawn for the whole width, as text of the page.
+    for (const line of [...svg.children].filter((e) => e.tagName === "text")) {
+      const p = document.createElement("p");
+      p.className = line.getAttribute("font-weight") === "bold" ? "picture-title" : "picture-legend";
+      p.textContent = line.textContent;
+      p.setAttribute("aria-hidden", "true");
+      box.append(p);
+    }
+    panels.forEach((g, k) => piece(Number(places[k][1]), Number(places[k][2]), panelWidth, panelHeight, [g]));
+    parts.push(box);
+  }
+  container.replaceChildren(...parts);
 }
 
-// A table of rows under `columns`; the names in `reals` hold reals, shown
-// with six significant digits, or every digit (the shortest text that reads
-// back as the very double) while its "Every digit" box is ticked.
+// The reals with six significant digits, or every digit (the shortest text
+// that reads back as the very double) while "Every digit" is ticked; the
+// integers always as every digit.
 const digitBoxes = { "kadris-summary": "every-digit", "veltor-table": "veltor-every-digit" };
-function fillTable(table, columns, rows, reals) {
-  table.replaceChildren();
-  const head = table.createTHead().insertRow();
-  for (const column of columns) {
-    const th = document.createElement("th");
-    th.scope = "col";
-    th.textContent = column;
-    head.append(th);
-  }
-  const body = table.createTBody();
-  for (const row of rows) {
-    const tr = body.insertRow();
-    row.forEach((value, k) => {
-      const td = tr.insertCell();
-      if (reals.includes(columns[k])) td.dataset.real = String(value);
-      td.textContent = String(value);
-    });
-  }
-  showDigits(table);
+function realText(value, every) {
+  const number = Number(value);
+  return every ? String(number) : String(Number(number.toPrecision(6)));
+}
+
+function cell(tr, value, real, every) {
+  const td = tr.insertCell();
+  if (real) {
+    td.dataset.real = String(value);
+    td.textContent = realText(value, every);
+  } else td.textContent = String(value);
+  return td;
 }
 
 function showDigits(table) {
   const every = $(digitBoxes[table.id]).checked;
-  for (const td of table.querySelectorAll("td[data-real]")) {
-    const value = Number(td.dataset.real);
-    td.textContent = every ? td.dataset.real : String(Number(value.toPrecision(6)));
-  }
+  for (const td of table.querySelectorAll("td[data-real]")) td.textContent = realText(td.dataset.real, every);
+  for (const hidden of table.querySelectorAll(".every-digit-only")) hidden.hidden = !every;
 }
 
-for (const [table, box] of Object.entries(digitBoxes)) $(box).addEventListener("change", () => showDigits($(table)));
+for (const [table, box] of Object.entries(digitBoxes)) {
+  $(box).addEventListener("change", () => {
+    showDigits($(table));
+    $(`${table}-every-help`).hidden = !$(box).checked;
+  });
+}
 
 // The stem of the downloads' names: the matrix file's name without its
 // extension, or "grid".
 function stem(source) {
-  return source.replace(/\.[^./\\]*$/, "") || "matrix";
+  return source.replace(/^.*[/\\]/, "").replace(/\.[^./\\]*$/, "") || "matrix";
+}
+
+// The summary columns: [heading, key of the JSON rows, real?, only with
+// every digit?]. The p-value is the main column; the share P(=>M) of the
+// console programs is kept behind "Every digit".
+function summaryColumns(rows) {
+  const has = (key) => rows.length > 0 && key in rows[0];
+  return [
+    ["L", "L", false], ["T", "T", false], ["THETA", "THETA", true], ["M", "M", false], ["MEAN", "MEAN", true],
+    ...(has("EXACT_MEAN") ? [["EXACT MEAN", "EXACT_MEAN", true]] : []),
+    ["N(≥M)", "N_AT_LEAST_M", false], ["p-value", "P_VALUE", true],
+    ["P(=>M)", "P_AT_LEAST_M", true, true],
+  ];
+}
+
+// One file's rows, those where no path was observed and no random matrix
+// held one folded into a line that opens on request.
+function summaryRows(body, document_, columns, file, every) {
+  const rows = document_.summary;
+  const empty = (r) => BigInt(r.M) === 0n && Number(r.MEAN) === 0;
+  let k = 0;
+  while (k < rows.length) {
+    let end = k;
+    while (end < rows.length && empty(rows[end])) end++;
+    if (end - k >= 2) {
+      const fold = body.insertRow();
+      fold.className = "fold";
+      const td = fold.insertCell();
+      td.colSpan = columns.length + (file !== null ? 1 : 0);
+      const button = document.createElement("button");
+      button.type = "button";
+      button.setAttribute("aria-expanded", "false");
+      const words = `lengths ${rows[k].L}–${rows[end - 1].L}: no path, observed or in any random matrix`;
+      button.textContent = `${file !== null ? file + ", " : ""}${words} (show)`;
+      const folded = [];
+      button.addEventListener("click", () => {
+        const open = button.getAttribute("aria-expanded") !== "true";
+        button.setAttribute("aria-expanded", String(open));
+        button.textContent = `${file !== null ? file + ", " : ""}${words} (${open ? "hide" : "show"})`;
+        for (const tr of folded) tr.hidden = !open;
+      });
+      td.append(button);
+      for (let r = k; r < end; r++) {
+        const tr = summaryRow(body, rows[r], columns, file, every);
+        tr.hidden = true;
+        tr.classList.add("folded");
+        folded.push(tr);
+      }
+      k = end;
+    } else {
+      const stop = Math.max(end, k + 1);
+      for (; k < stop; k++) summaryRow(body, rows[k], columns, file, every);
+    }
+  }
+}
+
+function summaryRow(body, row, columns, file, every) {
+  const tr = body.insertRow();
+  if (file !== null) cell(tr, file, false, every);
+  for (const [, key, real, extra] of columns) {
+    const td = cell(tr, row[key], real, every);
+    if (extra) {
+      td.classList.add("every-digit-only");
+      td.hidden = !every;
+    }
+  }
+  return tr;
+}
+
+function fillSummary(documents, withFile) {
+  const table = $("kadris-summary");
+  const every = $("every-digit").checked;
+  table.replaceChildren();
+  const columns = summaryColumns(documents[0].summary);
+  const head = table.createTHead().insertRow();
+  for (const [heading, , , extra] of [...(withFile ? [["FILE"]] : []), ...columns]) {
+    const th = document.createElement("th");
+    th.scope = "col";
+    th.textContent = heading;
+    if (extra) {
+      th.classList.add("every-digit-only");
+      th.hidden = !every;
+    }
+    head.append(th);
+  }
+  const body = table.createTBody();
+  for (const d of documents) summaryRows(body, d, columns, withFile ? d.input.source : null, every);
+}
+
+// The null model, the generator and the run in words, for a paper.
+function nullWords(inputInfo) {
+  const nullName = inputInfo.null;
+  if (nullName === "dyads") {
+    return "random matrices that keep the observed number of decided pairs, each pair's direction drawn at random";
+  }
+  return "random matrices in which every off-diagonal cell is 1 with the observed fill as its probability";
+}
+
+function generatorWords(inputInfo) {
+  const generator = inputInfo.generator;
+  if (generator === "philox") return `the counter-based generator (Philox4x32-10) with seed ${inputInfo.seed}`;
+  return `the console programs' own generator with seed ${inputInfo.seed}`;
+}
+
+function methodsSentence(document_, fileCount) {
+  const i = document_.input;
+  // The rule (k + 1) / (N + 1) comes with the choice of generator.
+  const pValue = i.generator !== undefined
+    ? "the p-value of each length is (k + 1) / (N + 1), k being the random matrices with at least as many paths " +
+      "as observed and N the random matrices drawn"
+    : "the p-value of each length is the share of random matrices with at least as many paths as observed";
+  return `The number of strongly transitive paths of each length observed in ${fileCount > 1
+    ? `each of ${fileCount} matrices` : `the ${whole(i.species)}-species matrix`} was compared with ` +
+    `${whole(i.iterations)} ${nullWords(i)}, drawn with ${generatorWords(i)}; ${pValue} ` +
+    `(kadris ${document_.version}).`;
 }
 
 let observedPaths = [];
 let pathsShown = 0;
 const kPathsPerPage = 200;
+let kadrisPictures = [];
 
-function showKadris(documents) {
-  const document_ = JSON.parse(decoder.decode(documents.json));
-  const input = document_.input;
-  showMessage($("kadris-notice"), decoder.decode(documents.notices).trim());
-  $("kadris-summary-caption").textContent =
-    `${input.source}: ${input.species} species, fill ${input.fill}, ${input.iterations.toLocaleString("en")} ` +
-    `random matrices (seed ${input.seed}), ${document_.paths_found.toLocaleString("en")} paths found.`;
-  fillTable($("kadris-summary"), ["L", "T", "THETA", "M", "MEAN", "N(=>M)", "p-value", "P(=>M)"],
-    document_.summary.map((row) => [row.L, row.T, row.THETA, row.M, row.MEAN, row.N_AT_LEAST_M, row.P_VALUE,
-      row.P_AT_LEAST_M]), ["THETA", "MEAN", "p-value", "P(=>M)"]);
-  const name = stem(input.source);
-  offerDownloads("kadris", "kadris-downloads", [
-    [documents.text, `${name}.txt`, "text/plain", "Result file (the dialogue's text)"],
-    [documents["summary.csv"], `${name}_summary.csv`, "text/csv", "Summary table (CSV)"],
-    [documents["null.csv"], `${name}_null.csv`, "text/csv", "Null distribution (CSV)"],
-    [documents["paths.csv"], `${name}_paths.csv`, "text/csv", "Observed paths (CSV)"],
-    [documents.json, `${name}.json`, "application/json", "Everything (JSON)"],
-    [documents.svg, `${name}.svg`, "image/svg+xml", "Picture (SVG)"],
-  ]);
-  showPicture($("kadris-picture"), documents.svg, "The null distribution of every path length, observed M marked");
-  observedPaths = document_.paths.map((p) => ({ length: p.LENGTH, text: p.SPECIES.join(" > ") }));
-  $("kadris-paths-count").dataset.complete = document_.listing_complete ? "" :
-    ` The listing stops at ${document_.paths_listed.toLocaleString("en")} of ` +
-    `${document_.paths_found.toLocaleString("en")} paths (Paths listed at most).`;
+function showKadris(outcome) {
+  const several = outcome.documents["summary.csv"] && Array.isArray(outcome.parsed.json);
+  const documents = several ? outcome.parsed.json : [outcome.parsed.json];
+  const first = documents[0];
+  showMessage($("kadris-notice"), decoder.decode(outcome.documents.notices || new Uint8Array()).trim());
+  const caption = $("kadris-summary-caption");
+  caption.replaceChildren();
+  for (const d of documents) {
+    const i = d.input;
+    const li = document.createElement("li");
+    const global = d.p_global ?? d.summary[0]?.P_GLOBAL;
+    li.textContent =
+      `${i.source}: ${whole(i.species)} species, fill ${realText(i.fill, false)}, ${whole(i.iterations)} random ` +
+      `matrices (seed ${i.seed}${i.generator ? `, generator ${i.generator}` : ""}${i.null ? `, null ${i.null}` : ""})` +
+      `, ${whole(d.paths_found)} paths found` + (global !== undefined ? `; P_GLOBAL ${realText(global, false)}` : "") +
+      ".";
+    caption.append(li);
+  }
+  const skipped = several ? outcome.parsed.skipped || [] : [];
+  const skippedList = $("kadris-skipped");
+  skippedList.replaceChildren(...skipped.map((s) => {
+    const li = document.createElement("li");
+    li.textContent = s.message;
+    return li;
+  }));
+  $("kadris-skipped-area").hidden = skipped.length === 0;
+  fillSummary(documents, several);
+  $("methods-sentence").value = methodsSentence(first, documents.length);
+
+  const name = several ? "kadris" : stem(first.input.source);
+  const docs = outcome.documents;
+  const downloads = [];
+  if (!several) downloads.push([docs.text, `${name}.txt`, "text/plain", "Result file (as the console program writes it)"]);
+  downloads.push(
+    [docs["summary.csv"], `${name}_summary.csv`, "text/csv", "Summary table (CSV)"],
+    [docs["null.csv"], `${name}_null.csv`, "text/csv", "Null distribution (CSV)"],
+    [docs["paths.csv"], `${name}_paths.csv`, "text/csv", "Observed paths (CSV)"],
+    [docs.json, `${name}.json`, "application/json", "Everything (JSON)"]);
+  kadrisPictures = several
+    ? documents.map((d, k) => ({ source: d.input.source, svg: docs[`svg:${k}`] }))
+    : [{ source: first.input.source, svg: docs.svg }];
+  for (const p of kadrisPictures) {
+    downloads.push([p.svg, `${stem(p.source)}.svg`, "image/svg+xml",
+      several ? `Picture of ${p.source} (SVG)` : "Picture (SVG)"]);
+  }
+  offerDownloads("kadris", "kadris-downloads", downloads);
+  const chooser = $("kadris-picture-file");
+  chooser.replaceChildren(...kadrisPictures.map((p, k) => new Option(p.source, String(k))));
+  $("kadris-picture-choice").hidden = kadrisPictures.length < 2;
+  showKadrisPicture(0);
+
+  observedPaths = [];
+  for (const d of documents) {
+    for (const p of d.paths) {
+      const names = p.SPECIES.map((s) => s.toLowerCase());
+      observedPaths.push({ length: p.LENGTH, text: (several ? `${d.input.source}: ` : "") + p.SPECIES.join(" > "),
+                           names });
+    }
+  }
+  const cut = documents.filter((d) => !d.listing_complete);
+  $("kadris-paths-count").dataset.complete = cut.length === 0 ? "" : cut.map((d) =>
+    ` The listing${several ? ` of ${d.input.source}` : ""} stops at ${whole(d.paths_listed)} of ` +
+    `${whole(d.paths_found)} paths (Paths listed at most).`).join("");
   $("kadris-path-search").value = "";
   listPaths(true);
   $("kadris-results").hidden = false;
 }
 
+function showKadrisPicture(k) {
+  const p = kadrisPictures[k];
+  if (!p) return;
+  showPicture($("kadris-picture"), p.svg, `The null distribution of every path length of ${p.source}, observed M marked`);
+}
+$("kadris-picture-file").addEventListener("change", () => showKadrisPicture(Number($("kadris-picture-file").value)));
+
+// The search: each path holding every name searched for; a name is matched
+// whole ("x1" finds x1, not x10), its words in order, in any case; several
+// names are separated by commas or ">".
 function matchingPaths() {
-  const wanted = $("kadris-path-search").value.trim().toLowerCase();
-  return wanted ? observedPaths.filter((p) => p.text.toLowerCase().includes(wanted)) : observedPaths;
+  const wanted = $("kadris-path-search").value.split(/[,>]/).map((w) => w.trim().toLowerCase().split(/\s+/))
+    .filter((words) => words[0] !== "");
+  if (wanted.length === 0) return observedPaths;
+  const holds = (name, words) => {
+    const own = name.split(/\s+/);
+    for (let k = 0; k + words.length <= own.length; k++) {
+      if (words.every((w, d) => own[k + d] === w)) return true;
+    }
+    return false;
+  };
+  return observedPaths.filter((p) => wanted.every((words) => p.names.some((name) => holds(name, words))));
 }
 
 // The paths matching the search, a page at a time.
@@ -589,37 +1217,81 @@ function listPaths(fresh) {
 $("kadris-path-search").addEventListener("input", () => listPaths(true));
 $("kadris-paths-more").addEventListener("click", () => listPaths(false));
 
-function showVeltor(documents) {
-  const document_ = JSON.parse(decoder.decode(documents.json));
-  const input = document_.input;
+$("copy-methods").addEventListener("click", async () => {
+  const text = $("methods-sentence").value;
+  try {
+    await navigator.clipboard.writeText(text);
+    $("copy-methods-status").textContent = "Copied.";
+  } catch {
+    $("methods-sentence").select();
+    $("copy-methods-status").textContent = "Selected: press Ctrl+C (or ⌘C) to copy.";
+  }
+});
+
+// veltor's long tables are made by the module when a download asks for
+// them, so that a run of 256 species holds only its counts.
+async function veltorDocument(name) {
+  if (running) {
+    showMessage($("veltor-error"), "The download waits for no run: try again when the run has ended.");
+    return null;
+  }
+  const made = await analysis.run({ kind: "veltor-document", settings: { document: name } });
+  if (made.status !== 0) {
+    showMessage($("veltor-error"), made.message);
+    return null;
+  }
+  return made.documents[name];
+}
+
+function showVeltor(outcome) {
+  const docs = outcome.documents;
+  const document_ = outcome.parsed.json;
+  const i = document_.input;
   $("veltor-caption").textContent =
-    `${input.species} species, THETA ${input.theta}, ${input.iterations.toLocaleString("en")} random matrices ` +
-    `(seed ${input.seed}). The table shows the numbers of loops that occurred; the downloads hold every row.`;
-  fillTable($("veltor-table"), ["L", "LOOPS", "COUNT", "MATRICES", "PROBABILITY"],
-    document_.distribution.filter((r) => r.MATRICES > 0)
-      .map((r) => [r.L, r.LOOPS, r.COUNT, r.MATRICES, r.PROBABILITY]), ["PROBABILITY"]);
-  const name = `veltor_${input.species}`;
+    `${whole(i.species)} species, THETA ${i.theta}, ${whole(i.iterations)} random matrices (seed ${i.seed}). ` +
+    "The table shows the numbers of loops that occurred; the downloads hold every row.";
+  const table = $("veltor-table");
+  const every = $("veltor-every-digit").checked;
+  table.replaceChildren();
+  const head = table.createTHead().insertRow();
+  for (const heading of ["L", "LOOPS", "COUNT", "MATRICES", "PROBABILITY"]) {
+    const th = document.createElement("th");
+    th.scope = "col";
+    th.textContent = heading;
+    head.append(th);
+  }
+  const body = table.createTBody();
+  for (const r of document_.distribution) {
+    if (BigInt(r.MATRICES) === 0n) continue;
+    const tr = body.insertRow();
+    for (const [key, real] of [["L", false], ["LOOPS", false], ["COUNT", false], ["MATRICES", false],
+                               ["PROBABILITY", true]]) cell(tr, r[key], real, every);
+  }
+  const name = `veltor_${i.species}`;
+  const sizes = document_.sizes || {};
+  const lazy = (key) => (docs[key] ? docs[key] : () => veltorDocument(key));
+  const size = (key) => (docs[key] ? undefined : whole(sizes[key] ?? 0));
   offerDownloads("veltor", "veltor-downloads", [
-    [documents.text, `${name}.txt`, "text/plain", "veltor result file (the dialogue's text)"],
-    [documents.csv, `${name}.csv`, "text/csv", "veltor table (CSV)"],
-    [documents.json, `${name}.json`, "application/json", "veltor everything (JSON)"],
-    [documents.svg, `${name}.svg`, "image/svg+xml", "veltor picture (SVG)"],
+    [lazy("text"), `${name}.txt`, "text/plain", "veltor result file (as the console program writes it)", size("text")],
+    [lazy("csv"), `${name}.csv`, "text/csv", "veltor table (CSV)", size("csv")],
+    [lazy("json"), `${name}.json`, "application/json", "veltor everything (JSON)", size("json")],
+    [docs.svg, `${name}.svg`, "image/svg+xml", "veltor picture (SVG)"],
   ]);
-  showPicture($("veltor-picture"), documents.svg, "The distribution of the number of loops of every length");
+  showPicture($("veltor-picture"), docs.svg, "The distribution of the number of loops of every length");
   $("veltor-results").hidden = false;
 }
 
 // ------------------------------------------------------------- tabs
 
 const tabs = [$("tab-kadris"), $("tab-veltor")];
-function selectTab(tab) {
+function selectTab(tab, focus = true) {
   for (const t of tabs) {
     const selected = t === tab;
     t.setAttribute("aria-selected", String(selected));
     t.tabIndex = selected ? 0 : -1;
     $(t.getAttribute("aria-controls")).hidden = !selected;
   }
-  tab.focus();
+  if (focus) tab.focus();
 }
 tabs.forEach((tab, k) => {
   tab.addEventListener("click", () => selectTab(tab));
@@ -643,14 +1315,15 @@ analysis.onReady = (threads) => {
     field.value = threads;
     field.disabled = threads < 2;
   }
-  document.querySelector(".threads-note").textContent = threads > 1
-    ? `Up to ${threads} threads of this computer; the numbers are the same for any number of threads.`
-    : "One thread: the page is not cross-origin isolated (./run.sh web serves it so); the numbers are the " +
-      "same for any number of threads.";
+  for (const note of document.querySelectorAll(".threads-note")) {
+    note.textContent = threads > 1
+      ? `Up to ${threads} threads of this computer; the numbers are the same for any number of threads.`
+      : "One thread: the page is not cross-origin isolated (./run.sh web serves it so); the numbers are the " +
+        "same for any number of threads.";
+  }
 };
 analysis.start();
 
 newGrid(Number($("grid-species").value));
-matrix.source = "";
-matrix.bytes = null;
-$("matrix-source").textContent = "Choose a file, drop one here, or edit the grid.";
+describeSource();
+updateButtons();

@@ -3,20 +3,89 @@
 // worker, with analysisThreadsAtMost, the threads its build may run, and
 // analysisModuleSettings, what the module is made with) away
 // from the page, so that the page stays responsive. One message in per job,
-// progress messages while it runs, one message out with the outcome and
-// every document as bytes.
+// progress messages while it runs, one message out with the outcome, every
+// document as bytes and the JSON documents read here, integers exactly.
 "use strict";
 
 const analysisModule = createAnalysisModule(analysisModuleSettings);
 
-// At most one progress message every 100 ms, and always the last one.
+// At most one progress message every 100 ms, and always the last one and
+// every change of phase or file.
 let lastProgressAt = 0;
+let lastPhase = -1;
 globalThis.analysisProgress = (phase, done, total) => {
   const now = performance.now();
-  if (phase === 1 && done < total && now - lastProgressAt < 100) return;
+  if (phase === lastPhase && phase === 1 && done < total && now - lastProgressAt < 100) return;
   lastProgressAt = now;
+  lastPhase = phase;
   postMessage({ kind: "progress", phase, done, total });
 };
+
+// JSON text read with every integer as a BigInt, so that no count or number
+// of sets loses a digit to a double; other numbers are doubles, which is
+// what the module wrote them from. A small reader of our own: the engine's
+// JSON.parse gives a reviver the number's text only in recent browsers.
+function exactJson(text) {
+  let at = 0;
+  const fail = () => { throw new SyntaxError(`JSON: unexpected text at ${at}`); };
+  const blank = () => { while (at < text.length && " \t\r\n".includes(text[at])) at++; };
+  const number = /-?(?:0|[1-9]\d*)(\.\d+)?([eE][+-]?\d+)?/y;
+  const string = /"(?:[^"\\]|\\.)*"/y;
+  function value() {
+    blank();
+    const c = text[at];
+    if (c === "{") {
+      at++;
+      const object = {};
+      blank();
+      if (text[at] === "}") { at++; return object; }
+      for (;;) {
+        blank();
+        const key = value();
+        if (typeof key !== "string") fail();
+        blank();
+        if (text[at++] !== ":") fail();
+        object[key] = value();
+        blank();
+        const next = text[at++];
+        if (next === "}") return object;
+        if (next !== ",") fail();
+      }
+    }
+    if (c === "[") {
+      at++;
+      const array = [];
+      blank();
+      if (text[at] === "]") { at++; return array; }
+      for (;;) {
+        array.push(value());
+        blank();
+        const next = text[at++];
+        if (next === "]") return array;
+        if (next !== ",") fail();
+      }
+    }
+    if (c === '"') {
+      string.lastIndex = at;
+      const found = string.exec(text);
+      if (!found) fail();
+      at += found[0].length;
+      return JSON.parse(found[0]);
+    }
+    for (const [word, meaning] of [["true", true], ["false", false], ["null", null]]) {
+      if (text.startsWith(word, at)) { at += word.length; return meaning; }
+    }
+    number.lastIndex = at;
+    const found = number.exec(text);
+    if (!found) fail();
+    at += found[0].length;
+    return found[1] === undefined && found[2] === undefined ? BigInt(found[0]) : Number(found[0]);
+  }
+  const result = value();
+  blank();
+  if (at !== text.length) fail();
+  return result;
+}
 
 // The module's memory as bytes. With threads, memory that another thread
 // grew is not yet in the module's own view of it.
@@ -40,8 +109,23 @@ function textInModule(module, text, held) {
   return inModule(module, new TextEncoder().encode(String(text)), held);
 }
 
-// A job: its kind, the file's bytes and name (not for veltor), the settings
-// as texts (turned into the JSON object the module reads), and the threads.
+// Several files go in as their bytes one after the other and a list of
+// their names and sizes.
+function filesInModule(module, files, held) {
+  const total = files.reduce((sum, f) => sum + f.bytes.length, 0);
+  const joined = new Uint8Array(total);
+  let offset = 0;
+  for (const f of files) {
+    joined.set(f.bytes, offset);
+    offset += f.bytes.length;
+  }
+  const list = JSON.stringify(files.map((f) => ({ source: f.source, size: f.bytes.length })));
+  return [inModule(module, joined, held), total, textInModule(module, list, held)];
+}
+
+// A job: its kind, the file's bytes and name (not for veltor; several for
+// "kadris-files"), the settings as texts (turned into the JSON object the
+// module reads), and the threads.
 function runJob(module, job, held) {
   const text = (value) => textInModule(module, value, held);
   const settings = text(JSON.stringify(job.settings));
@@ -52,22 +136,30 @@ function runJob(module, job, held) {
     case "kadris":
       return module._analysis_run_kadris(inModule(module, job.bytes, held), job.bytes.length, text(job.source),
                                          settings, job.threads);
+    case "kadris-files":
+      return module._analysis_run_kadris_files(...filesInModule(module, job.files, held), settings, job.threads);
     case "veltor":
       return module._analysis_run_veltor(settings, job.threads);
+    case "veltor-document":
+      return module._analysis_veltor_document(settings);
     default:
       throw new Error("unknown job " + job.kind);
   }
 }
+
+const jsonDocuments = ["json", "matrix", "skipped", "plan"];
 
 onmessage = async (event) => {
   const module = await analysisModule;
   const job = event.data;
   const held = [];
   try {
+    lastPhase = -1;
     const started = performance.now();
     const status = runJob(module, job, held);
     const seconds = (performance.now() - started) / 1000;
     const documents = {};
+    const parsed = {};
     const buffers = [];
     for (let i = 0; i < module._analysis_document_count(); i++) {
       const name = module.UTF8ToString(module._analysis_document_name(i));
@@ -75,11 +167,13 @@ onmessage = async (event) => {
       const bytes = heap(module).slice(at, at + module._analysis_document_size(i));
       documents[name] = bytes;
       buffers.push(bytes.buffer);
+      if (jsonDocuments.includes(name)) parsed[name] = exactJson(new TextDecoder().decode(bytes));
     }
     const message = status === 0 ? "" : module.UTF8ToString(module._analysis_message());
-    postMessage({ kind: "done", id: job.id, status, message, documents, seconds }, buffers);
+    postMessage({ kind: "done", id: job.id, status, message, documents, parsed, seconds }, buffers);
   } catch (error) {
-    postMessage({ kind: "done", id: job.id, status: 1, message: "failed: " + error, documents: {}, moduleBroken: true });
+    postMessage({ kind: "done", id: job.id, status: 1, message: "failed: " + error, documents: {}, parsed: {},
+                  moduleBroken: true });
   } finally {
     held.forEach((at) => module._free(at));
   }
