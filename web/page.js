@@ -866,7 +866,7 @@ function offerDownloads(which, list, entries) {
   links[which] = [];
   const ul = $(list);
   ul.replaceChildren();
-  for (const [bytes, name, type, text, size] of entries) {
+  for (const [bytes, name, type, text] of entries) {
     const a = document.createElement("a");
     a.download = name;
     a.textContent = text;
@@ -887,7 +887,7 @@ function offerDownloads(which, list, entries) {
         a.dataset.ready = "1";
         a.click();
       });
-      li.append(a, ` (${name}, ${size} bytes)`);
+      li.append(a, ` (${name}, made when chosen)`);
     } else {
       const url = URL.createObjectURL(new Blob([bytes], { type }));
       links[which].push(url);
@@ -898,51 +898,94 @@ function offerDownloads(which, list, entries) {
   }
 }
 
-// The picture as the module drew it, and, for a narrow screen, the same
-// drawing cut into its heading and one picture per panel, each panel's
-// size found from where the panels are placed.
-function showPicture(container, bytes, label) {
-  const svg = new DOMParser().parseFromString(decoder.decode(bytes), "image/svg+xml").documentElement;
-  const width = Number(svg.getAttribute("width")) || 0, height = Number(svg.getAttribute("height")) || 0;
-  const whole = document.importNode(svg, true);
-  whole.setAttribute("role", "img");
-  whole.setAttribute("aria-label", label);
-  whole.removeAttribute("width");
-  whole.removeAttribute("height");
-  whole.classList.add("whole");
-  whole.style.maxWidth = width ? `${width}px` : "";
-  const parts = [whole];
-  const panels = [...svg.children].filter((e) => e.tagName === "g");
-  const places = panels.map((g) => /translate\(([-\d.]+),([-\d.]+)\)/.exec(g.getAttribute("transform") || ""));
-  if (panels.length > 1 && places.every(Boolean)) {
-    const lefts = [...new Set(places.map((m) => Number(m[1])))], tops = [...new Set(places.map((m) => Number(m[2])))];
-    const margin = Math.min(...lefts), first = Math.min(...tops);
-    const panelWidth = (width - 2 * margin) / lefts.length, panelHeight = (height - margin - first) / tops.length;
-    const box = document.createElement("div");
-    box.className = "panels";
-    box.setAttribute("role", "img");
-    box.setAttribute("aria-label", label);
-    const piece = (x, y, w, h, children) => {
-      const out = document.createElementNS("http://www.w3.org/2000/svg", "svg");
-      out.setAttribute("viewBox", `${x} ${y} ${w} ${h}`);
-      out.setAttribute("font-family", svg.getAttribute("font-family") || "sans-serif");
-      out.setAttribute("aria-hidden", "true");
-      for (const child of children) out.append(document.importNode(child, true));
-      box.append(out);
-    };
-    // The heading's lines, drawn for the whole width, as text of the page.
-    for (const line of [...svg.children].filter((e) => e.tagName === "text")) {
-      const p = document.createElement("p");
-      p.className = line.getAttribute("font-weight") === "bold" ? "picture-title" : "picture-legend";
-      p.textContent = line.textContent;
-      p.setAttribute("aria-hidden", "true");
-      box.append(p);
-    }
-    panels.forEach((g, k) => piece(Number(places[k][1]), Number(places[k][2]), panelWidth, panelHeight, [g]));
-    parts.push(box);
-  }
-  container.replaceChildren(...parts);
+// The picture as the module drew it, shown as an image (so that a picture of
+// hundreds of panels costs the page no document of its own); on a narrow
+// screen, the same drawing cut into its heading, as text, and one image per
+// panel, each panel's size found from where the panels are placed.
+const pictureUrls = new Map();
+function pictureUrl(container, text) {
+  const url = URL.createObjectURL(new Blob([text], { type: "image/svg+xml" }));
+  pictureUrls.get(container).push(url);
+  return url;
 }
+
+const narrow = window.matchMedia("(max-width: 40rem)");
+const pictures = new Map();  // container: { text, label, width, panelsDrawn }
+
+function showPicture(container, bytes, label) {
+  for (const url of pictureUrls.get(container) || []) URL.revokeObjectURL(url);
+  pictureUrls.set(container, []);
+  const text = decoder.decode(bytes);
+  const size = /<svg[^>]* width="([\d.]+)" height="([\d.]+)"/.exec(text);
+  const img = document.createElement("img");
+  img.className = "whole";
+  img.alt = label;
+  img.decoding = "async";
+  img.src = pictureUrl(container, text);
+  if (size) {
+    img.width = Math.round(Number(size[1]));
+    img.height = Math.round(Number(size[2]));
+  }
+  // Many panels: each its own image, in a grid, drawn as they scroll into
+  // view, rather than one image that takes long to draw.
+  const many = (text.match(/<g transform=/g) || []).length > kPanelsInOneImage;
+  container.replaceChildren(...(many ? [] : [img]));
+  container.classList.toggle("many", many);
+  pictures.set(container, { text, label, size, panelsDrawn: false });
+  if (many || narrow.matches) drawPanels(container);
+}
+const kPanelsInOneImage = 9;
+
+const entities = { "&amp;": "&", "&lt;": "<", "&gt;": ">", "&quot;": '"', "&apos;": "'" };
+const plainText = (markup) => markup.replace(/<[^>]*>/g, "").replace(/&(amp|lt|gt|quot|apos);/g, (e) => entities[e]);
+
+function drawPanels(container) {
+  const picture = pictures.get(container);
+  if (!picture || picture.panelsDrawn || !picture.size) return;
+  picture.panelsDrawn = true;
+  const { text, label, size } = picture;
+  const width = Number(size[1]), height = Number(size[2]);
+  const panels = [...text.matchAll(/<g transform="translate\(([-\d.]+),([-\d.]+)\)">[\s\S]*?<\/g>/g)];
+  if (panels.length < 2) return;
+  const lefts = [...new Set(panels.map((m) => Number(m[1])))], tops = [...new Set(panels.map((m) => Number(m[2])))];
+  const margin = Math.min(...lefts), first = Math.min(...tops);
+  const panelWidth = (width - 2 * margin) / lefts.length, panelHeight = (height - margin - first) / tops.length;
+  const box = document.createElement("div");
+  box.className = "panels";
+  box.setAttribute("role", "group");
+  box.setAttribute("aria-label", label);
+  // The heading's lines, drawn for the whole width, as text of the page.
+  const heading = text.slice(0, panels[0].index);
+  for (const line of heading.matchAll(/<text[^>]*?( font-weight="bold")?>([\s\S]*?)<\/text>/g)) {
+    const p = document.createElement("p");
+    p.className = line[1] ? "picture-title" : "picture-legend";
+    p.textContent = plainText(line[2]);
+    box.append(p);
+  }
+  const font = /<svg[^>]* font-family="([^"]*)"/.exec(text)?.[1] || "sans-serif";
+  container.append(box);
+  // A few panels a task, so that no task of the page takes long.
+  const kPanelsPerTask = 12;
+  const addPanels = (from) => {
+    if (pictures.get(container) !== picture) return;
+    for (const m of panels.slice(from, from + kPanelsPerTask)) addPanel(m);
+    if (from + kPanelsPerTask < panels.length) setTimeout(() => addPanels(from + kPanelsPerTask), 0);
+  };
+  const addPanel = (m) => {
+    const svg = `<svg xmlns="http://www.w3.org/2000/svg" viewBox="${m[1]} ${m[2]} ${panelWidth} ${panelHeight}" ` +
+      `font-family="${font}">${m[0]}</svg>`;
+    // Each panel its own small drawing, made a few at a time.
+    const panel = document.importNode(
+      new DOMParser().parseFromString(svg, "image/svg+xml").documentElement, true);
+    panel.setAttribute("role", "img");
+    panel.setAttribute("aria-label", plainText(/<text[^>]*>([\s\S]*?)<\/text>/.exec(m[0])?.[1] || ""));
+    box.append(panel);
+  };
+  addPanels(0);
+}
+narrow.addEventListener("change", () => {
+  if (narrow.matches) for (const container of pictures.keys()) drawPanels(container);
+});
 
 // The reals with six significant digits, or every digit (the shortest text
 // that reads back as the very double) while "Every digit" is ticked; the
@@ -1243,15 +1286,41 @@ async function veltorDocument(name) {
   return made.documents[name];
 }
 
+// The rows with matrices, a page at a time: a run of many species has tens
+// of thousands.
+let veltorRows = [];
+let veltorShown = 0;
+const kRowsPerPage = 200;
+function moreVeltorRows() {
+  const body = $("veltor-table").tBodies[0];
+  const every = $("veltor-every-digit").checked;
+  const end = Math.min(veltorRows.length, veltorShown + kRowsPerPage);
+  for (let k = veltorShown; k < end; k++) {
+    const r = veltorRows[k].split(",");
+    const tr = body.insertRow();
+    r.forEach((value, c) => cell(tr, value, c === 4, every));
+  }
+  veltorShown = end;
+  $("veltor-rows-more").hidden = veltorShown >= veltorRows.length;
+  $("veltor-rows-count").textContent = `${veltorShown.toLocaleString("en")} of ` +
+    `${veltorRows.length.toLocaleString("en")} rows with matrices shown.`;
+}
+$("veltor-rows-more").addEventListener("click", moreVeltorRows);
+
 function showVeltor(outcome) {
   const docs = outcome.documents;
-  const document_ = outcome.parsed.json;
+  const document_ = outcome.parsed.table;
   const i = document_.input;
   $("veltor-caption").textContent =
     `${whole(i.species)} species, THETA ${i.theta}, ${whole(i.iterations)} random matrices (seed ${i.seed}). ` +
-    "The table shows the numbers of loops that occurred; the downloads hold every row.";
+    `The table shows the numbers of loops that occurred; the downloads hold every number from 0 up, ` +
+    `${whole(document_.rows)} rows.` + (Number(i.threads) < threadsWanted("veltor-threads")
+      ? ` It ran on ${whole(i.threads)} threads, as many as the page's memory holds for ${whole(i.species)} species.`
+      : "");
+  // The rows as the module wrote them, a line each, digits as text.
+  veltorRows = decoder.decode(docs.rows).split("\n").slice(1, -1);
+  veltorShown = 0;
   const table = $("veltor-table");
-  const every = $("veltor-every-digit").checked;
   table.replaceChildren();
   const head = table.createTHead().insertRow();
   for (const heading of ["L", "LOOPS", "COUNT", "MATRICES", "PROBABILITY"]) {
@@ -1260,21 +1329,14 @@ function showVeltor(outcome) {
     th.textContent = heading;
     head.append(th);
   }
-  const body = table.createTBody();
-  for (const r of document_.distribution) {
-    if (BigInt(r.MATRICES) === 0n) continue;
-    const tr = body.insertRow();
-    for (const [key, real] of [["L", false], ["LOOPS", false], ["COUNT", false], ["MATRICES", false],
-                               ["PROBABILITY", true]]) cell(tr, r[key], real, every);
-  }
+  table.createTBody();
+  moreVeltorRows();
   const name = `veltor_${i.species}`;
-  const sizes = document_.sizes || {};
-  const lazy = (key) => (docs[key] ? docs[key] : () => veltorDocument(key));
-  const size = (key) => (docs[key] ? undefined : whole(sizes[key] ?? 0));
+  const lazy = (key) => () => veltorDocument(key);
   offerDownloads("veltor", "veltor-downloads", [
-    [lazy("text"), `${name}.txt`, "text/plain", "veltor result file (as the console program writes it)", size("text")],
-    [lazy("csv"), `${name}.csv`, "text/csv", "veltor table (CSV)", size("csv")],
-    [lazy("json"), `${name}.json`, "application/json", "veltor everything (JSON)", size("json")],
+    [lazy("text"), `${name}.txt`, "text/plain", "veltor result file (as the console program writes it)"],
+    [lazy("csv"), `${name}.csv`, "text/csv", "veltor table (CSV)"],
+    [lazy("json"), `${name}.json`, "application/json", "veltor everything (JSON)"],
     [docs.svg, `${name}.svg`, "image/svg+xml", "veltor picture (SVG)"],
   ]);
   showPicture($("veltor-picture"), docs.svg, "The distribution of the number of loops of every length");

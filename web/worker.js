@@ -147,7 +147,7 @@ function runJob(module, job, held) {
   }
 }
 
-const jsonDocuments = ["json", "matrix", "skipped", "plan"];
+const jsonDocuments = ["json", "matrix", "skipped", "table"];
 
 onmessage = async (event) => {
   const module = await analysisModule;

@@ -3,13 +3,17 @@
 // the page, and leaves its documents here for the worker to copy out, one
 // by one, by index. Progress goes to the worker's JavaScript as the run goes.
 #include <emscripten.h>
+#include <emscripten/heap.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/length_tally.h"
 #include "web/module/run_outputs.h"
 
 namespace {
@@ -66,6 +70,18 @@ class Settings {
   nlohmann::json json_;
 };
 
+// The most threads of a veltor run of `species` whose tallies fit in half
+// the module's memory (the other half for the documents): a thread's tally
+// holds at most kDenseCounts counts of 8 bytes for each length, however the
+// matrices fall. Never fewer than one; an unreadable count leaves `threads`.
+int veltor_threads_fitting(const std::string& species_text, int threads) {
+  const long long species = std::strtoll(species_text.c_str(), nullptr, 10);
+  if (species < 2) return threads;
+  const double per_thread = static_cast<double>(species - 1) * core::LengthTally::kDenseCounts * 8.0;
+  const double room = static_cast<double>(emscripten_get_heap_max()) / 2;
+  return std::max(1, std::min(threads, static_cast<int>(room / per_thread)));
+}
+
 std::string_view bytes_of(const char* bytes, int size) {
   return std::string_view(bytes, static_cast<std::size_t>(size));
 }
@@ -97,9 +113,44 @@ EMSCRIPTEN_KEEPALIVE int analysis_run_kadris(const char* bytes, int size, const 
 // maxLength).
 EMSCRIPTEN_KEEPALIVE int analysis_run_veltor(const char* settings, int threads) {
   const Settings s(settings);
+  threads = veltor_threads_fitting(s.text("species"), threads);
   const web::VeltorSettings run{s.text("species"), s.text("iterations"), s.text("theta"), s.text("seed"),
                                 s.picture()};
   return finished(web::run_veltor(run, control_for(threads, s.iterations_hint())));
+}
+
+// kadris-batch --keep-going on several files, their bytes one after the
+// other in `bytes`, `list` the JSON array of their names and sizes
+// ([{"source": ..., "size": ...}, ...]) in the same order; progress phase 2
+// says which file starts (`done` of `total`).
+EMSCRIPTEN_KEEPALIVE int analysis_run_kadris_files(const char* bytes, int size, const char* list, const char* settings,
+                                                   int threads) {
+  report_progress(0, 0, 0);
+  const Settings s(settings);
+  const web::KadrisSettings run{s.text("iterations"), s.text("seed"), s.text("maxPaths"), s.observations(),
+                                s.picture()};
+  std::vector<web::SourceFile> files;
+  std::size_t offset = 0;
+  const nlohmann::json sources = nlohmann::json::parse(list == nullptr ? "[]" : list, nullptr, false);
+  if (!sources.is_array()) return finished(web::RunOutputs{web::Outcome::failed, "failed: no list of files", {}});
+  for (const auto& entry : sources) {
+    const auto length = entry.value("size", std::size_t{0});
+    if (offset + length > static_cast<std::size_t>(size)) {
+      return finished(web::RunOutputs{web::Outcome::failed, "failed: the files' sizes exceed their bytes", {}});
+    }
+    files.push_back({entry.value("source", std::string()), bytes_of(bytes + offset, static_cast<int>(length))});
+    offset += length;
+  }
+  return finished(web::run_kadris_files(files, run, control_for(threads, s.iterations_hint()),
+                                        [](int file, int count) { report_progress(2, file, count); }));
+}
+
+// A long document of the last veltor run (settings: document, one of json,
+// text, csv), made now.
+EMSCRIPTEN_KEEPALIVE int analysis_veltor_document(const char* settings) {
+  // The room the module's memory may still grow to.
+  const double memory = static_cast<double>(emscripten_get_heap_max()) - static_cast<double>(emscripten_get_heap_size());
+  return finished(web::veltor_document(Settings(settings).text("document"), memory));
 }
 
 // The message of the last call when it did not end with 0.

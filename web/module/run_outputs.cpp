@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <exception>
 #include <new>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "batch/atomic_output.h"
+#include "batch/batch_run.h"
 #include "batch/csv_tables.h"
 #include "batch/failures.h"
 #include "batch/fill_check.h"
@@ -22,9 +24,11 @@
 #include "batch/plot_options.h"
 #include "batch/run_options.h"
 #include "batch/svg_plot.h"
+#include "batch/version.h"
 #include "core/arithmetic_fault.h"
 #include "core/competition_table.h"
 #include "core/loop_analysis.h"
+#include "core/pair_census.h"
 #include "core/path_analysis.h"
 #include "veltor/result_report.h"
 
@@ -112,6 +116,38 @@ batch::PlotOptions picture_options(const PictureSettings& settings) {
 // to stop.
 const std::atomic<bool> kNeverCancelled{false};
 
+// The counts of the last veltor run, from which its long documents are made
+// when asked for.
+std::optional<core::LoopDistribution> last_distribution;
+
+// The rows of veltor's result file, CSV and JSON, counted as batch::loop_rows
+// makes them: every number of loops from 0 to the count possible, or for
+// more than the dialogue's species to the largest that occurred.
+int64_t document_rows(const core::LoopDistribution& distribution) {
+  int64_t rows = 0;
+  for (const core::LoopLength& l : distribution.lengths) {
+    const bool wide = distribution.species > core::kDialogueMostSpecies;
+    rows += 1 + (!wide ? static_cast<int64_t>(l.possible) : l.with_loops.empty() ? 0 : l.with_loops.back().count);
+  }
+  return rows;
+}
+
+// What was recognised of the observations, and their pairs as the counts
+// give them.
+nlohmann::ordered_json observed_form(const batch::MatrixInput& matrix) {
+  nlohmann::ordered_json form = {{"form", batch::form_name(matrix.form)},
+                                 {"rule", matrix.rule ? nlohmann::ordered_json(batch::rule_name(*matrix.rule))
+                                                      : nlohmann::ordered_json()}};
+  if (matrix.wins.species() > 0) {
+    const core::PairCensus census = core::pair_census(matrix.wins);
+    form["census"] = {{"individuals", census.individuals}, {"contests", census.contests},
+                      {"pairs", census.pairs},             {"known_pairs", census.known_pairs},
+                      {"unknown_pairs", census.unknown_pairs}, {"tied_pairs", census.tied_pairs},
+                      {"decided_pairs", census.decided_pairs}};
+  }
+  return form;
+}
+
 }  // namespace
 
 RunOutputs check_matrix(std::string_view bytes, std::string_view source, const Observations& observations) {
@@ -124,10 +160,11 @@ RunOutputs check_matrix(std::string_view bytes, std::string_view source, const O
       for (int32_t j = 1; j <= matrix.table.species(); ++j) row.push_back(matrix.table(i, j));
       cells.push_back(std::move(row));
     }
-    const nlohmann::ordered_json document = {{"species", matrix.table.species()},
-                                             {"names", matrix.names},
-                                             {"names_from_file", matrix.named},
-                                             {"matrix", std::move(cells)}};
+    nlohmann::ordered_json document = {{"species", matrix.table.species()},
+                                       {"names", matrix.names},
+                                       {"names_from_file", matrix.named},
+                                       {"matrix", std::move(cells)}};
+    document.update(observed_form(matrix));
     RunOutputs outputs;
     outputs.documents.emplace_back("matrix", document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     outputs.documents.emplace_back("notices", notices);
@@ -176,12 +213,139 @@ RunOutputs run_veltor(const VeltorSettings& settings, const core::RunControl& co
     const float theta = batch::read_theta(settings.theta, "THETA");
     const int32_t seed = whole_number(settings.seed, INT32_MIN, INT32_MAX, "Seed");
     const batch::PlotOptions picture = picture_options(settings.picture);
-    const core::LoopDistribution distribution = core::simulate_loops(species, iterations, theta, seed, control);
+    last_distribution.reset();
+    core::LoopDistribution distribution = core::simulate_loops(species, iterations, theta, seed, control);
+    // The rows with matrices only, as lines of text (a run of many species
+    // lists millions of numbers of loops that no matrix held, and even these
+    // rows are too many for the page to read as JSON at once).
+    std::string rows = "L,LOOPS,COUNT,MATRICES,PROBABILITY\n";
+    for (const core::LoopLength& l : distribution.lengths) {
+      const std::string count = core::to_decimal(l.possible);
+      const auto row = [&](int64_t loops, int64_t matrices) {
+        const float p = core::loop_probability(matrices, iterations, 0, l.length, static_cast<int32_t>(loops));
+        rows += fmt::format("{},{},{},{},{}\n", l.length, loops, count, matrices, static_cast<double>(p));
+      };
+      if (l.without_loops > 0) row(0, l.without_loops);
+      for (const core::Occurrence& o : l.with_loops) row(o.count, o.matrices);
+    }
+    const nlohmann::ordered_json table = {
+        {"version", batch::version()},
+        {"input", {{"species", species}, {"iterations", iterations}, {"theta", static_cast<double>(theta)},
+                   {"seed", seed}, {"threads", distribution.threads}}},
+        {"rows", document_rows(distribution)}};
     RunOutputs outputs;
-    outputs.documents.emplace_back("json", batch::veltor_json(distribution));
-    outputs.documents.emplace_back("text", veltor::result_file_text(distribution));
-    outputs.documents.emplace_back("csv", batch::veltor_csv(distribution));
+    outputs.documents.emplace_back("table", table.dump());
+    outputs.documents.emplace_back("rows", std::move(rows));
     outputs.documents.emplace_back("svg", batch::veltor_plot(distribution, picture));
+    last_distribution = std::move(distribution);
+    return outputs;
+  });
+}
+
+RunOutputs veltor_document(std::string_view name, double memory) {
+  return guarded([&] {
+    if (!last_distribution) throw batch::UsageError("no veltor run to make a document of");
+    // A row as the documents hold it and while they are made: its place in
+    // the list of rows and its text (the JSON's rows are the longest).
+    const double row_bytes = sizeof(batch::LoopRow) + (name == "json" ? 140 : name == "text" ? 48 : 32);
+    const double needed = 2 * row_bytes * static_cast<double>(document_rows(*last_distribution));
+    if (needed > memory) {
+      throw batch::UsageError(fmt::format(
+          "this document has {} rows, about {} MB to make, more than the page's memory for it ({} MB); "
+          "veltor-batch writes it to a file",
+          document_rows(*last_distribution), static_cast<int64_t>(needed / 1e6), static_cast<int64_t>(memory / 1e6)));
+    }
+    RunOutputs outputs;
+    if (name == "json") {
+      outputs.documents.emplace_back("json", batch::veltor_json(*last_distribution));
+    } else if (name == "text") {
+      outputs.documents.emplace_back("text", veltor::result_file_text(*last_distribution));
+    } else if (name == "csv") {
+      outputs.documents.emplace_back("csv", batch::veltor_csv(*last_distribution));
+    } else {
+      throw batch::UsageError(fmt::format("no veltor document {}", name));
+    }
+    return outputs;
+  });
+}
+
+RunOutputs run_kadris_files(const std::vector<SourceFile>& files, const KadrisSettings& settings,
+                            const core::RunControl& control, const std::function<void(int, int)>& starting) {
+  return guarded([&] {
+    const int32_t iterations = whole_number(settings.iterations, 1, INT32_MAX, "Iterations");
+    const int32_t seed = whole_number(settings.seed, INT32_MIN, INT32_MAX, "Seed");
+    const auto max_paths = static_cast<std::size_t>(batch::read_zero_or_whole_number(
+        settings.max_paths, kFewestListedPaths, INT64_MAX, "Paths listed at most", "no listing"));
+    const batch::PlotOptions picture = picture_options(settings.picture);
+
+    // Every file is read before anything is computed; those that do not
+    // read are reported and skipped.
+    struct Read {
+      const SourceFile* file;
+      batch::MatrixInput matrix;
+    };
+    std::vector<Read> read;
+    std::string notices;
+    nlohmann::ordered_json skipped = nlohmann::ordered_json::array();
+    std::string refusals;
+    for (const SourceFile& f : files) {
+      try {
+        read.push_back({&f, matrix_of(f.bytes, f.source, settings.observations, notices)});
+      } catch (const batch::UsageError& e) {
+        skipped.push_back({{"source", f.source}, {"message", e.what()}});
+        refusals += std::string(e.what()) + "\n";
+      }
+    }
+    if (read.empty()) throw batch::UsageError(refusals + "no matrix was read; nothing was written");
+
+    std::vector<core::PathAnalysis> analyses;
+    std::vector<batch::Listing> listings;
+    for (std::size_t i = 0; i < read.size(); ++i) {
+      starting(static_cast<int>(i + 1), static_cast<int>(read.size()));
+      core::PathAnalysis& analysis =
+          analyses.emplace_back(core::analyse_paths(read[i].matrix.table, iterations, seed, control, 0));
+      const batch::Listing& listing = listings.emplace_back(batch::Listing{&read[i].matrix.table, max_paths,
+                                                                           &kNeverCancelled});
+      analysis.listing_complete = listing.complete(analysis.paths_found);
+      for (const std::string& line :
+           batch::listing_notices(batch::Format::text, analysis, read[i].matrix.names, listing)) {
+        notices += read[i].file->source + ": " + line + "\n";
+      }
+    }
+
+    RunOutputs outputs;
+    outputs.documents.emplace_back("json", collected([&](batch::OutputStream& out) {
+      out.write("[\n");
+      for (std::size_t i = 0; i < read.size(); ++i) {
+        batch::OpenEndedStream document(out);
+        batch::write_kadris_json(document, analyses[i], read[i].matrix, read[i].file->source, listings[i]);
+        out.write(i + 1 < read.size() ? ",\n" : "\n");
+      }
+      out.write("]\n");
+    }));
+    // The tables with the file of each row first, as the batch command
+    // writes them for several files.
+    const auto table = [&](auto&& write) {
+      return collected([&](batch::OutputStream& out) {
+        for (std::size_t i = 0; i < read.size(); ++i) {
+          batch::FileColumnStream rows(out, read[i].file->source, i == 0);
+          write(rows, i);
+        }
+      });
+    };
+    outputs.documents.emplace_back(
+        "summary.csv", table([&](batch::OutputStream& out, std::size_t i) { out.write(batch::kadris_summary_csv(analyses[i])); }));
+    outputs.documents.emplace_back(
+        "null.csv", table([&](batch::OutputStream& out, std::size_t i) { out.write(batch::kadris_null_csv(analyses[i])); }));
+    outputs.documents.emplace_back("paths.csv", table([&](batch::OutputStream& out, std::size_t i) {
+      batch::write_paths_csv(out, analyses[i], read[i].matrix.names, listings[i]);
+    }));
+    for (std::size_t i = 0; i < read.size(); ++i) {
+      outputs.documents.emplace_back(fmt::format("svg:{}", i),
+                                     batch::kadris_plot(analyses[i], read[i].file->source, picture));
+    }
+    outputs.documents.emplace_back("skipped", skipped.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    outputs.documents.emplace_back("notices", notices);
     return outputs;
   });
 }

@@ -76,7 +76,32 @@ RunOutputs check_matrix(std::string_view bytes, std::string_view source, const O
 RunOutputs run_kadris(std::string_view bytes, std::string_view source, const KadrisSettings& settings,
                       const core::RunControl& control);
 
-// veltor-batch with the species, iterations, THETA and seed given.
+// veltor-batch with the species, iterations, THETA and seed given: the
+// documents "table" (the run's settings and the rows of the long documents,
+// as JSON), "rows" (the rows with matrices, for the page's table, as CSV
+// with the shortest digits of each probability) and "svg". The run's counts are kept for veltor_document, which
+// makes the long ones only when they are asked for.
 RunOutputs run_veltor(const VeltorSettings& settings, const core::RunControl& control);
+
+// The document `name` ("json", "text" or "csv") of the last veltor run, as
+// veltor-batch writes it; refused when there was none, or at once, with
+// the reason, when making it would take more than `memory` bytes.
+RunOutputs veltor_document(std::string_view name, double memory);
+
+// One of several files of a call.
+struct SourceFile {
+  std::string source;
+  std::string_view bytes;
+};
+
+// kadris-batch --keep-going on several files: the files that do not read
+// are skipped (document "skipped": the JSON array of their sources and
+// messages) and the others analysed one after the other, `starting(i, n)`
+// called before the i-th of n; the documents are the batch command's
+// combined ones ("json", "summary.csv", "null.csv", "paths.csv", with a
+// first column FILE), "svg:K" the picture of the K-th file read, and
+// "notices". Refused when no file reads.
+RunOutputs run_kadris_files(const std::vector<SourceFile>& files, const KadrisSettings& settings,
+                            const core::RunControl& control, const std::function<void(int, int)>& starting);
 
 }  // namespace web
