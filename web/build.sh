@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the web page into build/web/site/ (or the folder given): the page,
 # its style, its script, and the analyses' Web Worker over the library and
-# the batch commands' code compiled to WebAssembly (the project's own
+# the readers and views of formats/ compiled to WebAssembly (the project's own
 # emscripten build, target web_analysis of web/CMakeLists.txt), once with
 # threads for a cross-origin isolated page and once for one thread. Needs
 # Debian's emscripten, CMake and Ninja; the site works from file:// and any

@@ -1,5 +1,6 @@
-// The runs of the page over the batch commands' readers, fill check,
-// listings, tables, JSON document, picture and result-file text.
+// The runs of the page over the readers, fill check, listings, tables, JSON
+// document, picture and result-file text of formats/, as the batch commands
+// use them.
 #include "web/module/run_outputs.h"
 
 #include <fmt/format.h>
@@ -10,9 +11,9 @@
 #include <new>
 #include <nlohmann/json.hpp>
 
-#include "batch/atomic_output.h"
+#include "formats/output_stream.h"
 #include "formats/csv_tables.h"
-#include "batch/failures.h"
+#include "formats/usage_error.h"
 #include "formats/fill_check.h"
 #include "formats/json_document.h"
 #include "formats/listing_stream.h"
@@ -20,7 +21,7 @@
 #include "formats/number_options.h"
 #include "formats/observed_input.h"
 #include "formats/plot_options.h"
-#include "batch/run_options.h"
+#include "formats/output_format.h"
 #include "formats/svg_plot.h"
 #include "core/arithmetic_fault.h"
 #include "core/competition_table.h"
