@@ -1,4 +1,4 @@
-// Reading the numbers of the command line.
+// Reading the numbers of the command line and of the settings.
 #include "formats/number_options.h"
 
 #include <fmt/format.h>

@@ -1,6 +1,6 @@
-// The numbers of the command line: whole numbers within a range, and THETA
-// read as the veltor dialogue reads it (the nearest double, then the nearest
-// float).
+// The numbers of the command line and of the web page's settings: whole
+// numbers within a range, and THETA read as the veltor dialogue reads it (the
+// nearest double, then the nearest float).
 #pragma once
 
 #include <cstdint>

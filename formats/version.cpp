@@ -1,8 +1,8 @@
-// The version string given by the build (batch/CMakeLists.txt).
+// The version string given by the build (formats/CMakeLists.txt).
 #include "formats/version.h"
 
 #ifndef COMPETITION_VERSION
-#error "COMPETITION_VERSION is set by batch/CMakeLists.txt"
+#error "COMPETITION_VERSION is set by formats/CMakeLists.txt"
 #endif
 
 namespace formats {

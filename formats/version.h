@@ -1,5 +1,5 @@
-// The version the batch commands report (--version and in their JSON), set by
-// the build.
+// The version the batch commands report (--version) and every JSON document
+// carries, set by the build.
 #pragma once
 
 #include <string_view>
