@@ -8,14 +8,14 @@
 #include <map>
 
 #include "batch/atomic_output.h"
-#include "batch/csv_tables.h"
+#include "formats/csv_tables.h"
 #include "batch/failures.h"
-#include "batch/fill_check.h"
+#include "formats/fill_check.h"
 #include "batch/front_end.h"
 #include "batch/interrupt.h"
-#include "batch/observed_input.h"
+#include "formats/observed_input.h"
 #include "batch/output_paths.h"
-#include "batch/svg_plot.h"
+#include "formats/svg_plot.h"
 
 namespace batch {
 
@@ -63,20 +63,20 @@ void check_names_apart(const std::vector<std::string>& paths, const std::string&
 struct ReadMatrix {
   std::string path;
   std::string source;
-  MatrixInput matrix;
+  formats::MatrixInput matrix;
 };
 
 // The matrix of one file; UsageError when it does not read or when its
 // fill leaves no probability to compute.
-MatrixInput read_one(std::string_view program, const std::string& path, const MatrixCall& call) {
+formats::MatrixInput read_one(std::string_view program, const std::string& path, const MatrixCall& call) {
   const std::string text = read_source(path);
-  MatrixInput matrix;
+  formats::MatrixInput matrix;
   try {
-    matrix = read_observed(text, call.form, call.rule);
-  } catch (const MatrixError& error) {
-    throw UsageError(describe(error, source_name(path)));
+    matrix = formats::read_observed(text, call.form, call.rule);
+  } catch (const formats::MatrixError& error) {
+    throw UsageError(formats::describe(error, source_name(path)));
   }
-  if (const auto warning = check_fill(matrix.table, source_name(path))) report(program, *warning);
+  if (const auto warning = formats::check_fill(matrix.table, source_name(path))) report(program, *warning);
   return matrix;
 }
 
@@ -89,33 +89,6 @@ bool per_matrix_outputs(const std::vector<std::string>& paths, const std::string
 std::string per_matrix_name(const std::string& path, std::string_view extension) {
   const std::string stem = path == "-" ? std::string("stdin") : fs::path(path).stem().string();
   return (stem.empty() ? std::string("matrix") : stem) + std::string(extension);
-}
-
-FileColumnStream::FileColumnStream(OutputStream& out, std::string_view file, bool with_header)
-    : out_(out), prefix_(csv_field(file) + ","), with_header_(with_header) {}
-
-void FileColumnStream::write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    if (at_line_start_ && (!in_header_ || with_header_)) out_.write(in_header_ ? std::string_view("FILE,") : prefix_);
-    const std::size_t end = bytes.find('\n');
-    const std::size_t taken = end == std::string_view::npos ? bytes.size() : end + 1;
-    if (!in_header_ || with_header_) out_.write(bytes.substr(0, taken));
-    at_line_start_ = end != std::string_view::npos;
-    if (at_line_start_) in_header_ = false;
-    bytes.remove_prefix(taken);
-  }
-}
-
-void OpenEndedStream::write(std::string_view bytes) {
-  std::size_t ends = 0;
-  while (ends < bytes.size() && bytes[bytes.size() - 1 - ends] == '\n') ++ends;
-  if (ends == bytes.size()) {
-    held_ += ends;
-    return;
-  }
-  if (held_ > 0) out_.write(std::string(held_, '\n'));
-  out_.write(bytes.substr(0, bytes.size() - ends));
-  held_ = ends;
 }
 
 int run_matrix_call(std::string_view program, const MatrixCall& call, const RunSettings& settings,
@@ -189,7 +162,7 @@ int run_matrix_call(std::string_view program, const MatrixCall& call, const RunS
   OutputSet files(&interrupt_flag());
   if (pictures) {
     for (std::size_t i = 0; i < matrices.size(); ++i) {
-      files.add_file(picture_name(matrices[i].path)).write(kadris_plot(analyses[i], matrices[i].source, call.plot));
+      files.add_file(picture_name(matrices[i].path)).write(formats::kadris_plot(analyses[i], matrices[i].source, call.plot));
     }
   }
   if (!call.output_dir.empty()) {
@@ -204,14 +177,14 @@ int run_matrix_call(std::string_view program, const MatrixCall& call, const RunS
     } else if (settings.format == Format::json) {
       out.write("[\n");
       for (std::size_t i = 0; i < matrices.size(); ++i) {
-        OpenEndedStream document(out);
+        formats::OpenEndedStream document(out);
         results.write(document, analyses[i], matrices[i].matrix, matrices[i].source);
         out.write(i + 1 < matrices.size() ? ",\n" : "\n");
       }
       out.write("]\n");
     } else {
       for (std::size_t i = 0; i < matrices.size(); ++i) {
-        FileColumnStream table(out, matrices[i].path, i == 0);
+        formats::FileColumnStream table(out, matrices[i].path, i == 0);
         results.write(table, analyses[i], matrices[i].matrix, matrices[i].source);
       }
     }

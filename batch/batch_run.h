@@ -18,9 +18,10 @@
 #include <vector>
 
 #include "batch/atomic_output.h"
-#include "batch/matrix_reader.h"
+#include "formats/combined_output.h"
+#include "formats/matrix_reader.h"
 #include "batch/run_options.h"
-#include "batch/plot_options.h"
+#include "formats/plot_options.h"
 #include "core/dominance.h"
 #include "core/path_analysis.h"
 
@@ -28,12 +29,12 @@ namespace batch {
 
 struct MatrixCall {
   std::vector<std::string> paths;  // as given; "-" for standard input
-  std::optional<InputForm> form = InputForm::matrix;  // none: recognised file by file
+  std::optional<formats::InputForm> form = formats::InputForm::matrix;  // none: recognised file by file
   core::DominanceRule rule = core::DominanceRule::majority;
   bool keep_going = false;
   std::string output_dir;   // empty: none
   std::string plot_folder;  // with several matrices or --output-dir: where the pictures go
-  PlotOptions plot;
+  formats::PlotOptions plot;
 };
 
 // The result of one matrix in the chosen format and table, as the single run
@@ -41,8 +42,8 @@ struct MatrixCall {
 // and says on standard error what the single run says of its listing;
 // `write` writes the result, listing the paths as it goes.
 struct MatrixResults {
-  std::function<void(core::PathAnalysis& analysis, const MatrixInput& matrix, const std::string& source)> prepare;
-  std::function<void(OutputStream& out, const core::PathAnalysis& analysis, const MatrixInput& matrix,
+  std::function<void(core::PathAnalysis& analysis, const formats::MatrixInput& matrix, const std::string& source)> prepare;
+  std::function<void(OutputStream& out, const core::PathAnalysis& analysis, const formats::MatrixInput& matrix,
                      const std::string& source)>
       write;
 };
@@ -57,34 +58,6 @@ bool per_matrix_outputs(const std::vector<std::string>& paths, const std::string
 // matrix.
 int run_matrix_call(std::string_view program, const MatrixCall& call, const RunSettings& settings,
                     const MatrixResults& results);
-
-// A CSV table on its way to `out` with a first column FILE holding `file` on
-// every row; the header line, "FILE," and the table's own, only when
-// `with_header`.
-class FileColumnStream : public OutputStream {
- public:
-  FileColumnStream(OutputStream& out, std::string_view file, bool with_header);
-  void write(std::string_view bytes) override;
-
- private:
-  OutputStream& out_;
-  std::string prefix_;
-  bool in_header_ = true;
-  bool with_header_;
-  bool at_line_start_ = true;
-};
-
-// A JSON document on its way to `out` without the line ends it closes with,
-// so that the next one follows after a comma.
-class OpenEndedStream : public OutputStream {
- public:
-  explicit OpenEndedStream(OutputStream& out) : out_(out) {}
-  void write(std::string_view bytes) override;
-
- private:
-  OutputStream& out_;
-  std::size_t held_ = 0;  // line ends not yet passed on
-};
 
 // The name of a matrix's output in a folder: its base name with `extension`
 // in place of its own ("data/meadow.csv", ".json" gives "meadow.json";

@@ -1,5 +1,6 @@
-// The runs of the page over the batch commands' readers, fill check,
-// listings, tables, JSON document, picture and result-file text.
+// The runs of the page over the readers, fill check, listings, tables, JSON
+// document, picture and result-file text of formats/, as the batch commands
+// use them.
 #include "web/module/run_outputs.h"
 
 #include <fmt/format.h>
@@ -11,20 +12,20 @@
 #include <optional>
 #include <nlohmann/json.hpp>
 
-#include "batch/atomic_output.h"
-#include "batch/batch_run.h"
-#include "batch/csv_tables.h"
-#include "batch/failures.h"
-#include "batch/fill_check.h"
-#include "batch/json_document.h"
-#include "batch/listing_stream.h"
-#include "batch/matrix_reader.h"
-#include "batch/number_options.h"
-#include "batch/observed_input.h"
-#include "batch/plot_options.h"
-#include "batch/run_options.h"
-#include "batch/svg_plot.h"
-#include "batch/version.h"
+#include "formats/output_stream.h"
+#include "formats/csv_tables.h"
+#include "formats/usage_error.h"
+#include "formats/fill_check.h"
+#include "formats/json_document.h"
+#include "formats/listing_stream.h"
+#include "formats/matrix_reader.h"
+#include "formats/number_options.h"
+#include "formats/observed_input.h"
+#include "formats/plot_options.h"
+#include "formats/output_format.h"
+#include "formats/svg_plot.h"
+#include "formats/version.h"
+#include "formats/combined_output.h"
 #include "core/arithmetic_fault.h"
 #include "core/competition_table.h"
 #include "core/loop_analysis.h"
@@ -42,7 +43,7 @@ namespace {
 constexpr int64_t kFewestListedPaths = 8178;
 
 // A document collected in memory from the batch commands' writers.
-class Collected : public batch::OutputStream {
+class Collected : public formats::OutputStream {
  public:
   void write(std::string_view bytes) override { text.append(bytes); }
   std::string text;
@@ -68,7 +69,7 @@ template <class Body>
 RunOutputs guarded(Body&& body) {
   try {
     return body();
-  } catch (const batch::UsageError& e) {
+  } catch (const formats::UsageError& e) {
     return refusal(Outcome::refused, e.what());
   } catch (const core::Cancelled&) {
     return refusal(Outcome::cancelled, "interrupted; nothing was written");
@@ -85,25 +86,25 @@ RunOutputs guarded(Body&& body) {
 // its fill checked: a text that does not read is refused with
 // "SOURCE:LINE:COLUMN: MESSAGE"; the fill's warning, if any, goes to
 // `notices`.
-batch::MatrixInput matrix_of(std::string_view bytes, std::string_view source, const Observations& observations,
+formats::MatrixInput matrix_of(std::string_view bytes, std::string_view source, const Observations& observations,
                              std::string& notices) {
-  batch::MatrixInput matrix;
+  formats::MatrixInput matrix;
   try {
-    matrix = batch::read_observed(bytes, batch::input_form_named(observations.form),
-                                  batch::dominance_rule_named(observations.rule));
-  } catch (const batch::MatrixError& error) {
-    throw batch::UsageError(batch::describe(error, source));
+    matrix = formats::read_observed(bytes, formats::input_form_named(observations.form),
+                                  formats::dominance_rule_named(observations.rule));
+  } catch (const formats::MatrixError& error) {
+    throw formats::UsageError(formats::describe(error, source));
   }
-  if (const auto warning = batch::check_fill(matrix.table, source)) notices += *warning + "\n";
+  if (const auto warning = formats::check_fill(matrix.table, source)) notices += *warning + "\n";
   return matrix;
 }
 
 int32_t whole_number(const std::string& text, int64_t lowest, int64_t highest, std::string_view label) {
-  return static_cast<int32_t>(batch::read_whole_number(text, lowest, highest, label));
+  return static_cast<int32_t>(formats::read_whole_number(text, lowest, highest, label));
 }
 
-batch::PlotOptions picture_options(const PictureSettings& settings) {
-  batch::PlotOptions options;
+formats::PlotOptions picture_options(const PictureSettings& settings) {
+  formats::PlotOptions options;
   if (settings.titled) options.title = settings.title;
   if (!settings.max_length.empty()) {
     options.max_length = whole_number(settings.max_length, 1, core::kMostSpecies - 1, "Lengths drawn up to");
@@ -120,7 +121,7 @@ const std::atomic<bool> kNeverCancelled{false};
 // when asked for.
 std::optional<core::LoopDistribution> last_distribution;
 
-// The rows of veltor's result file, CSV and JSON, counted as batch::loop_rows
+// The rows of veltor's result file, CSV and JSON, counted as formats::loop_rows
 // makes them: every number of loops from 0 to the count possible, or for
 // more than the dialogue's species to the largest that occurred.
 int64_t document_rows(const core::LoopDistribution& distribution) {
@@ -134,9 +135,9 @@ int64_t document_rows(const core::LoopDistribution& distribution) {
 
 // What was recognised of the observations, and their pairs as the counts
 // give them.
-nlohmann::ordered_json observed_form(const batch::MatrixInput& matrix) {
-  nlohmann::ordered_json form = {{"form", batch::form_name(matrix.form)},
-                                 {"rule", matrix.rule ? nlohmann::ordered_json(batch::rule_name(*matrix.rule))
+nlohmann::ordered_json observed_form(const formats::MatrixInput& matrix) {
+  nlohmann::ordered_json form = {{"form", formats::form_name(matrix.form)},
+                                 {"rule", matrix.rule ? nlohmann::ordered_json(formats::rule_name(*matrix.rule))
                                                       : nlohmann::ordered_json()}};
   if (matrix.wins.species() > 0) {
     const core::PairCensus census = core::pair_census(matrix.wins);
@@ -153,7 +154,7 @@ nlohmann::ordered_json observed_form(const batch::MatrixInput& matrix) {
 RunOutputs check_matrix(std::string_view bytes, std::string_view source, const Observations& observations) {
   return guarded([&] {
     std::string notices;
-    const batch::MatrixInput matrix = matrix_of(bytes, source, observations, notices);
+    const formats::MatrixInput matrix = matrix_of(bytes, source, observations, notices);
     nlohmann::ordered_json cells = nlohmann::ordered_json::array();
     for (int32_t i = 1; i <= matrix.table.species(); ++i) {
       nlohmann::ordered_json row = nlohmann::ordered_json::array();
@@ -177,30 +178,30 @@ RunOutputs run_kadris(std::string_view bytes, std::string_view source, const Kad
   return guarded([&] {
     const int32_t iterations = whole_number(settings.iterations, 1, INT32_MAX, "Iterations");
     const int32_t seed = whole_number(settings.seed, INT32_MIN, INT32_MAX, "Seed");
-    const auto max_paths = static_cast<std::size_t>(batch::read_zero_or_whole_number(
+    const auto max_paths = static_cast<std::size_t>(formats::read_zero_or_whole_number(
         settings.max_paths, kFewestListedPaths, INT64_MAX, "Paths listed at most", "no listing"));
-    const batch::PlotOptions picture = picture_options(settings.picture);
+    const formats::PlotOptions picture = picture_options(settings.picture);
     std::string notices;
-    const batch::MatrixInput matrix = matrix_of(bytes, source, settings.observations, notices);
+    const formats::MatrixInput matrix = matrix_of(bytes, source, settings.observations, notices);
 
     // The analysis holds the counts; each document that lists the paths
     // finds them anew, as the batch command writes it.
     core::PathAnalysis analysis = core::analyse_paths(matrix.table, iterations, seed, control, 0);
-    const batch::Listing listing{&matrix.table, max_paths, &kNeverCancelled};
+    const formats::Listing listing{&matrix.table, max_paths, &kNeverCancelled};
     analysis.listing_complete = listing.complete(analysis.paths_found);
-    for (const std::string& line : batch::listing_notices(batch::Format::text, analysis, matrix.names, listing)) {
+    for (const std::string& line : formats::listing_notices(formats::Format::text, analysis, matrix.names, listing)) {
       notices += line + "\n";
     }
     RunOutputs outputs;
     outputs.documents.emplace_back(
-        "json", collected([&](auto& out) { batch::write_kadris_json(out, analysis, matrix, source, listing); }));
+        "json", collected([&](auto& out) { formats::write_kadris_json(out, analysis, matrix, source, listing); }));
     outputs.documents.emplace_back("text",
-                                   collected([&](auto& out) { batch::write_result_text(out, analysis, listing); }));
-    outputs.documents.emplace_back("summary.csv", batch::kadris_summary_csv(analysis));
-    outputs.documents.emplace_back("null.csv", batch::kadris_null_csv(analysis));
+                                   collected([&](auto& out) { formats::write_result_text(out, analysis, listing); }));
+    outputs.documents.emplace_back("summary.csv", formats::kadris_summary_csv(analysis));
+    outputs.documents.emplace_back("null.csv", formats::kadris_null_csv(analysis));
     outputs.documents.emplace_back(
-        "paths.csv", collected([&](auto& out) { batch::write_paths_csv(out, analysis, matrix.names, listing); }));
-    outputs.documents.emplace_back("svg", batch::kadris_plot(analysis, source, picture));
+        "paths.csv", collected([&](auto& out) { formats::write_paths_csv(out, analysis, matrix.names, listing); }));
+    outputs.documents.emplace_back("svg", formats::kadris_plot(analysis, source, picture));
     outputs.documents.emplace_back("notices", notices);
     return outputs;
   });
@@ -210,9 +211,9 @@ RunOutputs run_veltor(const VeltorSettings& settings, const core::RunControl& co
   return guarded([&] {
     const int32_t species = whole_number(settings.species, core::kFewestSpecies, core::kMostSpecies, "Species");
     const int32_t iterations = whole_number(settings.iterations, 1, INT32_MAX, "Iterations");
-    const float theta = batch::read_theta(settings.theta, "THETA");
+    const float theta = formats::read_theta(settings.theta, "THETA");
     const int32_t seed = whole_number(settings.seed, INT32_MIN, INT32_MAX, "Seed");
-    const batch::PlotOptions picture = picture_options(settings.picture);
+    const formats::PlotOptions picture = picture_options(settings.picture);
     last_distribution.reset();
     core::LoopDistribution distribution = core::simulate_loops(species, iterations, theta, seed, control);
     // The rows with matrices only, as lines of text (a run of many species
@@ -229,14 +230,14 @@ RunOutputs run_veltor(const VeltorSettings& settings, const core::RunControl& co
       for (const core::Occurrence& o : l.with_loops) row(o.count, o.matrices);
     }
     const nlohmann::ordered_json table = {
-        {"version", batch::version()},
+        {"version", formats::version()},
         {"input", {{"species", species}, {"iterations", iterations}, {"theta", static_cast<double>(theta)},
                    {"seed", seed}, {"threads", distribution.threads}}},
         {"rows", document_rows(distribution)}};
     RunOutputs outputs;
     outputs.documents.emplace_back("table", table.dump());
     outputs.documents.emplace_back("rows", std::move(rows));
-    outputs.documents.emplace_back("svg", batch::veltor_plot(distribution, picture));
+    outputs.documents.emplace_back("svg", formats::veltor_plot(distribution, picture));
     last_distribution = std::move(distribution);
     return outputs;
   });
@@ -244,26 +245,26 @@ RunOutputs run_veltor(const VeltorSettings& settings, const core::RunControl& co
 
 RunOutputs veltor_document(std::string_view name, double memory) {
   return guarded([&] {
-    if (!last_distribution) throw batch::UsageError("no veltor run to make a document of");
+    if (!last_distribution) throw formats::UsageError("no veltor run to make a document of");
     // A row as the documents hold it and while they are made: its place in
     // the list of rows and its text (the JSON's rows are the longest).
-    const double row_bytes = sizeof(batch::LoopRow) + (name == "json" ? 140 : name == "text" ? 48 : 32);
+    const double row_bytes = sizeof(formats::LoopRow) + (name == "json" ? 140 : name == "text" ? 48 : 32);
     const double needed = 2 * row_bytes * static_cast<double>(document_rows(*last_distribution));
     if (needed > memory) {
-      throw batch::UsageError(fmt::format(
+      throw formats::UsageError(fmt::format(
           "this document has {} rows, about {} MB to make, more than the page's memory for it ({} MB); "
           "veltor-batch writes it to a file",
           document_rows(*last_distribution), static_cast<int64_t>(needed / 1e6), static_cast<int64_t>(memory / 1e6)));
     }
     RunOutputs outputs;
     if (name == "json") {
-      outputs.documents.emplace_back("json", batch::veltor_json(*last_distribution));
+      outputs.documents.emplace_back("json", formats::veltor_json(*last_distribution));
     } else if (name == "text") {
       outputs.documents.emplace_back("text", veltor::result_file_text(*last_distribution));
     } else if (name == "csv") {
-      outputs.documents.emplace_back("csv", batch::veltor_csv(*last_distribution));
+      outputs.documents.emplace_back("csv", formats::veltor_csv(*last_distribution));
     } else {
-      throw batch::UsageError(fmt::format("no veltor document {}", name));
+      throw formats::UsageError(fmt::format("no veltor document {}", name));
     }
     return outputs;
   });
@@ -274,15 +275,15 @@ RunOutputs run_kadris_files(const std::vector<SourceFile>& files, const KadrisSe
   return guarded([&] {
     const int32_t iterations = whole_number(settings.iterations, 1, INT32_MAX, "Iterations");
     const int32_t seed = whole_number(settings.seed, INT32_MIN, INT32_MAX, "Seed");
-    const auto max_paths = static_cast<std::size_t>(batch::read_zero_or_whole_number(
+    const auto max_paths = static_cast<std::size_t>(formats::read_zero_or_whole_number(
         settings.max_paths, kFewestListedPaths, INT64_MAX, "Paths listed at most", "no listing"));
-    const batch::PlotOptions picture = picture_options(settings.picture);
+    const formats::PlotOptions picture = picture_options(settings.picture);
 
     // Every file is read before anything is computed; those that do not
     // read are reported and skipped.
     struct Read {
       const SourceFile* file;
-      batch::MatrixInput matrix;
+      formats::MatrixInput matrix;
     };
     std::vector<Read> read;
     std::string notices;
@@ -291,34 +292,34 @@ RunOutputs run_kadris_files(const std::vector<SourceFile>& files, const KadrisSe
     for (const SourceFile& f : files) {
       try {
         read.push_back({&f, matrix_of(f.bytes, f.source, settings.observations, notices)});
-      } catch (const batch::UsageError& e) {
+      } catch (const formats::UsageError& e) {
         skipped.push_back({{"source", f.source}, {"message", e.what()}});
         refusals += std::string(e.what()) + "\n";
       }
     }
-    if (read.empty()) throw batch::UsageError(refusals + "no matrix was read; nothing was written");
+    if (read.empty()) throw formats::UsageError(refusals + "no matrix was read; nothing was written");
 
     std::vector<core::PathAnalysis> analyses;
-    std::vector<batch::Listing> listings;
+    std::vector<formats::Listing> listings;
     for (std::size_t i = 0; i < read.size(); ++i) {
       starting(static_cast<int>(i + 1), static_cast<int>(read.size()));
       core::PathAnalysis& analysis =
           analyses.emplace_back(core::analyse_paths(read[i].matrix.table, iterations, seed, control, 0));
-      const batch::Listing& listing = listings.emplace_back(batch::Listing{&read[i].matrix.table, max_paths,
+      const formats::Listing& listing = listings.emplace_back(formats::Listing{&read[i].matrix.table, max_paths,
                                                                            &kNeverCancelled});
       analysis.listing_complete = listing.complete(analysis.paths_found);
       for (const std::string& line :
-           batch::listing_notices(batch::Format::text, analysis, read[i].matrix.names, listing)) {
+           formats::listing_notices(formats::Format::text, analysis, read[i].matrix.names, listing)) {
         notices += read[i].file->source + ": " + line + "\n";
       }
     }
 
     RunOutputs outputs;
-    outputs.documents.emplace_back("json", collected([&](batch::OutputStream& out) {
+    outputs.documents.emplace_back("json", collected([&](formats::OutputStream& out) {
       out.write("[\n");
       for (std::size_t i = 0; i < read.size(); ++i) {
-        batch::OpenEndedStream document(out);
-        batch::write_kadris_json(document, analyses[i], read[i].matrix, read[i].file->source, listings[i]);
+        formats::OpenEndedStream document(out);
+        formats::write_kadris_json(document, analyses[i], read[i].matrix, read[i].file->source, listings[i]);
         out.write(i + 1 < read.size() ? ",\n" : "\n");
       }
       out.write("]\n");
@@ -326,23 +327,23 @@ RunOutputs run_kadris_files(const std::vector<SourceFile>& files, const KadrisSe
     // The tables with the file of each row first, as the batch command
     // writes them for several files.
     const auto table = [&](auto&& write) {
-      return collected([&](batch::OutputStream& out) {
+      return collected([&](formats::OutputStream& out) {
         for (std::size_t i = 0; i < read.size(); ++i) {
-          batch::FileColumnStream rows(out, read[i].file->source, i == 0);
+          formats::FileColumnStream rows(out, read[i].file->source, i == 0);
           write(rows, i);
         }
       });
     };
     outputs.documents.emplace_back(
-        "summary.csv", table([&](batch::OutputStream& out, std::size_t i) { out.write(batch::kadris_summary_csv(analyses[i])); }));
+        "summary.csv", table([&](formats::OutputStream& out, std::size_t i) { out.write(formats::kadris_summary_csv(analyses[i])); }));
     outputs.documents.emplace_back(
-        "null.csv", table([&](batch::OutputStream& out, std::size_t i) { out.write(batch::kadris_null_csv(analyses[i])); }));
-    outputs.documents.emplace_back("paths.csv", table([&](batch::OutputStream& out, std::size_t i) {
-      batch::write_paths_csv(out, analyses[i], read[i].matrix.names, listings[i]);
+        "null.csv", table([&](formats::OutputStream& out, std::size_t i) { out.write(formats::kadris_null_csv(analyses[i])); }));
+    outputs.documents.emplace_back("paths.csv", table([&](formats::OutputStream& out, std::size_t i) {
+      formats::write_paths_csv(out, analyses[i], read[i].matrix.names, listings[i]);
     }));
     for (std::size_t i = 0; i < read.size(); ++i) {
       outputs.documents.emplace_back(fmt::format("svg:{}", i),
-                                     batch::kadris_plot(analyses[i], read[i].file->source, picture));
+                                     formats::kadris_plot(analyses[i], read[i].file->source, picture));
     }
     outputs.documents.emplace_back("skipped", skipped.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     outputs.documents.emplace_back("notices", notices);
