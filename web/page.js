@@ -107,7 +107,7 @@ function showMessage(element, text) {
 
 // Integers as the module wrote them (BigInt from the worker's reader), with
 // thousands marked for prose; never through a double.
-const whole = (value) => (typeof value === "bigint" ? value : BigInt(value)).toLocaleString("en");
+const whole = (value) => String(value).replace(/\B(?=(\d{3})+(?!\d))/g, ",");
 const plural = (count, one, many) => `${whole(count)} ${BigInt(count) === 1n ? one : many}`;
 
 function defaultNames(n) {
@@ -521,7 +521,7 @@ async function showOneFile(entry) {
   showMessage($("matrix-notice"), decoder.decode(checked.documents.notices).trim());
   showMessage($("matrix-recognised"), `${entry.source}: ${recognised(read)}.`);
   input.names = read.names;
-  input.cells = read.matrix.map((row) => row.map(Number));
+  input.cells = read.matrix.map((row) => Array.from(row, Number));
   input.species = Number(read.species);
   focusedCell = { row: 0, column: 0 };
   if (input.species <= kLargestGrid) $("grid-species").value = input.species;
@@ -781,7 +781,7 @@ function runner(prefix) {
         left = seconds < 1 ? ", less than a second left" : `, about ${Math.round(seconds)} s left`;
       }
       status.textContent =
-        `${file}Random matrices: ${m.done.toLocaleString("en")} of ${m.total.toLocaleString("en")}${left}`;
+        `${file}Random matrices: ${whole(m.done)} of ${whole(m.total)}${left}`;
     },
     end(outcome) {
       analysis.onProgress = null;
@@ -892,7 +892,7 @@ function offerDownloads(which, list, entries) {
       const url = URL.createObjectURL(new Blob([bytes], { type }));
       links[which].push(url);
       a.href = url;
-      li.append(a, ` (${name}, ${bytes.length.toLocaleString("en")} bytes)`);
+      li.append(a, ` (${name}, ${whole(bytes.length)} bytes)`);
     }
     ul.append(li);
   }
@@ -917,19 +917,23 @@ function showPicture(container, bytes, label) {
   pictureUrls.set(container, []);
   const text = decoder.decode(bytes);
   const size = /<svg[^>]* width="([\d.]+)" height="([\d.]+)"/.exec(text);
-  const img = document.createElement("img");
-  img.className = "whole";
-  img.alt = label;
-  img.decoding = "async";
-  img.src = pictureUrl(container, text);
-  if (size) {
-    img.width = Math.round(Number(size[1]));
-    img.height = Math.round(Number(size[2]));
-  }
-  // Many panels: each its own image, in a grid, drawn as they scroll into
-  // view, rather than one image that takes long to draw.
+  // Many panels: each its own drawing, in a grid, made a few at a time,
+  // rather than one image that takes long to draw (an image with an address
+  // is drawn even when it is never shown).
   const many = (text.match(/<g transform=/g) || []).length > kPanelsInOneImage;
-  container.replaceChildren(...(many ? [] : [img]));
+  container.replaceChildren();
+  if (!many) {
+    const img = document.createElement("img");
+    img.className = "whole";
+    img.alt = label;
+    img.decoding = "async";
+    img.src = pictureUrl(container, text);
+    if (size) {
+      img.width = Math.round(Number(size[1]));
+      img.height = Math.round(Number(size[2]));
+    }
+    container.append(img);
+  }
   container.classList.toggle("many", many);
   pictures.set(container, { text, label, size, panelsDrawn: false });
   if (many || narrow.matches) drawPanels(container);
@@ -1193,16 +1197,17 @@ function showKadris(outcome) {
   const chooser = $("kadris-picture-file");
   chooser.replaceChildren(...kadrisPictures.map((p, k) => new Option(p.source, String(k))));
   $("kadris-picture-choice").hidden = kadrisPictures.length < 2;
-  showKadrisPicture(0);
+  $("kadris-picture").replaceChildren();
+  setTimeout(() => showKadrisPicture(0), 0);
 
+  // The paths as the worker gives them: the length, then the names, apart
+  // by U+001F; searched in lower case.
   observedPaths = [];
   for (const d of documents) {
-    for (const p of d.paths) {
-      const names = p.SPECIES.map((s) => s.toLowerCase());
-      observedPaths.push({ length: p.LENGTH, text: (several ? `${d.input.source}: ` : "") + p.SPECIES.join(" > "),
-                           names });
-    }
+    const from = several ? `${d.input.source}: ` : "";
+    for (const line of d.pathList) observedPaths.push({ line, from });
   }
+  searchable = null;
   const cut = documents.filter((d) => !d.listing_complete);
   $("kadris-paths-count").dataset.complete = cut.length === 0 ? "" : cut.map((d) =>
     ` The listing${several ? ` of ${d.input.source}` : ""} stops at ${whole(d.paths_listed)} of ` +
@@ -1220,20 +1225,23 @@ function showKadrisPicture(k) {
 $("kadris-picture-file").addEventListener("change", () => showKadrisPicture(Number($("kadris-picture-file").value)));
 
 // The search: each path holding every name searched for; a name is matched
-// whole ("x1" finds x1, not x10), its words in order, in any case; several
-// names are separated by commas or ">".
+// whole ("x1" finds x1, not x10), or by whole words of it ("trifolium"
+// finds "Trifolium repens"), in any case; several names are separated by
+// commas or ">".
+let searchable = null;
+const escaped = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
 function matchingPaths() {
-  const wanted = $("kadris-path-search").value.split(/[,>]/).map((w) => w.trim().toLowerCase().split(/\s+/))
-    .filter((words) => words[0] !== "");
+  const wanted = $("kadris-path-search").value.split(/[,>]/).map((w) => w.trim().toLowerCase().replace(/\s+/g, " "))
+    .filter((w) => w !== "");
   if (wanted.length === 0) return observedPaths;
-  const holds = (name, words) => {
-    const own = name.split(/\s+/);
-    for (let k = 0; k + words.length <= own.length; k++) {
-      if (words.every((w, d) => own[k + d] === w)) return true;
-    }
-    return false;
-  };
-  return observedPaths.filter((p) => wanted.every((words) => p.names.some((name) => holds(name, words))));
+  if (!searchable) searchable = observedPaths.map((p) => p.line.toLowerCase());
+  const patterns = wanted.map((w) => new RegExp(`[\u001f ]${escaped(w)}(?=$|[\u001f ])`));
+  return observedPaths.filter((_, k) => patterns.every((pattern) => pattern.test(searchable[k])));
+}
+
+function pathText(p) {
+  const [length, ...names] = p.line.split("\u001f");
+  return `L = ${length}: ${p.from}${names.join(" > ")}`;
 }
 
 // The paths matching the search, a page at a time.
@@ -1247,14 +1255,14 @@ function listPaths(fresh) {
   const end = Math.min(matching.length, pathsShown + kPathsPerPage);
   for (let k = pathsShown; k < end; k++) {
     const li = document.createElement("li");
-    li.textContent = `L = ${matching[k].length}: ${matching[k].text}`;
+    li.textContent = pathText(matching[k]);
     list.append(li);
   }
   pathsShown = end;
   $("kadris-paths-more").hidden = pathsShown >= matching.length;
   $("kadris-paths-count").textContent =
-    `${matching.length.toLocaleString("en")} of ${observedPaths.length.toLocaleString("en")} listed paths match; ` +
-    `${pathsShown.toLocaleString("en")} shown.` + $("kadris-paths-count").dataset.complete;
+    `${whole(matching.length)} of ${whole(observedPaths.length)} listed paths match; ` +
+    `${whole(pathsShown)} shown.` + $("kadris-paths-count").dataset.complete;
 }
 
 $("kadris-path-search").addEventListener("input", () => listPaths(true));
@@ -1302,8 +1310,8 @@ function moreVeltorRows() {
   }
   veltorShown = end;
   $("veltor-rows-more").hidden = veltorShown >= veltorRows.length;
-  $("veltor-rows-count").textContent = `${veltorShown.toLocaleString("en")} of ` +
-    `${veltorRows.length.toLocaleString("en")} rows with matrices shown.`;
+  $("veltor-rows-count").textContent = `${whole(veltorShown)} of ` +
+    `${whole(veltorRows.length)} rows with matrices shown.`;
 }
 $("veltor-rows-more").addEventListener("click", moreVeltorRows);
 
@@ -1339,8 +1347,11 @@ function showVeltor(outcome) {
     [lazy("json"), `${name}.json`, "application/json", "veltor everything (JSON)"],
     [docs.svg, `${name}.svg`, "image/svg+xml", "veltor picture (SVG)"],
   ]);
-  showPicture($("veltor-picture"), docs.svg, "The distribution of the number of loops of every length");
+  $("veltor-picture").replaceChildren();
   $("veltor-results").hidden = false;
+  // The picture in a task of its own, after the table is on screen.
+  setTimeout(() => showPicture($("veltor-picture"), docs.svg,
+                               "The distribution of the number of loops of every length"), 0);
 }
 
 // ------------------------------------------------------------- tabs

@@ -149,6 +149,24 @@ function runJob(module, job, held) {
 
 const jsonDocuments = ["json", "matrix", "skipped", "table"];
 
+// What the page shows of a document, in a form that costs its thread little
+// to receive: the matrix's rows as texts of 0s and 1s, the observed paths
+// as one text each (length, then the names, apart by U+001F), the matrix a
+// result repeats left out (the downloads hold it).
+function forThePage(name, parsed) {
+  if (name === "matrix") parsed.matrix = parsed.matrix.map((row) => row.join(""));
+  if (name === "json") {
+    for (const d of Array.isArray(parsed) ? parsed : [parsed]) {
+      if (d.input) delete d.input.matrix;
+      if (Array.isArray(d.paths)) {
+        d.pathList = d.paths.map((p) => [p.LENGTH, ...p.SPECIES].join("\u001f"));
+        delete d.paths;
+      }
+    }
+  }
+  return parsed;
+}
+
 onmessage = async (event) => {
   const module = await analysisModule;
   const job = event.data;
@@ -167,7 +185,7 @@ onmessage = async (event) => {
       const bytes = heap(module).slice(at, at + module._analysis_document_size(i));
       documents[name] = bytes;
       buffers.push(bytes.buffer);
-      if (jsonDocuments.includes(name)) parsed[name] = exactJson(new TextDecoder().decode(bytes));
+      if (jsonDocuments.includes(name)) parsed[name] = forThePage(name, exactJson(new TextDecoder().decode(bytes)));
     }
     const message = status === 0 ? "" : module.UTF8ToString(module._analysis_message());
     postMessage({ kind: "done", id: job.id, status, message, documents, parsed, seconds }, buffers);

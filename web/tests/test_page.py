@@ -13,6 +13,7 @@ import gzip
 import json
 import os
 import pathlib
+import random
 import shutil
 import subprocess
 import sys
@@ -45,7 +46,10 @@ def batch_output(command, folder, *arguments):
 
 def batch_files(command, folder, *arguments):
     """The text, CSV tables, JSON and picture of one run of kadris-batch (or
-    veltor-batch), each from its own invocation."""
+    veltor-batch), each from its own invocation; kadris-batch recognises the
+    form of the file, as the page does unless told otherwise."""
+    if command == KADRIS_BATCH and "--input" not in arguments:
+        arguments = ("--input", "auto", *arguments)
     outputs = {}
     scratch = pathlib.Path(tempfile.mkdtemp())
     for name, extra in [("text", []), ("json", ["--format", "json"]), ("summary.csv", ["--format", "csv"]),
@@ -65,12 +69,15 @@ def batch_files(command, folder, *arguments):
     return outputs
 
 
+def without_threads_of(parsed):
+    parsed["input"].pop("threads", None)
+    return parsed
+
+
 def without_threads(document):
     """The JSON document with the thread count of the run taken out (it
     differs between the page and a native command; nothing else may)."""
-    parsed = json.loads(document)
-    del parsed["input"]["threads"]
-    return parsed
+    return without_threads_of(json.loads(document))
 
 
 class Browser:
@@ -162,8 +169,23 @@ class PageTest(unittest.TestCase):
             target.unlink()
         link.click()
         self.wait_for(lambda: target.exists() and target.stat().st_size > 0
-                      and not any(p.suffix == ".crdownload" for p in target.parent.iterdir()), 30)
+                      and not any(p.suffix == ".crdownload" for p in target.parent.iterdir()), 60)
         return target.read_bytes()
+
+    def watch_main_thread(self):
+        self.driver.execute_script("""
+            window.longTasks = [];
+            new PerformanceObserver((list) => list.getEntries().forEach(
+              (e) => window.longTasks.push(e.duration))).observe({type: 'longtask'});""")
+
+    def long_tasks(self):
+        return self.driver.execute_script("return window.longTasks")
+
+    def cells_of(self, selector):
+        """Every cell's text of a table, folded and hidden rows included."""
+        return self.driver.execute_script(
+            "return [...document.querySelectorAll(arguments[0])].map((tr) => [...tr.cells].map((c) => c.textContent))",
+            selector)
 
     def downloads_of(self, panel):
         return {a.text: a for a in self.driver.find_elements(By.CSS_SELECTOR, f"#{panel}-downloads a[download]")}
@@ -202,8 +224,11 @@ class PageTest(unittest.TestCase):
                                                     "meadow.csv"))
         table = self.element("#kadris-summary").text
         self.assertIn("p-value", table)
-        self.assertIn("P(=>M)", table)
+        self.assertNotIn("P(=>M)", table)
+        self.assertFalse(self.element("#kadris-summary-every-help").is_displayed())
         self.element("#every-digit").click()
+        self.assertIn("P(=>M)", self.element("#kadris-summary").text)
+        self.assertIn("report the p-value", self.element("#kadris-summary-every-help").text)
         shown = [[td.text for td in tr.find_elements(By.TAG_NAME, "td")]
                  for tr in self.driver.find_elements(By.CSS_SELECTOR, "#kadris-summary tbody tr")]
         lines = page["summary.csv"].decode().splitlines()
@@ -213,7 +238,7 @@ class PageTest(unittest.TestCase):
         for row, csv_row in zip(shown, csv_rows):
             # Every column shown against the CSV, to the bit.
             self.assertEqual([float(v) for v in row], [float(csv_row[c]) for c in columns])
-        self.assertTrue(self.element("#kadris-picture svg").is_displayed())
+        self.assertTrue(self.element("#kadris-picture img").is_displayed())
         # The observed paths, searched by a species' name.
         listed = [line for line in page["paths.csv"].decode().splitlines()[1:]]
         self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#kadris-paths li")), len(listed))
@@ -231,16 +256,24 @@ class PageTest(unittest.TestCase):
         self.driver.execute_script("""
             const data = new DataTransfer();
             data.items.add(new File([arguments[0]], 'named.tsv', {type: 'text/tab-separated-values'}));
-            const zone = document.getElementById('drop-zone');
-            for (const kind of ['dragenter', 'dragover', 'drop'])
-              zone.dispatchEvent(new DragEvent(kind, {dataTransfer: data, bubbles: true, cancelable: true}));
+            // Anywhere on the page: here the footer, far from the file input.
+            const zone = document.querySelector('footer');
+            window.dropRefused = [];
+            for (const kind of ['dragenter', 'dragover', 'drop']) {
+              const event = new DragEvent(kind, {dataTransfer: data, bubbles: true, cancelable: true});
+              zone.dispatchEvent(event);
+              window.dropRefused.push(event.defaultPrevented);
+            }
             """, content)
+        # The browser is kept from opening the file in place of the page.
+        self.assertEqual(self.driver.execute_script("return window.dropRefused"), [True, True, True])
         self.wait_for(lambda: "named.tsv (5 species)" in self.element("#matrix-source").text)
         names = [field.get_attribute("value") for field in self.driver.find_elements(By.CSS_SELECTOR, "#grid thead input")]
         self.assertEqual(names, ["Poa annua", "Carex flacca", "Briza, media", "Lolium", "Holcus"])
         self.run_kadris(800)
         json_link = [a for t, a in self.downloads_of("kadris").items() if "JSON" in t][0]
-        _, batch_json, _ = batch_output(KADRIS_BATCH, FIXTURES, "--iterations", "800", "--format", "json", "named.tsv")
+        _, batch_json, _ = batch_output(KADRIS_BATCH, FIXTURES, "--input", "auto", "--iterations", "800", "--format",
+                                        "json", "named.tsv")
         self.assertEqual(without_threads(self.download(json_link)), without_threads(batch_json))
 
     def test_other_files_and_settings(self):
@@ -268,8 +301,9 @@ class PageTest(unittest.TestCase):
         self.assertEqual(row[5:7], ["0", "0"])  # N(=>M) and the p-value
         self.assertEqual(float(row[7]), at_least)
         self.element("#every-digit").click()
-        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "#kadris-summary tbody tr")[1]
-                         .find_elements(By.TAG_NAME, "td")[7].text, f"{at_least:.6g}")
+        # Without every digit, P(=>M) is not shown at all.
+        self.assertFalse(self.driver.find_elements(By.CSS_SELECTOR, "#kadris-summary tbody tr")[1]
+                         .find_elements(By.TAG_NAME, "td")[7].is_displayed())
 
     def test_a_listing_cut_short_says_so_and_still_matches(self):
         self.open_page()
@@ -277,8 +311,8 @@ class PageTest(unittest.TestCase):
         self.set_field(self.element("#kadris-max-paths"), 8178)
         self.run_kadris(50)
         self.assertIn("The listing stops at 8,178 of 65,519 paths", self.element("#kadris-paths-count").text)
-        _, _, err = batch_output(KADRIS_BATCH, FIXTURES, "--iterations", "50", "--max-paths", "8178",
-                                 "hierarchy16.csv")
+        _, _, err = batch_output(KADRIS_BATCH, FIXTURES, "--input", "auto", "--iterations", "50", "--max-paths",
+                                 "8178", "hierarchy16.csv")
         self.assertEqual(self.element("#kadris-notice").text, err.strip().removeprefix("kadris-batch: "))
         self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#kadris-paths li")), 200)
         self.element("#kadris-paths-more").click()
@@ -288,15 +322,22 @@ class PageTest(unittest.TestCase):
                                               "hierarchy16.csv"))
 
     def test_a_broken_file_shows_the_readers_message_with_line_and_column(self):
-        status, _, err = batch_output(KADRIS_BATCH, FIXTURES, "--iterations", "10", "broken.csv")
+        status, _, err = batch_output(KADRIS_BATCH, FIXTURES, "--input", "matrix", "--iterations", "10", "broken.csv")
         self.assertEqual(status, 2)
         expected = err.strip().removeprefix("kadris-batch: ")
         self.assertIn("broken.csv:4:31:", expected)
         self.open_page()
+        Select(self.element("#observations")).select_by_value("matrix")
         self.give_file(FIXTURES / "broken.csv")
         message = self.element("#matrix-message")
         self.assertTrue(message.is_displayed())
         self.assertEqual(message.text, expected)
+        # The cell the reader stopped at, marked in the file's lines.
+        line, column = (int(x) for x in expected.split(":")[1:3])
+        marked = self.element("#broken-cell mark")
+        text = (FIXTURES / "broken.csv").read_text().splitlines()[line - 1]
+        self.assertTrue(text[column - 1:].startswith(marked.text), (text, column, marked.text))
+        self.assertIn(f"line {line}", self.element("#broken-cell").text)
         self.run_button().click()
         self.wait_for(lambda: self.element("#kadris-error").is_displayed())
         self.assertEqual(self.element("#kadris-error").text, expected)
@@ -309,7 +350,7 @@ class PageTest(unittest.TestCase):
                 ("#kadris-max-paths", "--max-paths", "Paths listed at most", "5"),
                 ("#kadris-max-length", "--max-length", "Lengths drawn up to", "256")]:
             with self.subTest(field=field):
-                status, _, err = batch_output(KADRIS_BATCH, EXAMPLES, option, value, "meadow.csv")
+                status, _, err = batch_output(KADRIS_BATCH, EXAMPLES, "--input", "auto", option, value, "meadow.csv")
                 self.assertEqual(status, 2)
                 expected = err.strip().removeprefix("kadris-batch: ").replace(option, label)
                 self.open_page()
@@ -336,16 +377,24 @@ class PageTest(unittest.TestCase):
 
     def test_a_file_read_in_the_wrong_form_is_refused_and_read_again_in_the_right_one(self):
         folder = EXAMPLES / "sites"
-        _, _, err = batch_output(KADRIS_BATCH, folder, "--iterations", "10", "plot_contests.csv")
+        _, _, err = batch_output(KADRIS_BATCH, folder, "--input", "matrix", "--iterations", "10", "plot_contests.csv")
         self.open_page()
+        Select(self.element("#observations")).select_by_value("matrix")
         self.give_file(folder / "plot_contests.csv")
         self.assertEqual(self.element("#matrix-message").text, err.strip().removeprefix("kadris-batch: "))
-        Select(self.element("#observations")).select_by_value("edges")
+        # The likely mending, offered and taken.
+        fix = self.element("#matrix-fix-button")
+        self.wait_for(fix.is_displayed)
+        self.assertEqual(fix.text, "Read it as contests")
+        fix.click()
         self.wait_for(lambda: "plot_contests.csv (4 species)" in self.element("#matrix-source").text)
+        self.assertEqual(Select(self.element("#observations")).first_selected_option.get_attribute("value"), "edges")
         self.assertFalse(self.element("#matrix-message").is_displayed())
+        self.assertFalse(self.element("#matrix-fix").is_displayed())
+        self.assertIn("read as contests", self.element("#matrix-recognised").text)
 
     def test_ones_on_the_diagonal_are_announced_as_the_batch_command_warns(self):
-        status, _, err = batch_output(KADRIS_BATCH, FIXTURES, "--iterations", "50", "diagonal.txt")
+        status, _, err = batch_output(KADRIS_BATCH, FIXTURES, "--input", "auto", "--iterations", "50", "diagonal.txt")
         self.assertEqual(status, 0)
         warning = err.strip().removeprefix("kadris-batch: ")
         self.assertIn("diagonal", warning)
@@ -388,8 +437,8 @@ class PageTest(unittest.TestCase):
         self.give_file(EXAMPLES / "meadow.csv")
         self.run_kadris(500)
         page = self.kadris_downloads()
-        _, batch_json, _ = batch_output(KADRIS_BATCH, EXAMPLES, "--iterations", "500", "--format", "json",
-                                        "meadow.csv")
+        _, batch_json, _ = batch_output(KADRIS_BATCH, EXAMPLES, "--input", "auto", "--iterations", "500", "--format",
+                                        "json", "meadow.csv")
         self.assertEqual(without_threads(page["json"]), without_threads(batch_json))
 
     def test_the_grid_toggles_pastes_and_renames(self):
@@ -398,7 +447,10 @@ class PageTest(unittest.TestCase):
         self.element("#grid-new").click()
         cells = self.driver.find_elements(By.CSS_SELECTOR, "#grid button.cell")
         self.assertEqual(len(cells), 9)
-        cells[1].click()  # (1, 2)
+        cells[1].click()  # selects (1, 2), which stays 0
+        self.assertEqual(cells[1].text, "0")
+        self.assertEqual(self.driver.switch_to.active_element, cells[1])
+        cells[1].click()  # toggles it
         # Keyboard: from (1, 2) down to (2, 2), right to (2, 3), Space toggles.
         self.driver.switch_to.active_element.send_keys(Keys.ARROW_DOWN, Keys.ARROW_RIGHT, " ")
         # A spreadsheet block pasted at (1, 3): the cells (1, 3) and (2, 3)... cut at the edge.
@@ -472,8 +524,8 @@ class PageTest(unittest.TestCase):
         self.give_file(EXAMPLES / "meadow.csv")
         self.run_kadris(300)
         json_link = [a for t, a in self.downloads_of("kadris").items() if "JSON" in t][0]
-        _, batch_json, _ = batch_output(KADRIS_BATCH, EXAMPLES, "--iterations", "300", "--format", "json",
-                                        "meadow.csv")
+        _, batch_json, _ = batch_output(KADRIS_BATCH, EXAMPLES, "--input", "auto", "--iterations", "300", "--format",
+                                        "json", "meadow.csv")
         self.assertEqual(without_threads(self.download(json_link)), without_threads(batch_json))
 
     def test_the_footer_gives_the_mit_licence_and_every_librarys_notice(self):
@@ -507,6 +559,302 @@ class PageTest(unittest.TestCase):
         self.assertEqual(json.loads(page["json"])["input"]["threads"], 4)
         self.assert_same_as_batch(page, batch_files(KADRIS_BATCH, FIXTURES, "--iterations", "5000", "--threads", "3",
                                                     "wide14.csv"))
+
+    # ------------------------------------------- several files, state, size
+
+    def give_files(self, paths):
+        files = self.driver.find_elements(By.CSS_SELECTOR, "input[type=file]")
+        self.assertEqual(len(files), 1, "the page has one file input")
+        self.assertTrue(files[0].get_attribute("multiple"))
+        files[0].send_keys("\n".join(str(p) for p in paths))
+
+    def test_a_folder_of_five_files_one_broken(self):
+        folder = EXAMPLES / "sites"
+        names = sorted(p.name for p in folder.iterdir())
+        self.assertEqual(len(names), 5)
+        arguments = ["--keep-going", "--input", "auto", "--iterations", "300"]
+        status, _, err = batch_output(KADRIS_BATCH, folder, *arguments, "--format", "csv", *names)
+        self.assertEqual(status, 2)
+        broken = [line.removeprefix("kadris-batch: ") for line in err.splitlines()]
+        self.assertEqual(len(broken), 1)
+        self.open_page()
+        # The folder option turns the one input into a folder's chooser.
+        self.element("#folder-choice").click()
+        self.assertTrue(self.driver.execute_script("return document.getElementById('matrix-file').webkitdirectory"))
+        self.element("#folder-choice").click()
+        self.give_files(folder / name for name in names)
+        self.wait_for(lambda: "5 files together; 4 of them read" in self.element("#matrix-source").text)
+        listed = [li.text for li in self.driver.find_elements(By.CSS_SELECTOR, "#file-list li")]
+        self.assertEqual(len(listed), 5)
+        self.assertIn(broken[0] + " (skipped)", listed)
+        self.assertIn("greenhouse_wins.csv: read as win counts: 5 individuals", "\n".join(listed))
+        self.assertIn("plot_contests.csv: read as contests:", "\n".join(listed))
+        self.run_kadris(300)
+        self.assertEqual([li.text for li in self.driver.find_elements(By.CSS_SELECTOR, "#kadris-skipped li")], broken)
+        # One combined summary with a file column, as the batch command's.
+        shown = self.cells_of("#kadris-summary tbody tr:not(.fold)")
+        csv_lines = batch_output(KADRIS_BATCH, folder, *arguments, "--format", "csv", *names)[1].decode().splitlines()
+        header = csv_lines[0].split(",")
+        self.assertEqual(header[0], "FILE")
+        self.assertEqual([row[0] for row in shown], [line.split(",")[0] for line in csv_lines[1:]])
+        self.assertEqual([row[1:3] for row in shown],
+                         [[line.split(",")[1], line.split(",")[2]] for line in csv_lines[1:]])
+        # The downloads: the combined bytes of the batch command.
+        links = self.downloads_of("kadris")
+        for words, extra in [("Summary", []), ("Null", ["--table", "null"]), ("Observed paths", ["--table", "paths"])]:
+            link = [a for text, a in links.items() if words in text][0]
+            _, expected, _ = batch_output(KADRIS_BATCH, folder, *arguments, "--format", "csv", *extra, *names)
+            self.assertEqual(self.download(link), expected, words)
+        link = [a for text, a in links.items() if "JSON" in text][0]
+        _, expected, _ = batch_output(KADRIS_BATCH, folder, *arguments, "--format", "json", *names)
+        page = self.download(link)
+        self.assertEqual([without_threads_of(d) for d in json.loads(page)],
+                         [without_threads_of(d) for d in json.loads(expected)])
+        strip = lambda d: [l for l in d.split(b"\n") if b'"threads"' not in l]  # noqa: E731
+        self.assertEqual(strip(page), strip(expected))
+        # Each file's picture, as the batch command draws it into a folder.
+        pictures = pathlib.Path(tempfile.mkdtemp())
+        batch_output(KADRIS_BATCH, folder, *arguments, "--format", "csv", "--plot", str(pictures), *names)
+        for name in names:
+            stem = name.rsplit(".", 1)[0]
+            if not (pictures / f"{stem}.svg").exists():
+                continue
+            link = [a for text, a in links.items() if f"Picture of {name}" in text][0]
+            self.assertEqual(self.download(link), (pictures / f"{stem}.svg").read_bytes(), name)
+        shutil.rmtree(pictures)
+
+    def test_a_cancel_a_file_chosen_during_a_run_and_stale_results(self):
+        self.open_page()
+        self.give_file(EXAMPLES / "meadow.csv")
+        self.run_kadris(200)
+        self.assertFalse(self.element("#kadris-stale").is_displayed())
+        # A setting changed: the results are out of date at once.
+        self.set_field(self.iterations_input(), 2000000000)
+        self.assertTrue(self.element("#kadris-stale").is_displayed())
+        self.set_field(self.iterations_input(), 200)
+        self.assertFalse(self.element("#kadris-stale").is_displayed())
+        # A long run; a file chosen meanwhile waits, visibly.
+        self.give_file(FIXTURES / "wide14.csv")
+        self.set_field(self.iterations_input(), 2000000000)
+        self.run_button().click()
+        self.wait_for(lambda: "Random matrices" in self.element("#kadris-status").text)
+        self.element("input[type=file]").send_keys(str(FIXTURES / "named.tsv"))
+        self.wait_for(lambda: "Queued: named.tsv" in self.element("#matrix-source").text)
+        self.assertIn("wide14.csv", self.element("#matrix-source").text)
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "#grid thead input")[0].get_attribute("value"),
+                         "1")
+        self.element("#kadris-cancel").click()
+        self.wait_for(lambda: self.element("#kadris-status").text.startswith("Cancelled"), 5)
+        self.assertEqual(self.driver.switch_to.active_element.get_attribute("id"), "kadris-run")
+        # What the next run reads is what the page shows: the queued file.
+        self.wait_for(lambda: "The run takes named.tsv (5 species)" in self.element("#matrix-source").text)
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "#grid thead input")[0].get_attribute("value"),
+                         "Poa annua")
+        self.assertTrue(self.element("#kadris-stale").is_displayed())
+        self.run_kadris(300)
+        self.assertFalse(self.element("#kadris-stale").is_displayed())
+        self.assertIn("named.tsv", self.element("#kadris-summary-caption").text)
+        # A grid edit: out of date again, then back to the file.
+        cell = self.driver.find_elements(By.CSS_SELECTOR, "#grid button.cell")[1]
+        before = cell.text
+        cell.click()
+        cell.click()
+        self.assertTrue(self.element("#kadris-stale").is_displayed())
+        self.assertEqual(self.element("#matrix-source").text, "The run takes the grid as it is now.")
+        self.assertNotEqual(cell.text, before)
+        self.element("#back-to-file").click()
+        self.wait_for(lambda: "The run takes named.tsv" in self.element("#matrix-source").text)
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "#grid button.cell")[1].text, before)
+        # A file that does not read: the results are marked, not left as if current.
+        self.give_file(FIXTURES / "broken.csv")
+        self.assertTrue(self.element("#kadris-stale").is_displayed())
+        self.run_button().click()
+        self.wait_for(lambda: self.element("#kadris-error").is_displayed())
+        self.assertTrue(self.element("#kadris-stale").is_displayed())
+
+    def test_a_large_group_exact_integers_folded_lengths_whole_names(self):
+        folder = pathlib.Path(tempfile.mkdtemp())
+        generator = random.Random(149)
+        n = 149
+        names = [f"x{i + 1}" for i in range(n)]
+        rows = [[0] * n for _ in range(n)]
+        for i in range(n):
+            for j in range(i + 1, n):
+                # Every pair decided, either way alike.
+                if generator.random() < 0.5:
+                    rows[i][j] = 1
+                else:
+                    rows[j][i] = 1
+        (folder / "group149.csv").write_text(
+            "," + ",".join(names) + "\n" + "".join(f"{names[i]},{','.join(map(str, rows[i]))}\n" for i in range(n)))
+        self.open_page()
+        self.watch_main_thread()
+        self.give_file(folder / "group149.csv")
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "#grid button.cell"), [])
+        self.assertIn("149 species", self.element("#large-summary").text)
+        self.element("#show-matrix").click()
+        lines = self.element("#matrix-text").text.splitlines()
+        self.assertEqual(len(lines), n)
+        self.assertEqual(lines[0].split()[-1], "".join(map(str, rows[0])))
+        self.run_kadris(20)
+        _, summary, _ = batch_output(KADRIS_BATCH, folder, "--input", "auto", "--iterations", "20", "--format", "csv",
+                                     "group149.csv")
+        csv_rows = [line.split(",") for line in summary.decode().splitlines()[1:]]
+        shown = self.cells_of("#kadris-summary tbody tr:not(.fold)")
+        self.assertEqual(len(shown), n - 1)
+        # T, M and N(>=M) digit for digit, far beyond a double's 2^53.
+        self.assertEqual([row[1] for row in shown], [row[1] for row in csv_rows])
+        self.assertGreater(max(int(row[1]) for row in shown), 2 ** 64)
+        self.assertEqual([row[3] for row in shown], [row[3] for row in csv_rows])
+        self.assertEqual([row[5] for row in shown], [row[6] for row in csv_rows])
+        folds = [tr.text for tr in self.driver.find_elements(By.CSS_SELECTOR, "#kadris-summary tr.fold")]
+        self.assertEqual(len(folds), 1)
+        empty = [row[0] for row in csv_rows if row[3] == "0" and float(row[4]) == 0]
+        self.assertIn(f"lengths {empty[0]}–{empty[-1]}: no path", folds[0])
+        self.assertEqual(empty[-1], "148")
+        # Whole names: "x1" is x1, not x10 to x149.
+        self.set_field(self.element("#kadris-path-search"), "x1")
+        listed = [line.split(",") for line in batch_output(
+            KADRIS_BATCH, folder, "--input", "auto", "--iterations", "20", "--format", "csv", "--table", "paths",
+            "group149.csv")[1].decode().splitlines()[1:]]
+        count = self.element("#kadris-paths-count").text
+        with_x1 = sum(1 for row in listed if "x1" in row[2].split(" > "))
+        self.assertGreater(with_x1, 0)
+        self.assertLess(with_x1, sum(1 for row in listed if "x1" in row[2]))
+        self.assertTrue(count.startswith(f"{with_x1:,} of "), (count, with_x1))
+        self.assertTrue(all(" x1 " in f" {li.text.split(': ', 1)[1].replace(' > ', ' ')} "
+                            for li in self.driver.find_elements(By.CSS_SELECTOR, "#kadris-paths li")))
+        tasks = self.long_tasks()
+        print(f"\n149 species, main-thread tasks over 50 ms: {tasks}", file=sys.stderr)
+        self.assertEqual([t for t in tasks if t > 50], [])
+        shutil.rmtree(folder)
+
+    def test_veltor_at_256_species(self):
+        self.open_page()
+        self.watch_main_thread()
+        self.element("#tab-veltor").click()
+        self.set_field(self.element("#veltor-species"), 256)
+        self.set_field(self.element("#veltor-iterations"), 12)
+        self.run_button("Run veltor").click()
+        self.wait_for(lambda: self.element("#veltor-status").text.startswith("Done"), 120)
+        self.assertFalse(self.element("#veltor-error").is_displayed())
+        self.assertIn("256 species", self.element("#veltor-caption").text)
+        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#veltor-table tbody tr")), 200)
+        link = [a for text, a in self.downloads_of("veltor").items() if "CSV" in text][0]
+        _, expected, _ = batch_output(VELTOR_BATCH, FIXTURES, "--species", "256", "--iterations", "12", "--theta", "0.5",
+                                      "--format", "csv")
+        self.assertEqual(self.download(link), expected)
+        tasks = self.long_tasks()
+        print(f"\nveltor 256 species, main-thread tasks over 50 ms: {tasks}", file=sys.stderr)
+        self.assertEqual([t for t in tasks if t > 50], [])
+
+    def test_phone_width(self):
+        self.open_page()
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                    {"width": 390, "height": 844, "deviceScaleFactor": 2, "mobile": True})
+        self.give_file(EXAMPLES / "meadow.csv")
+        self.run_kadris(200)
+        width = self.driver.execute_script("return document.documentElement.clientWidth")
+        self.assertLessEqual(self.driver.execute_script("return document.documentElement.scrollWidth"), width)
+        # The tabs on one line.
+        tops = {tab.rect["y"] for tab in self.driver.find_elements(By.CSS_SELECTOR, "[role=tab]")}
+        self.assertEqual(len(tops), 1)
+        # The p-value column within the screen.
+        heading = [th for th in self.driver.find_elements(By.CSS_SELECTOR, "#kadris-summary th")
+                   if th.text == "p-value"][0]
+        self.assertLessEqual(heading.rect["x"] + heading.rect["width"], width)
+        # The picture as one panel per row, each as wide as the screen allows.
+        self.assertFalse(self.element("#kadris-picture img.whole").is_displayed())
+        panels = self.driver.find_elements(By.CSS_SELECTOR, "#kadris-picture .panels svg")
+        self.assertEqual(len(panels), 4)
+        self.assertEqual(len({p.rect["x"] for p in panels}), 1)
+        self.assertGreater(panels[0].rect["width"], 0.8 * width)
+        self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+    def test_keyboard_only(self):
+        self.open_page()
+        self.assertTrue(self.element("#kadris-run").get_attribute("disabled"))
+        self.assertIn("Choose a file first", self.element("#kadris-run-reason").text)
+        self.give_file(FIXTURES / "wide14.csv")
+        self.assertIsNone(self.element("#kadris-run").get_attribute("disabled"))
+        field = self.iterations_input()
+        self.set_field(field, 2000000000)
+        # From the field to Run by Tab alone, then Enter.
+        active = field
+        for _ in range(30):
+            active.send_keys(Keys.TAB)
+            active = self.driver.switch_to.active_element
+            if active.get_attribute("id") == "kadris-run":
+                break
+        self.assertEqual(active.get_attribute("id"), "kadris-run")
+        active.send_keys(Keys.ENTER)
+        self.wait_for(lambda: "Random matrices" in self.element("#kadris-status").text)
+        # Focus on Cancel; veltor's Run is off, and says why.
+        self.assertEqual(self.driver.switch_to.active_element.get_attribute("id"), "kadris-cancel")
+        self.assertTrue(self.element("#veltor-run").get_attribute("disabled"))
+        self.assertIn("kadris run must end", self.driver.execute_script(
+            "return document.getElementById('veltor-run-reason').textContent"))
+        self.driver.switch_to.active_element.send_keys(Keys.ENTER)
+        self.wait_for(lambda: self.element("#kadris-status").text.startswith("Cancelled"), 5)
+        run = self.driver.switch_to.active_element
+        self.assertEqual(run.get_attribute("id"), "kadris-run")
+        self.set_field(field, 300)
+        run.send_keys(Keys.ENTER)
+        self.wait_for(lambda: self.element("#kadris-status").text.startswith("Done"))
+        self.assertEqual(self.driver.switch_to.active_element.get_attribute("id"), "kadris-results-title")
+        self.assertIsNone(self.element("#veltor-run").get_attribute("disabled"))
+        # The grid by keys: Space toggles the selected cell.
+        self.set_field(self.element("#grid-species"), 3)
+        self.element("#grid-species").send_keys(Keys.TAB, Keys.ENTER)
+        self.driver.find_elements(By.CSS_SELECTOR, "#grid button.cell")[0].send_keys(Keys.ARROW_RIGHT, " ")
+        self.assertEqual([c.text for c in self.driver.find_elements(By.CSS_SELECTOR, "#grid button.cell")][:3],
+                         ["0", "1", "0"])
+        # A failed run leaves focus on its message.
+        self.set_field(field, 0)
+        self.run_button().send_keys(Keys.ENTER)
+        self.wait_for(lambda: self.element("#kadris-error").is_displayed())
+        self.assertEqual(self.driver.switch_to.active_element.get_attribute("id"), "kadris-error")
+
+    def test_what_was_recognised_and_the_words_for_a_paper(self):
+        folder = EXAMPLES / "sites"
+        self.open_page()
+        self.assertEqual(Select(self.element("#observations")).first_selected_option.get_attribute("value"), "auto")
+        self.give_file(folder / "greenhouse_wins.csv")
+        rows = [line.split(",")[1:] for line in (folder / "greenhouse_wins.csv").read_text().splitlines()[1:]]
+        wins = [[int(c) for c in row] for row in rows]
+        n = len(wins)
+        pairs = [(wins[i][j], wins[j][i]) for i in range(n) for j in range(i + 1, n)]
+        tied = sum(1 for a, b in pairs if a == b and a > 0)
+        never = sum(1 for a, b in pairs if a == b == 0)
+        self.assertEqual(self.element("#matrix-recognised").text,
+                         f"greenhouse_wins.csv: read as win counts: {n} individuals, {tied} tied "
+                         f"pair{'s' if tied != 1 else ''}, {never} pair{'s' if never != 1 else ''} never met.")
+        self.run_kadris(400)
+        words = self.element("#kadris-results").text
+        for column in ["L", "T", "THETA", "M", "MEAN", "p-value"]:
+            self.assertIn(f"\n{column}\n", words)
+        self.assertIn("This is the one to report", words)
+        self.assertTrue(self.element("#null-words").text.count(".") >= 2)
+        document = json.loads(self.download([a for t, a in self.downloads_of("kadris").items() if "JSON" in t][0]))
+        sentence = self.element("#methods-sentence").get_attribute("value")
+        for part in ["400", f"seed {document['input']['seed']}", f"kadris {document['version']}"]:
+            self.assertIn(part, sentence)
+        page_words = self.driver.execute_script("return document.body.innerText")
+        for jargon in ["--max-paths", "--input", "dialogue", "8178 or more"]:
+            self.assertNotIn(jargon, page_words)
+        # A block pasted with a row and a column of names.
+        self.set_field(self.element("#grid-species"), 3)
+        self.element("#grid-new").click()
+        self.driver.execute_script("""
+            const data = new DataTransfer();
+            data.setData('text/plain', '\\toak\\tash\\telm\\noak\\t0\\t1\\t1\\nash\\t0\\t0\\t1\\nelm\\t0\\t0\\t0\\n');
+            document.querySelector('#grid button.cell').dispatchEvent(
+              new ClipboardEvent('paste', {clipboardData: data, bubbles: true}));""")
+        self.assertFalse(self.element("#matrix-message").is_displayed())
+        self.assertEqual([c.text for c in self.driver.find_elements(By.CSS_SELECTOR, "#grid button.cell")],
+                         ["0", "1", "1", "0", "0", "1", "0", "0", "0"])
+        self.assertEqual([f.get_attribute("value") for f in self.driver.find_elements(By.CSS_SELECTOR, "#grid thead input")],
+                         ["oak", "ash", "elm"])
 
     def test_budgets_size(self):
         site = sorted(p for p in SITE.rglob("*") if p.is_file())
