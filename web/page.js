@@ -881,7 +881,7 @@ function offerDownloads(which, list, entries) {
         const made = await bytes();
         delete a.dataset.fetching;
         if (!made) return;
-        const url = URL.createObjectURL(new Blob([made], { type }));
+        const url = URL.createObjectURL(made instanceof Blob ? made : new Blob([made], { type }));
         links[which].push(url);
         a.href = url;
         a.dataset.ready = "1";
@@ -889,10 +889,10 @@ function offerDownloads(which, list, entries) {
       });
       li.append(a, ` (${name}, made when chosen)`);
     } else {
-      const url = URL.createObjectURL(new Blob([bytes], { type }));
+      const url = URL.createObjectURL(bytes instanceof Blob ? bytes : new Blob([bytes], { type }));
       links[which].push(url);
       a.href = url;
-      li.append(a, ` (${name}, ${whole(bytes.length)} bytes)`);
+      li.append(a, ` (${name}, ${whole(bytes instanceof Blob ? bytes.size : bytes.length)} bytes)`);
     }
     ul.append(li);
   }
@@ -1203,11 +1203,12 @@ function showKadris(outcome) {
   // The paths as the worker gives them: the length, then the names, apart
   // by U+001F; searched in lower case.
   observedPaths = [];
+  pathSources = [];
   for (const d of documents) {
-    const from = several ? `${d.input.source}: ` : "";
-    for (const line of d.pathList) observedPaths.push({ line, from });
+    const lines = d.pathList === "" ? [] : d.pathList.split("\n");
+    observedPaths = observedPaths.length === 0 ? lines : observedPaths.concat(lines);
+    if (several) pathSources.push([observedPaths.length, `${d.input.source}: `]);
   }
-  searchable = null;
   const cut = documents.filter((d) => !d.listing_complete);
   $("kadris-paths-count").dataset.complete = cut.length === 0 ? "" : cut.map((d) =>
     ` The listing${several ? ` of ${d.input.source}` : ""} stops at ${whole(d.paths_listed)} of ` +
@@ -1228,20 +1229,24 @@ $("kadris-picture-file").addEventListener("change", () => showKadrisPicture(Numb
 // whole ("x1" finds x1, not x10), or by whole words of it ("trifolium"
 // finds "Trifolium repens"), in any case; several names are separated by
 // commas or ">".
-let searchable = null;
+// The observed paths, a line each: the length, then the names, apart by
+// U+001F; with several files, where each file's lines end and its name.
+let pathSources = [];
 const escaped = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
 function matchingPaths() {
-  const wanted = $("kadris-path-search").value.split(/[,>]/).map((w) => w.trim().toLowerCase().replace(/\s+/g, " "))
+  const wanted = $("kadris-path-search").value.split(/[,>]/).map((w) => w.trim().replace(/\s+/g, " "))
     .filter((w) => w !== "");
-  if (wanted.length === 0) return observedPaths;
-  if (!searchable) searchable = observedPaths.map((p) => p.line.toLowerCase());
-  const patterns = wanted.map((w) => new RegExp(`[\u001f ]${escaped(w)}(?=$|[\u001f ])`));
-  return observedPaths.filter((_, k) => patterns.every((pattern) => pattern.test(searchable[k])));
+  if (wanted.length === 0) return observedPaths.map((_, k) => k);
+  const patterns = wanted.map((w) => new RegExp(`[\u001f ]${escaped(w)}(?=$|[\u001f ])`, "i"));
+  const found = [];
+  observedPaths.forEach((line, k) => { if (patterns.every((pattern) => pattern.test(line))) found.push(k); });
+  return found;
 }
 
-function pathText(p) {
-  const [length, ...names] = p.line.split("\u001f");
-  return `L = ${length}: ${p.from}${names.join(" > ")}`;
+function pathText(k) {
+  const [length, ...names] = observedPaths[k].split("\u001f");
+  const from = pathSources.find(([end]) => k < end)?.[1] ?? "";
+  return `L = ${length}: ${from}${names.join(" > ")}`;
 }
 
 // The paths matching the search, a page at a time.
@@ -1265,7 +1270,12 @@ function listPaths(fresh) {
     `${whole(pathsShown)} shown.` + $("kadris-paths-count").dataset.complete;
 }
 
-$("kadris-path-search").addEventListener("input", () => listPaths(true));
+// The search waits for a pause in the typing.
+let searchTimer = 0;
+$("kadris-path-search").addEventListener("input", () => {
+  clearTimeout(searchTimer);
+  searchTimer = setTimeout(() => listPaths(true), 150);
+});
 $("kadris-paths-more").addEventListener("click", () => listPaths(false));
 
 $("copy-methods").addEventListener("click", async () => {
@@ -1286,7 +1296,7 @@ async function veltorDocument(name) {
     showMessage($("veltor-error"), "The download waits for no run: try again when the run has ended.");
     return null;
   }
-  const made = await analysis.run({ kind: "veltor-document", settings: { document: name } });
+  const made = await analysis.run({ kind: "veltor-document", settings: { document: name }, asBlob: true });
   if (made.status !== 0) {
     showMessage($("veltor-error"), made.message);
     return null;

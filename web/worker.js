@@ -148,10 +148,12 @@ function runJob(module, job, held) {
 }
 
 const jsonDocuments = ["json", "matrix", "skipped", "table"];
+// The documents the page only offers for download.
+const downloadsOnly = ["json", "text", "summary.csv", "null.csv", "paths.csv", "csv"];
 
 // What the page shows of a document, in a form that costs its thread little
 // to receive: the matrix's rows as texts of 0s and 1s, the observed paths
-// as one text each (length, then the names, apart by U+001F), the matrix a
+// as one text, a line each (length, then the names, apart by U+001F), the matrix a
 // result repeats left out (the downloads hold it).
 function forThePage(name, parsed) {
   if (name === "matrix") parsed.matrix = parsed.matrix.map((row) => row.join(""));
@@ -159,7 +161,7 @@ function forThePage(name, parsed) {
     for (const d of Array.isArray(parsed) ? parsed : [parsed]) {
       if (d.input) delete d.input.matrix;
       if (Array.isArray(d.paths)) {
-        d.pathList = d.paths.map((p) => [p.LENGTH, ...p.SPECIES].join("\u001f"));
+        d.pathList = d.paths.map((p) => [p.LENGTH, ...p.SPECIES].join("\u001f")).join("\n");
         delete d.paths;
       }
     }
@@ -183,9 +185,14 @@ onmessage = async (event) => {
       const name = module.UTF8ToString(module._analysis_document_name(i));
       const at = module._analysis_document_data(i);
       const bytes = heap(module).slice(at, at + module._analysis_document_size(i));
-      documents[name] = bytes;
-      buffers.push(bytes.buffer);
-      if (jsonDocuments.includes(name)) parsed[name] = forThePage(name, exactJson(new TextDecoder().decode(bytes)));
+      // A long document for a download goes as a Blob, which the page takes
+      // without a copy on its own thread.
+      if (job.asBlob || downloadsOnly.includes(name)) documents[name] = new Blob([bytes]);
+      else {
+        documents[name] = bytes;
+        buffers.push(bytes.buffer);
+      }
+      if (jsonDocuments.includes(name) && (job.kind !== "veltor-document")) parsed[name] = forThePage(name, exactJson(new TextDecoder().decode(bytes)));
     }
     const message = status === 0 ? "" : module.UTF8ToString(module._analysis_message());
     postMessage({ kind: "done", id: job.id, status, message, documents, parsed, seconds }, buffers);

@@ -246,8 +246,8 @@ class PageTest(unittest.TestCase):
         with_trifolium = [line for line in listed if "Trifolium" in line]
         self.assertGreater(len(with_trifolium), 0)
         self.assertLess(len(with_trifolium), len(listed))
+        self.wait_for(lambda: len(self.driver.find_elements(By.CSS_SELECTOR, "#kadris-paths li")) == len(with_trifolium))
         shown = [li.text for li in self.driver.find_elements(By.CSS_SELECTOR, "#kadris-paths li")]
-        self.assertEqual(len(shown), len(with_trifolium))
         self.assertTrue(all("Trifolium repens" in text for text in shown))
 
     def test_a_dropped_file_is_read_like_a_chosen_one(self):
@@ -666,6 +666,7 @@ class PageTest(unittest.TestCase):
         self.wait_for(lambda: "The run takes named.tsv" in self.element("#matrix-source").text)
         self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "#grid button.cell")[1].text, before)
         # A file that does not read: the results are marked, not left as if current.
+        Select(self.element("#observations")).select_by_value("matrix")
         self.give_file(FIXTURES / "broken.csv")
         self.assertTrue(self.element("#kadris-stale").is_displayed())
         self.run_button().click()
@@ -712,17 +713,16 @@ class PageTest(unittest.TestCase):
         empty = [row[0] for row in csv_rows if row[3] == "0" and float(row[4]) == 0]
         self.assertIn(f"lengths {empty[0]}–{empty[-1]}: no path", folds[0])
         self.assertEqual(empty[-1], "148")
-        # Whole names: "x1" is x1, not x10 to x149.
-        self.set_field(self.element("#kadris-path-search"), "x1")
-        listed = [line.split(",") for line in batch_output(
+        # Whole names: "x14" is x14, not x140 to x149.
+        listed = [line.split(",")[2].split(" > ") for line in batch_output(
             KADRIS_BATCH, folder, "--input", "auto", "--iterations", "20", "--format", "csv", "--table", "paths",
             "group149.csv")[1].decode().splitlines()[1:]]
-        count = self.element("#kadris-paths-count").text
-        with_x1 = sum(1 for row in listed if "x1" in row[2].split(" > "))
-        self.assertGreater(with_x1, 0)
-        self.assertLess(with_x1, sum(1 for row in listed if "x1" in row[2]))
-        self.assertTrue(count.startswith(f"{with_x1:,} of "), (count, with_x1))
-        self.assertTrue(all(" x1 " in f" {li.text.split(': ', 1)[1].replace(' > ', ' ')} "
+        name = next(f"x{k}" for k in range(1, 15)
+                    if 0 < sum(f"x{k}" in p for p in listed) < sum(any(s.startswith(f"x{k}") for s in p) for p in listed))
+        self.set_field(self.element("#kadris-path-search"), name)
+        expected = f"{sum(name in p for p in listed):,} of "
+        self.wait_for(lambda: self.element("#kadris-paths-count").text.startswith(expected), 10)
+        self.assertTrue(all(name in li.text.split(": ", 1)[1].split(" > ")
                             for li in self.driver.find_elements(By.CSS_SELECTOR, "#kadris-paths li")))
         tasks = self.long_tasks()
         print(f"\n149 species, main-thread tasks over 50 ms: {tasks}", file=sys.stderr)
