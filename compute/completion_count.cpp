@@ -218,13 +218,15 @@ class CompletionCounter {
     ++depth_;
     u.for_each([&](int x) {
       const Mask below = u & wins_[static_cast<std::size_t>(x - 1)];
-      const int64_t after = finished_ + below.count();
-      if (watched) branch_end_ = after;
-      add_into(below, out + 1, room - 1);
       if (watched) {
-        finished_ = after;
+        branch_end_ = finished_ + below.count();
+        add_into(below, out + 1, room - 1);
+        finished_ = branch_end_;
         watch_.progress(finished_, branches_);
-      } else if (second && finished_ < branch_end_) {
+        return;
+      }
+      add_into(below, out + 1, room - 1);
+      if (second && finished_ < branch_end_) {
         ++finished_;
         watch_.progress(finished_, branches_);
       }
