@@ -64,7 +64,9 @@ bool keep_permissions_of(const std::string& old_file, int fd) {
   if (::stat(old_file.c_str(), &old) != 0) return true;
   // The owner and group first: changing them may clear set-id bits.
   if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)!::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-  return ::fchmod(fd, old.st_mode & 07777) == 0;
+  if (::fchmod(fd, old.st_mode & 07777) == 0) return true;
+  // A file system without permissions (FAT through FUSE) has none to keep.
+  return errno == ENOSYS || errno == EOPNOTSUPP || errno == ENOTSUP;
 }
 
 namespace {
@@ -218,8 +220,16 @@ std::optional<Backup> keep_as_backup(const std::string& path, const std::string&
     return std::nullopt;
   }
 #if !defined(_WIN32)
-  if (::link(path.c_str(), backup.c_str()) == 0) return Backup::linked;
-  if (errno != EPERM && errno != EXDEV && errno != ENOSYS && errno != EMLINK && errno != EOPNOTSUPP) {
+  // In a sticky folder a second name of another user's file could be made
+  // but not removed again: the file itself is moved, which is refused at
+  // once where replacing it would be.
+  const std::size_t slash = path.rfind('/');
+  struct stat folder {};
+  const bool sticky = slash != std::string::npos &&
+                      ::stat(slash == 0 ? "/" : path.substr(0, slash).c_str(), &folder) == 0 &&
+                      (folder.st_mode & S_ISVTX) != 0;
+  if (!sticky && ::link(path.c_str(), backup.c_str()) == 0) return Backup::linked;
+  if (!sticky && errno != EPERM && errno != EXDEV && errno != ENOSYS && errno != EMLINK && errno != EOPNOTSUPP) {
     return std::nullopt;
   }
   if (std::rename(path.c_str(), backup.c_str()) != 0) return std::nullopt;

@@ -100,7 +100,8 @@ enum class Backup {
 };
 
 // Keeps the file `path` under the name `backup` as well (a hard link), or,
-// where the file system has no hard links, renames it there; nullopt with
+// where the file system has no hard links and in a sticky folder, renames
+// it there; nullopt with
 // errno on failure, EISDIR when `path` has become a folder.
 std::optional<Backup> keep_as_backup(const std::string& path, const std::string& backup);
 
