@@ -161,13 +161,6 @@ BOOL WINAPI on_console_event(DWORD event) {
   return TRUE;
 }
 
-bool is_fault_signal(int signal_number) {
-  for (const int fault : {SIGABRT, SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS}) {
-    if (signal_number == fault) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 std::vector<int> stop_signals() { return {SIGINT, SIGTERM}; }
