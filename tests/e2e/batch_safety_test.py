@@ -426,7 +426,12 @@ class SignalTable(ScratchDirectories, unittest.TestCase):
         write_matrix(os.path.join(work, "m.txt"), 6)
         fifo = os.path.join(work, "result.fifo")
         os.mkfifo(fifo)
-        numbers = [getattr(signal, s) for s in ENDING_SIGNALS] + REAL_TIME
+        real_time = REAL_TIME
+        if read_file(batch("kadris-batch")).startswith(b"#!"):
+            # Started through an emulator (qemu-user), which keeps the first
+            # real-time signal for itself.
+            real_time = [n for n in REAL_TIME if n != signal.SIGRTMIN]
+        numbers = [getattr(signal, s) for s in ENDING_SIGNALS] + real_time
         for number in numbers:
             with self.subTest(signal_name(number)):
                 write(os.path.join(work, "k.svg"), b"old")
