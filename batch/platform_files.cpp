@@ -104,7 +104,14 @@ void use_binary_standard_streams() {
 
 const char* const kNullDeviceName = "NUL";
 
-bool descriptor_open(int fd) { return _get_osfhandle(fd) != -1 && _get_osfhandle(fd) != -2; }
+bool descriptor_open(int fd) {
+  // -2: the process was started without that stream; a handle of no known
+  // type with an error is one that was closed before the start.
+  const intptr_t handle = _get_osfhandle(fd);
+  if (handle == -1 || handle == -2) return false;
+  SetLastError(NO_ERROR);
+  return GetFileType(reinterpret_cast<HANDLE>(handle)) != FILE_TYPE_UNKNOWN || GetLastError() == NO_ERROR;
+}
 
 bool open_null_as_standard_input() {
   const int fd = ::open("NUL", O_RDONLY | O_BINARY);
