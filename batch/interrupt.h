@@ -1,8 +1,8 @@
 // Ctrl-C (SIGINT), SIGTERM, SIGHUP and every other signal whose default
-// action ends the process (see platform_signals.h) as a flag that a run watches through
-// core::RunControl::cancel and that every wait for an output looks at, so
-// that the run stops within a tenth of a second and the command can remove
-// its temporaries; the command then dies of the same signal, so that a
+// action ends the process (see platform_signals.h) as a flag that a run
+// watches through core::RunControl::cancel and that every wait for an
+// output looks at, so that the run stops within a tenth of a second and the
+// command can remove its temporaries; the command then dies of the same signal, so that a
 // calling shell loop stops too. SIGPIPE and SIGXFSZ are ignored, so that a
 // closed pipe or a file size limit shows as a failed write: the temporaries
 // are removed and the command then dies of SIGPIPE (a closed pipe, silently,
