@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 
+#include "formats/text_escape.h"
 #include "recordio/terminal.h"
 
 namespace batch {
@@ -39,10 +40,12 @@ std::string duration_text(double seconds) {
 }
 
 std::string progress_text(const ProgressState& state) {
+  // The label holds a file name: filtered as the messages are, so that no
+  // terminal escape in it reaches the terminal.
   std::string text = fmt::format("{}: ", state.program);
-  if (!state.label.empty()) text += fmt::format("{}: ", state.label);
+  if (!state.label.empty()) text += fmt::format("{}: ", formats::printable_text(state.label));
   if (state.done == 0 && !state.before.empty()) {
-    text += state.before;
+    text += formats::printable_text(state.before);
     if (state.branches > 0) {
       text += fmt::format(": {}% of {} branches", state.branches_done * 100 / state.branches, state.branches);
       if (state.branch_seconds_left && state.branches_done < state.branches) {
