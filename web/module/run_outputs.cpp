@@ -186,8 +186,10 @@ RunOutputs run_kadris(std::string_view bytes, std::string_view source, const Kad
 
     // The analysis holds the counts; each document that lists the paths
     // finds them anew, as the batch command writes it.
-    core::PathAnalysis analysis = core::analyse_paths(matrix.table, iterations, seed, control, 0);
-    const formats::Listing listing{&matrix.table, max_paths, &kNeverCancelled};
+    // The longest length drawn is also the longest counted, as in the batch command.
+    const int32_t longest = picture.max_length.value_or(core::kEveryLength);
+    core::PathAnalysis analysis = core::analyse_paths(matrix.table, iterations, seed, control, 0, longest);
+    const formats::Listing listing{&matrix.table, max_paths, &kNeverCancelled, longest};
     analysis.listing_complete = listing.complete(analysis.paths_found);
     for (const std::string& line : formats::listing_notices(formats::Format::text, analysis, matrix.names, listing)) {
       notices += line + "\n";
@@ -215,7 +217,8 @@ RunOutputs run_veltor(const VeltorSettings& settings, const core::RunControl& co
     const int32_t seed = whole_number(settings.seed, INT32_MIN, INT32_MAX, "Seed");
     const formats::PlotOptions picture = picture_options(settings.picture);
     last_distribution.reset();
-    core::LoopDistribution distribution = core::simulate_loops(species, iterations, theta, seed, control);
+    core::LoopDistribution distribution = core::simulate_loops(species, iterations, theta, seed, control,
+                                                               picture.max_length.value_or(core::kEveryLength));
     // The rows with matrices only, as lines of text (a run of many species
     // lists millions of numbers of loops that no matrix held, and even these
     // rows are too many for the page to read as JSON at once).
@@ -303,10 +306,12 @@ RunOutputs run_kadris_files(const std::vector<SourceFile>& files, const KadrisSe
     std::vector<formats::Listing> listings;
     for (std::size_t i = 0; i < read.size(); ++i) {
       starting(static_cast<int>(i + 1), static_cast<int>(read.size()));
+      // The longest length drawn is also the longest counted, as in the batch command.
+      const int32_t longest = picture.max_length.value_or(core::kEveryLength);
       core::PathAnalysis& analysis =
-          analyses.emplace_back(core::analyse_paths(read[i].matrix.table, iterations, seed, control, 0));
-      const formats::Listing& listing = listings.emplace_back(formats::Listing{&read[i].matrix.table, max_paths,
-                                                                           &kNeverCancelled});
+          analyses.emplace_back(core::analyse_paths(read[i].matrix.table, iterations, seed, control, 0, longest));
+      const formats::Listing& listing = listings.emplace_back(
+          formats::Listing{&read[i].matrix.table, max_paths, &kNeverCancelled, longest});
       analysis.listing_complete = listing.complete(analysis.paths_found);
       for (const std::string& line :
            formats::listing_notices(formats::Format::text, analysis, read[i].matrix.names, listing)) {
