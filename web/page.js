@@ -749,9 +749,21 @@ function updateButtons() {
 // and the time left.
 function runner(prefix) {
   const progress = $(`${prefix}-progress`), status = $(`${prefix}-status`);
-  let startedAt = 0, file = "";
+  let startedAt = 0, file = "", begunAt = 0, lastReport = 0, ticker = 0;
+  // The random matrices are reported every 500; until the next report the
+  // status says how long the run has gone.
+  const tick = () => {
+    const now = performance.now();
+    if (now - lastReport < 1000) return;
+    const seconds = Math.round((now - begunAt) / 1000);
+    const base = status.textContent.replace(/ \(\d+ s so far\)$/, "");
+    status.textContent = `${base} (${seconds} s so far)`;
+  };
   return {
     begin() {
+      begunAt = lastReport = performance.now();
+      clearInterval(ticker);
+      ticker = setInterval(tick, 1000);
       showMessage($(`${prefix}-error`), "");
       if ($(`${prefix}-notice`)) showMessage($(`${prefix}-notice`), "");
       progress.hidden = false;
@@ -762,6 +774,7 @@ function runner(prefix) {
       analysis.onProgress = (m) => this.progress(m);
     },
     progress(m) {
+      lastReport = performance.now();
       if (m.phase === 2) {
         file = `File ${m.done} of ${m.total}: `;
         startedAt = 0;
@@ -784,6 +797,7 @@ function runner(prefix) {
         `${file}Random matrices: ${whole(m.done)} of ${whole(m.total)}${left}`;
     },
     end(outcome) {
+      clearInterval(ticker);
       analysis.onProgress = null;
       progress.hidden = true;
       status.dataset.seconds = outcome.seconds ?? "";
