@@ -591,6 +591,8 @@ class PageTest(unittest.TestCase):
         self.assertIn("plot_contests.csv: read as contests:", "\n".join(listed))
         self.run_kadris(300)
         self.assertEqual([li.text for li in self.driver.find_elements(By.CSS_SELECTOR, "#kadris-skipped li")], broken)
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "#grid button.cell"), [])
+        self.assertTrue(self.element("#grid-new").is_displayed())
         # One combined summary with a file column, as the batch command's.
         shown = self.cells_of("#kadris-summary tbody tr:not(.fold)")
         csv_lines = batch_output(KADRIS_BATCH, folder, *arguments, "--format", "csv", *names)[1].decode().splitlines()
