@@ -2,9 +2,13 @@
 """The web page in a real browser (Debian's chromium, headless, through
 chromedriver): matrix files given to the page's file input, runs, and the
 downloads compared byte for byte with what the batch commands write for the
-same file and settings; broken files and settings, cancelling, the grid,
-veltor's tab, the page opened from file://, the budgets of size and of the
-main thread, and screenshots at normal size, 200 % zoom and a phone's width.
+same file and settings; a folder's worth of files against kadris-batch
+--keep-going; broken files and settings, cancelling, a file chosen during a
+run and results gone out of date, the grid, a group of 149 species (exact
+integers, folded lengths, whole-name search), veltor's tab and veltor at 256
+species, the page opened from file://, the keyboard alone, the words beside
+the results, the budgets of size and of the main thread, and screenshots at
+normal size, 200 % zoom and a phone's width.
 
 Run: test_page.py SITE KADRIS_BATCH VELTOR_BATCH SCREENSHOT_FOLDER [unittest options, e.g. -k cancel]
 """
