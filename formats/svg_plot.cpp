@@ -137,8 +137,13 @@ void draw_panel(std::string& svg, const Panel& panel, double left, double top) {
       "fill=\"{}\">probability</text>\n",
       number(kPlotTop + plot_height / 2), kLabelSize, kAxisColour);
 
+  // Every random matrix at 0: words, not a bar that fills the plot.
+  const bool none = !panel.none_note.empty() && std::all_of(panel.bars.begin(), panel.bars.end(), [](const Bar& b) {
+    return b.count == 0 || b.probability <= 0;
+  });
+  if (none) text(svg, kPlotLeft + plot_width / 2, kPlotTop + plot_height / 2, "middle", kLabelSize, panel.none_note);
   for (const Bin& b : bins) {
-    if (b.probability <= 0) continue;
+    if (none || b.probability <= 0) continue;
     double x0 = x_of(static_cast<double>(b.first) - 0.5);
     double x1 = x_of(static_cast<double>(b.last) + 0.5);
     if (x1 - x0 > 4) x0 += 0.5, x1 -= 0.5;
@@ -341,6 +346,7 @@ std::string kadris_plot(const core::PathAnalysis& analysis, std::string_view sou
     panel.title = fmt::format("L = {}, T = {}", l.length, l.possible);
     panel.note = fmt::format("MEAN = {:.4g}", l.mean);
     panel.x_label = "paths in a random matrix";
+    panel.none_note = "no path in any random matrix";
     for (const core::Occurrence& o : l.null) {
       panel.bars.push_back({o.count, core::share_of_iterations(o.matrices, analysis.iterations)});
     }
@@ -371,6 +377,7 @@ std::string veltor_plot(const core::LoopDistribution& distribution, const PlotOp
     Panel panel;
     panel.title = fmt::format("L = {}, COUNT = {}", l.length, l.possible);
     panel.x_label = "loops in a random matrix";
+    panel.none_note = "no loop in any random matrix";
     panels.push_back(std::move(panel));
   }
   // Only the numbers of loops that occurred: the rows of the ones that never

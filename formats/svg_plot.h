@@ -31,6 +31,9 @@ struct Panel {
   std::vector<Bar> bars;            // increasing counts
   std::optional<int64_t> observed;  // marked by a dashed line and a bar of its own colour
   std::string observed_note;        // written beside the mark
+  // Written across the plot in place of its one bar when every random
+  // matrix held none ("no path in any random matrix"); empty: the bar.
+  std::string none_note;
 };
 
 // Counts drawn side by side in one panel; a wider span is drawn in bins of

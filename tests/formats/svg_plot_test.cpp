@@ -1,6 +1,6 @@
 // The choices of the kadris picture: P as the clean p-value, the axis that
-// gives way to an arrow when M lies far off, and the panels chosen by the
-// picture options.
+// gives way to an arrow when M lies far off, the panels chosen by the
+// picture options, and words where no random matrix held a path.
 #include "formats/svg_plot.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +95,12 @@ TEST(KadrisPlot, TheOptionsChooseTheTitleAndThePanels) {
   EXPECT_NE(all.find("<title>Meadow &lt;2024&gt;</title>"), std::string::npos);
   EXPECT_EQ(occurrences(all, "<g "), 4u);
   EXPECT_EQ(all.find("Left out"), std::string::npos);
+
+  // L = 2 and 3: no random matrix held a path, so words stand in the plot,
+  // not a bar that fills it; L = 1 has its bars.
+  EXPECT_EQ(occurrences(all, ">no path in any random matrix<"), 3u);
+  EXPECT_EQ(occurrences(standard, ">no path in any random matrix<"), 2u);
+  EXPECT_EQ(occurrences(standard, "fill=\"#4e79a7\""), 2u);
 
   options.max_length = 2;
   options.all_panels = false;
