@@ -2,17 +2,20 @@
 // generator's 32-bit words, exactly and without bias, so that a random count
 // of wins is the same integer on every platform.
 //
-// For n + 1 = s up to 2^16 a 16-bit half of a word x gives the candidate
-// (x * s) >> 16; the candidate is kept unless the low 16 bits of the product
-// fall below 2^16 mod s, the one place where some results would have one
-// more preimage than others (multiply with rejection). Up to 2^32 the same is
-// done on whole words, and beyond on 64-bit pairs of words by plain rejection
-// of the top 2^64 mod s values. Halves are taken low half first; a rejected
-// candidate is followed by the next one of the same width.
+// For n + 1 = s up to 64, 8 bits x of a word give the candidate
+// (x * s) >> 8; the candidate is kept unless the low 8 bits of the product
+// fall below 2^8 mod s, the one place where some results would have one more
+// preimage than others (multiply with rejection). Up to 2^16 the same is done
+// on 16 bits, up to 2^32 on whole words, and beyond on 64-bit pairs of words
+// by plain rejection of the top 2^64 mod s values. The 8 and 16 bits are
+// taken from the word in hand, low bits first, a new word when too few are
+// left; a rejected candidate is followed by the next one of the same width.
+// Small counts, the common case, thus take a quarter of a word each.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "compute/counter_generator.h"
 
@@ -20,71 +23,124 @@ namespace compute {
 
 class BoundedDraw {
  public:
-  explicit BoundedDraw(CounterGenerator& generator) : generator_(generator) {}
+  // The draw of 0..n made ready: s = n + 1, the width of the candidates,
+  // and the remainder below which the low part of a product is rejected.
+  struct Bound {
+    uint64_t s = 1;
+    uint64_t floor = 0;  // 2^width mod s
+    int width = 0;       // 0 for n = 0, else 8, 16, 32 or 64
+  };
 
-  // The value a 16-bit half gives for s = n + 1 in 1..2^16, none when it is
-  // rejected; every value has the same number of halves.
-  static std::optional<uint32_t> from_half(uint32_t half, uint32_t s) {
-    const uint32_t product = half * s;
-    const uint32_t low = product & 0xFFFFU;
-    // 2^16 mod s is below s: the division is needed only for low < s.
-    if (low < s && low < (uint32_t{1} << 16) % s) return std::nullopt;
-    return product >> 16;
+  static Bound bound_of(uint64_t n) {
+    if (n == 0) return {};
+    const uint64_t s = n + 1;
+    if (n < 64) return {s, 256 % s, 8};
+    if (n < (uint64_t{1} << 16)) return {s, (uint64_t{1} << 16) % s, 16};
+    if (n < (uint64_t{1} << 32)) return {s, (uint64_t{1} << 32) % s, 32};
+    return {s, (uint64_t{0} - s) % s, 64};  // n < 2^63 for counts of wins, so s does not wrap
   }
 
-  // The same for a word and s in 1..2^32.
-  static std::optional<uint64_t> from_word(uint32_t word, uint64_t s) {
-    const uint64_t product = uint64_t{word} * s;
-    const uint64_t low = product & 0xFFFFFFFFU;
-    if (low < s && low < (uint64_t{1} << 32) % s) return std::nullopt;
-    return product >> 32;
+  explicit BoundedDraw(CounterGenerator& generator) : generator_(generator) {}
+
+  // The value a candidate x of the bound's width gives, none when x is
+  // rejected; every value has the same number of candidates.
+  static std::optional<uint64_t> from_candidate(uint64_t x, const Bound& bound) {
+    if (bound.width == 64) {
+      if (bound.floor != 0 && x >= uint64_t{0} - bound.floor) return std::nullopt;
+      return x % bound.s;
+    }
+    const uint64_t product = x * bound.s;
+    const uint64_t low = product & ((uint64_t{1} << bound.width) - 1);
+    if (low < bound.floor) return std::nullopt;
+    return product >> bound.width;
   }
 
   // Uniform on 0..n; 0 <= n < 2^63.
-  uint64_t up_to(uint64_t n) {
-    if (n == 0) return 0;
-    if (n < (uint64_t{1} << 16)) return up_to_16(static_cast<uint32_t>(n) + 1);
-    if (n < (uint64_t{1} << 32)) return up_to_32(n + 1);
-    return up_to_64(n);
+  uint64_t up_to(uint64_t n) { return draw(bound_of(n)); }
+
+  // out[k] = draw(bounds[k]) for every k, in order; the same values, drawn
+  // with the word in hand kept in registers.
+  template <class Out>
+  void draw_all(std::span<const Bound> bounds, Out* out) {
+    uint32_t held = held_;
+    int left = bits_left_;
+    for (std::size_t k = 0; k < bounds.size(); ++k) {
+      const Bound& bound = bounds[k];
+      if (bound.width == 8 || bound.width == 16) {
+        const int width = bound.width;
+        const uint32_t mask = (uint32_t{1} << width) - 1;
+        for (;;) {
+          if (left < width) {
+            held = generator_.next_word();
+            left = 32;
+          }
+          const uint64_t product = uint64_t{held & mask} * bound.s;
+          held >>= width;
+          left -= width;
+          if ((product & mask) >= bound.floor) {
+            out[k] = static_cast<Out>(product >> width);
+            break;
+          }
+        }
+      } else {
+        out[k] = static_cast<Out>(draw(bound));
+      }
+    }
+    held_ = held;
+    bits_left_ = left;
+  }
+
+  uint64_t draw(const Bound& bound) {
+    switch (bound.width) {
+      case 8: return draw_bits<8>(bound);
+      case 16: return draw_bits<16>(bound);
+      case 32: return draw_bits<32>(bound);
+      case 64: return draw_bits<64>(bound);
+      default: return 0;
+    }
   }
 
  private:
-  uint32_t next_half() {
-    if (!half_held_) {
-      held_ = generator_.next_word();
-      half_held_ = true;
-      return held_ & 0xFFFFU;
-    }
-    half_held_ = false;
-    return held_ >> 16;
-  }
-
-  uint64_t up_to_16(uint32_t s) {
+  template <int kWidth>
+  uint64_t draw_bits(const Bound& bound) {
     for (;;) {
-      if (const auto value = from_half(next_half(), s)) return *value;
-    }
-  }
-
-  uint64_t up_to_32(uint64_t s) {
-    for (;;) {
-      if (const auto value = from_word(generator_.next_word(), s)) return *value;
+      const uint64_t x = next_bits<kWidth>();
+      if constexpr (kWidth == 64) {
+        if (const auto value = from_candidate(x, bound)) return *value;
+      } else {
+        // The low part is below s whenever it is below the floor: the
+        // common case costs one comparison.
+        const uint64_t product = x * bound.s;
+        if ((product & ((uint64_t{1} << kWidth) - 1)) >= bound.floor) return product >> kWidth;
+      }
     }
   }
 
-  uint64_t up_to_64(uint64_t n) {
-    const uint64_t s = n + 1;  // n < 2^63 for counts of wins, so s does not wrap
-    // Values at or above 2^64 - (2^64 mod s) are rejected.
-    const uint64_t excess = (uint64_t{0} - s) % s;
-    for (;;) {
+  // 8 or 16 bits of the word in hand, low bits first, a new word when fewer
+  // are left (the rest is dropped); 32 and 64 bits are whole new words, the
+  // low one first.
+  template <int kWidth>
+  uint64_t next_bits() {
+    if constexpr (kWidth == 32) {
+      return generator_.next_word();
+    } else if constexpr (kWidth == 64) {
       const uint64_t low = generator_.next_word();
-      const uint64_t x = (uint64_t{generator_.next_word()} << 32) | low;
-      if (excess == 0 || x < uint64_t{0} - excess) return x % s;
+      return (uint64_t{generator_.next_word()} << 32) | low;
+    } else {
+      if (bits_left_ < kWidth) {
+        held_ = generator_.next_word();
+        bits_left_ = 32;
+      }
+      const uint32_t x = held_ & ((uint32_t{1} << kWidth) - 1);
+      held_ >>= kWidth;
+      bits_left_ -= kWidth;
+      return x;
     }
   }
 
   CounterGenerator& generator_;
   uint32_t held_ = 0;
-  bool half_held_ = false;
+  int bits_left_ = 0;
 };
 
 }  // namespace compute

@@ -10,7 +10,6 @@ namespace core {
 ScoreTable::ScoreTable(int32_t individuals)
     : n_(individuals),
       p_(static_cast<std::size_t>(individuals) * static_cast<std::size_t>(individuals), 0.0),
-      transposed_(p_.size(), 0.0),
       w_(static_cast<std::size_t>(individuals)),
       l_(w_.size()),
       w2_(w_.size()),
@@ -19,34 +18,71 @@ ScoreTable::ScoreTable(int32_t individuals)
       norm_ds_(w_.size()),
       sorted_(w_.size()) {}
 
+namespace {
+
+// out_i = sum over j = 0..n-1 of rows[i*n + j] * (weights ? weights[j] : 1),
+// in the order of j; four rows side by side, each with a sum of its own.
+void row_sums(const double* rows, const double* weights, std::size_t n, double* out) {
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const double* r0 = rows + i * n;
+    const double* r1 = r0 + n;
+    const double* r2 = r1 + n;
+    const double* r3 = r2 + n;
+    double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    if (weights == nullptr) {
+      for (std::size_t j = 0; j < n; ++j) {
+        s0 += r0[j];
+        s1 += r1[j];
+        s2 += r2[j];
+        s3 += r3[j];
+      }
+    } else {
+      for (std::size_t j = 0; j < n; ++j) {
+        s0 += r0[j] * weights[j];
+        s1 += r1[j] * weights[j];
+        s2 += r2[j] * weights[j];
+        s3 += r3[j] * weights[j];
+      }
+    }
+    out[i] = s0;
+    out[i + 1] = s1;
+    out[i + 2] = s2;
+    out[i + 3] = s3;
+  }
+  for (; i < n; ++i) {
+    const double* r = rows + i * n;
+    double sum = 0;
+    for (std::size_t j = 0; j < n; ++j) sum += weights == nullptr ? r[j] : r[j] * weights[j];
+    out[i] = sum;
+  }
+}
+
+// out_i = sum over j of rows[j*n + i] * (weights ? weights[j] : 1), in the
+// order of j; the individuals side by side.
+void column_sums(const double* rows, const double* weights, std::size_t n, double* out) {
+  std::fill(out, out + n, 0.0);
+  for (std::size_t j = 0; j < n; ++j) {
+    const double* r = rows + j * n;
+    if (weights == nullptr) {
+      for (std::size_t i = 0; i < n; ++i) out[i] += r[i];
+    } else {
+      const double weight = weights[j];
+      for (std::size_t i = 0; i < n; ++i) out[i] += r[i] * weight;
+    }
+  }
+}
+
+}  // namespace
+
 void ScoreTable::score() {
   const auto n = static_cast<std::size_t>(n_);
-  std::fill(w_.begin(), w_.end(), 0.0);
-  std::fill(l_.begin(), l_.end(), 0.0);
-  std::fill(w2_.begin(), w2_.end(), 0.0);
-  std::fill(l2_.begin(), l2_.end(), 0.0);
-  // Each sum runs over j in order; the inner loops run over i, so that the
-  // sums of different individuals proceed side by side (the diagonal adds
-  // +0). w_i = sum_j P_ij, l_i = sum_j P_ji.
-  for (std::size_t j = 0; j < n; ++j) {
-    const double* column = &transposed_[j * n];  // P_ij for every i
-    const double* row = &p_[j * n];               // P_ji for every i
-    for (std::size_t i = 0; i < n; ++i) {
-      w_[i] += column[i];
-      l_[i] += row[i];
-    }
-  }
-  // w2_i = sum_j P_ij w_j, l2_i = sum_j P_ji l_j.
-  for (std::size_t j = 0; j < n; ++j) {
-    const double* column = &transposed_[j * n];
-    const double* row = &p_[j * n];
-    const double wj = w_[j];
-    const double lj = l_[j];
-    for (std::size_t i = 0; i < n; ++i) {
-      w2_[i] += column[i] * wj;
-      l2_[i] += row[i] * lj;
-    }
-  }
+  // w_i = sum_j P_ij, l_i = sum_j P_ji, w2_i = sum_j P_ij w_j, l2_i =
+  // sum_j P_ji l_j, each over j = 1..N in order (the diagonal adds +0).
+  row_sums(p_.data(), nullptr, n, w_.data());
+  column_sums(p_.data(), nullptr, n, l_.data());
+  row_sums(p_.data(), w_.data(), n, w2_.data());
+  column_sums(p_.data(), l_.data(), n, l2_.data());
   const double pairs = static_cast<double>(n_) * static_cast<double>(n_ - 1) / 2.0;
   for (std::size_t i = 0; i < n; ++i) {
     ds_[i] = w_[i] + w2_[i] - l_[i] - l2_[i];
@@ -72,14 +108,32 @@ TriadBoard::TriadBoard(int32_t individuals)
     : n_(individuals),
       words_((static_cast<std::size_t>(individuals) + 63) / 64),
       decided_(static_cast<std::size_t>(individuals) * words_, 0),
-      out_(decided_.size(), 0) {}
+      above_(decided_.size(), 0),
+      out_(decided_.size(), 0),
+      in_(decided_.size(), 0),
+      beaten_(static_cast<std::size_t>(individuals), 0) {}
 
 void TriadBoard::add_decided_pair(int32_t i, int32_t j) {
   decided_[row(i) + word(j)] |= bit(j);
   decided_[row(j) + word(i)] |= bit(i);
+  above_[i < j ? row(i) + word(j) : row(j) + word(i)] |= i < j ? bit(j) : bit(i);
+  ++decided_pairs_;
 }
 
-void TriadBoard::clear_directions() { std::fill(out_.begin(), out_.end(), 0); }
+void TriadBoard::seal() {
+  undecided_.clear();
+  for (int32_t j = 0; j < n_; ++j) {
+    for (int32_t k = j + 1; k < n_; ++k) {
+      if (!is_decided(j, k)) undecided_.emplace_back(j, k);
+    }
+  }
+}
+
+void TriadBoard::clear_directions() {
+  std::fill(out_.begin(), out_.end(), 0);
+  std::fill(in_.begin(), in_.end(), 0);
+  std::fill(beaten_.begin(), beaten_.end(), 0);
+}
 
 int64_t TriadBoard::complete_triads() const {
   // Each triangle of decided pairs is met six times: from each corner i,
@@ -87,7 +141,7 @@ int64_t TriadBoard::complete_triads() const {
   int64_t meetings = 0;
   for (int32_t i = 0; i < n_; ++i) {
     for (int32_t j = 0; j < n_; ++j) {
-      if ((decided_[row(i) + word(j)] & bit(j)) == 0) continue;
+      if (!is_decided(i, j)) continue;
       for (std::size_t w = 0; w < words_; ++w) meetings += std::popcount(decided_[row(i) + w] & decided_[row(j) + w]);
     }
   }
@@ -95,10 +149,19 @@ int64_t TriadBoard::complete_triads() const {
 }
 
 int64_t TriadBoard::transitive_triads() const {
-  // A complete triad is transitive when one of its corners beat both others:
-  // it is met twice from that corner i, once through each j it beat, as k
-  // among the others i beat that are decided against j.
-  int64_t meetings = 0;
+  // A complete triad is transitive when one corner i beat both others, j and
+  // k: it is the pair {j, k} of those i beat, decided. Counted either from
+  // the decided pairs i beat (each transitive triad met twice), or, when
+  // fewer pairs are undecided, as every pair of those i beat less the
+  // undecided pairs {j, k} beaten by the same i.
+  int64_t count = 0;
+  if (static_cast<int64_t>(undecided_.size()) < decided_pairs_) {
+    for (const int64_t b : beaten_) count += b * (b - 1) / 2;
+    for (const auto& [j, k] : undecided_) {
+      for (std::size_t w = 0; w < words_; ++w) count -= std::popcount(in_[row(j) + w] & in_[row(k) + w]);
+    }
+    return count;
+  }
   for (int32_t i = 0; i < n_; ++i) {
     const uint64_t* beaten = &out_[row(i)];
     for (std::size_t v = 0; v < words_; ++v) {
@@ -107,11 +170,11 @@ int64_t TriadBoard::transitive_triads() const {
         const auto j = static_cast<int32_t>(v * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
         bits &= bits - 1;
         const uint64_t* against = &decided_[row(j)];
-        for (std::size_t w = 0; w < words_; ++w) meetings += std::popcount(beaten[w] & against[w]);
+        for (std::size_t w = 0; w < words_; ++w) count += std::popcount(beaten[w] & against[w]);
       }
     }
   }
-  return meetings / 2;
+  return count / 2;
 }
 
 int64_t linearity_numerator(std::span<const int32_t> twice_scores, int32_t individuals) {

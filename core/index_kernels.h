@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "core/dominance.h"
@@ -40,14 +41,12 @@ class ScoreTable {
 
   // The pair (i, j), i != j, with a wins of i over j in n contests.
   void set_pair(int32_t i, int32_t j, int64_t a, int64_t n, ScoreMethod method) {
-    const double forward = win_proportion(a, n, method);
-    const double backward = win_proportion(n - a, n, method);
-    const auto ij = index(i, j);
-    const auto ji = index(j, i);
-    p_[ij] = forward;
-    p_[ji] = backward;
-    transposed_[ji] = forward;
-    transposed_[ij] = backward;
+    set_proportions(i, j, win_proportion(a, n, method), win_proportion(n - a, n, method));
+  }
+  // The same with the proportions given (as win_proportion makes them).
+  void set_proportions(int32_t i, int32_t j, double forward, double backward) {
+    p_[index(i, j)] = forward;
+    p_[index(j, i)] = backward;
   }
 
   // DS and NormDS of every individual, and the scores sorted from the top.
@@ -65,8 +64,7 @@ class ScoreTable {
   }
 
   int32_t n_;
-  std::vector<double> p_;           // p_[i*N + j] = P_ij
-  std::vector<double> transposed_;  // transposed_[j*N + i] = P_ij
+  std::vector<double> p_;  // p_[i*N + j] = P_ij
   std::vector<double> w_, l_, w2_, l2_, ds_, norm_ds_, sorted_;
 };
 
@@ -79,10 +77,21 @@ class TriadBoard {
   // Marks the pair (i, j) as decided; every decided pair once, before any
   // direction is set.
   void add_decided_pair(int32_t i, int32_t j);
+  // Called once after the last decided pair: lists the others.
+  void seal();
   // Forgets every direction (the decided pairs stay).
   void clear_directions();
   // i beat j; (i, j) decided.
-  void set_direction(int32_t winner, int32_t loser) { out_[row(winner) + word(loser)] |= bit(loser); }
+  void set_direction(int32_t winner, int32_t loser) {
+    out_[row(winner) + word(loser)] |= bit(loser);
+    in_[row(loser) + word(winner)] |= bit(winner);
+    ++beaten_[static_cast<std::size_t>(winner)];
+  }
+  // Every direction anew by fair coins: for each individual i and each
+  // 64-bit word of the individuals j > i holding a decided pair, a draw of
+  // 64 coins (bits()), bit j giving (i, j) to i when set, to j when clear.
+  template <class Bits>
+  void set_random_directions(Bits&& bits);
 
   // The triads whose three pairs are all decided.
   int64_t complete_triads() const;
@@ -93,12 +102,48 @@ class TriadBoard {
   std::size_t row(int32_t i) const { return static_cast<std::size_t>(i) * words_; }
   static std::size_t word(int32_t j) { return static_cast<std::size_t>(j) >> 6; }
   static uint64_t bit(int32_t j) { return uint64_t{1} << (static_cast<uint32_t>(j) & 63U); }
+  bool is_decided(int32_t i, int32_t j) const { return (decided_[row(i) + word(j)] & bit(j)) != 0; }
 
   int32_t n_;
   std::size_t words_;
+  int64_t decided_pairs_ = 0;
   std::vector<uint64_t> decided_;  // decided_[row(i) + word(j)] holds j when (i, j) is decided
+  std::vector<uint64_t> above_;    // the same for j > i only
   std::vector<uint64_t> out_;      // out_[row(i) + word(j)] holds j when i beat j
+  std::vector<uint64_t> in_;       // in_[row(j) + word(i)] holds i when i beat j
+  std::vector<int64_t> beaten_;    // how many i beat
+  std::vector<std::pair<int32_t, int32_t>> undecided_;  // (j, k), j < k, by seal()
 };
+
+template <class Bits>
+void TriadBoard::set_random_directions(Bits&& bits) {
+  clear_directions();
+  for (int32_t i = 0; i < n_; ++i) {
+    const std::size_t own = row(i);
+    for (std::size_t w = word(i); w < words_; ++w) {
+      const uint64_t pairs = above_[own + w];
+      if (pairs == 0) continue;
+      const uint64_t coins = bits();
+      uint64_t won = pairs & coins;
+      uint64_t lost = pairs & ~coins;
+      out_[own + w] |= won;
+      in_[own + w] |= lost;
+      beaten_[static_cast<std::size_t>(i)] += std::popcount(won);
+      // The other side of each pair: row j, the word of i.
+      while (lost != 0) {
+        const auto j = static_cast<int32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(lost)));
+        lost &= lost - 1;
+        out_[row(j) + word(i)] |= bit(i);
+        ++beaten_[static_cast<std::size_t>(j)];
+      }
+      while (won != 0) {
+        const auto j = static_cast<int32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(won)));
+        won &= won - 1;
+        in_[row(j) + word(i)] |= bit(i);
+      }
+    }
+  }
+}
 
 // Three times the sum over individuals of (2 v_i - (N - 1))^2, where 2 v_i is
 // twice the pairs i won plus the pairs i tied (plus, for the modified

@@ -23,6 +23,7 @@ TriadBoard observed_triad_board(const WinCounts& wins) {
       if (wins(i, j) != wins(j, i)) board.add_decided_pair(i - 1, j - 1);
     }
   }
+  board.seal();
   for (int32_t i = 1; i <= n; ++i) {
     for (int32_t j = i + 1; j <= n; ++j) {
       if (wins(i, j) > wins(j, i)) board.set_direction(i - 1, j - 1);

@@ -9,6 +9,7 @@
 // the integers they are made of where there are such (transitive triads, the
 // linearity numerator), else as doubles computed by the same code.
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "compute/parallel_iterations.h"
 #include "core/dominance_indices.h"
 #include "core/index_tables.h"
+#include "core/index_tests.h"
 
 namespace core {
 
@@ -29,6 +31,8 @@ struct Pair {
   int32_t i = 0;
   int32_t j = 0;
   int64_t contests = 0;
+  compute::BoundedDraw::Bound bound;
+  const double* proportions = nullptr;  // k / n for k = 0..n (or their Dij), when tabled
 };
 
 // Iterations per chunk: a few megabytes of work each, and enough chunks for
@@ -48,28 +52,19 @@ TailCounts run_test(int32_t iterations, int32_t individuals, const RunControl& c
   return total;
 }
 
+}  // namespace
+
 TailCounts triad_test(const WinCounts& wins, int64_t observed_transitive, const IndexSettings& settings,
                       const RunControl& control) {
-  const int32_t n = wins.species();
-  std::vector<Pair> decided;
-  for (int32_t i = 1; i <= n; ++i) {
-    for (int32_t j = i + 1; j <= n; ++j) {
-      if (wins(i, j) != wins(j, i)) decided.push_back({i - 1, j - 1, 0});
-    }
-  }
   const TriadBoard observed = observed_triad_board(wins);
   return run_test<TriadBoard>(
-      settings.iterations, n, control, [&observed] { return observed; },
+      settings.iterations, wins.species(), control, [&observed] { return observed; },
       [&](int32_t iteration, TriadBoard& board, TailCounts& tally) {
         CounterGenerator generator(settings.seed, CounterStreamId::kTriadTest, static_cast<uint64_t>(iteration));
-        board.clear_directions();
-        for (const Pair& pair : decided) {
-          if (generator.next_coin()) {
-            board.set_direction(pair.i, pair.j);
-          } else {
-            board.set_direction(pair.j, pair.i);
-          }
-        }
+        board.set_random_directions([&generator] {
+          const uint64_t low = generator.next_word();
+          return (uint64_t{generator.next_word()} << 32) | low;
+        });
         const int64_t transitive = board.transitive_triads();
         tally.at_least += transitive >= observed_transitive ? 1 : 0;
         tally.at_most += transitive <= observed_transitive ? 1 : 0;
@@ -100,28 +95,54 @@ TailCounts steepness_test(const WinCounts& wins, double observed, const IndexSet
   for (int32_t i = 1; i <= n; ++i) {
     for (int32_t j = i + 1; j <= n; ++j) {
       const int64_t contests = pair_contests(wins, i, j);
-      if (contests > 0) known.push_back({i - 1, j - 1, contests});
+      if (contests > 0) {
+        known.push_back({i - 1, j - 1, contests, compute::BoundedDraw::bound_of(static_cast<uint64_t>(contests))});
+      }
     }
   }
-  // The pairs never seen keep their proportions in every table.
+  // The proportions a pair of up to kTabled contests can take, k / n (or
+  // (k + 1/2) / (n + 1)) for k = 0..n, made once by win_proportion itself:
+  // a look-up in place of two divisions per pair and table.
+  constexpr int64_t kTabled = 1024;
+  std::vector<std::size_t> first_of(kTabled + 1, SIZE_MAX);
+  std::vector<double> proportions;
+  for (const Pair& pair : known) {
+    if (pair.contests > kTabled || first_of[static_cast<std::size_t>(pair.contests)] != SIZE_MAX) continue;
+    first_of[static_cast<std::size_t>(pair.contests)] = proportions.size();
+    for (int64_t k = 0; k <= pair.contests; ++k) proportions.push_back(win_proportion(k, pair.contests, settings.method));
+  }
+  for (Pair& pair : known) {
+    if (pair.contests <= kTabled) pair.proportions = &proportions[first_of[static_cast<std::size_t>(pair.contests)]];
+  }
+  std::vector<compute::BoundedDraw::Bound> bounds;
+  for (const Pair& pair : known) bounds.push_back(pair.bound);
+  struct Workspace {
+    ScoreTable scores;
+    std::vector<int64_t> wins;  // the draws of the known pairs
+  };
   const ScoreTable start = observed_score_table(wins, settings.method);
-  return run_test<ScoreTable>(
-      settings.iterations, n, control, [&start] { return start; },
-      [&](int32_t iteration, ScoreTable& table, TailCounts& tally) {
+  return run_test<Workspace>(
+      settings.iterations, n, control, [&] { return Workspace{start, std::vector<int64_t>(known.size())}; },
+      [&](int32_t iteration, Workspace& table, TailCounts& tally) {
         CounterGenerator generator(settings.seed, CounterStreamId::kSteepnessTest, static_cast<uint64_t>(iteration));
         compute::BoundedDraw draw(generator);
-        for (const Pair& pair : known) {
-          const auto a = static_cast<int64_t>(draw.up_to(static_cast<uint64_t>(pair.contests)));
-          table.set_pair(pair.i, pair.j, a, pair.contests, settings.method);
+        // All the draws first, then the table: two tight loops.
+        draw.draw_all(bounds, table.wins.data());
+        for (std::size_t p = 0; p < known.size(); ++p) {
+          const Pair& pair = known[p];
+          const int64_t a = table.wins[p];
+          if (pair.proportions != nullptr) {
+            table.scores.set_proportions(pair.i, pair.j, pair.proportions[a], pair.proportions[pair.contests - a]);
+          } else {
+            table.scores.set_pair(pair.i, pair.j, a, pair.contests, settings.method);
+          }
         }
-        table.score();
-        const double value = table.steepness();
+        table.scores.score();
+        const double value = table.scores.steepness();
         tally.at_least += value >= observed ? 1 : 0;
         tally.at_most += value <= observed ? 1 : 0;
       });
 }
-
-}  // namespace
 
 IndexAnalysis analyse_indices(const WinCounts& wins, const IndexSettings& settings, const RunControl& control) {
   if (settings.iterations < 1) throw std::invalid_argument("iterations must be 1 or more");
