@@ -51,7 +51,7 @@ void write_paths_csv(OutputStream& out, const core::PathAnalysis& analysis, cons
 }
 
 void write_kadris_json(OutputStream& out, const core::PathAnalysis& analysis, const MatrixInput& matrix,
-                       std::string_view source, const Listing& listing) {
+                       std::string_view source, const Listing& listing, std::string_view more_members) {
   // The document without its paths ends with the empty "paths" array, the
   // last member; the listed rows go between its brackets, laid out as the
   // document lays out every row.
@@ -79,7 +79,12 @@ void write_kadris_json(OutputStream& out, const core::PathAnalysis& analysis, co
     row += "      ]\n    }";
     out.write(row);
   });
-  out.write(number == 0 ? "]\n}\n" : "\n  ]\n}\n");
+  out.write(number == 0 ? "]" : "\n  ]");
+  if (!more_members.empty()) {
+    out.write(",\n");
+    out.write(more_members);
+  }
+  out.write("\n}\n");
 }
 
 double listing_bytes(ListingFormat format, const core::PathAnalysis& analysis, const std::vector<std::string>& names,

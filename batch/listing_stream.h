@@ -37,9 +37,10 @@ void write_result_text(OutputStream& out, const core::PathAnalysis& analysis, co
 void write_paths_csv(OutputStream& out, const core::PathAnalysis& analysis, const std::vector<std::string>& names,
                      const Listing& listing);
 
-// The JSON document of kadris_json, its "paths" the listed paths.
+// The JSON document of kadris_json, its "paths" the listed paths, followed
+// by `more_members` when there are any (members laid out as the document's).
 void write_kadris_json(OutputStream& out, const core::PathAnalysis& analysis, const MatrixInput& matrix,
-                       std::string_view source, const Listing& listing);
+                       std::string_view source, const Listing& listing, std::string_view more_members = {});
 
 enum class ListingFormat { text, csv, json };
 ListingFormat listing_format(Format format);
