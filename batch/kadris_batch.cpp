@@ -13,19 +13,19 @@
 #include <vector>
 
 #include "batch/batch_run.h"
-#include "batch/count_format.h"
-#include "batch/csv_tables.h"
+#include "formats/count_format.h"
+#include "formats/csv_tables.h"
 #include "batch/failures.h"
-#include "batch/fill_check.h"
+#include "formats/fill_check.h"
 #include "batch/front_end.h"
-#include "batch/index_tables.h"
+#include "formats/index_tables.h"
 #include "batch/interrupt.h"
-#include "batch/json_document.h"
-#include "batch/listing_stream.h"
-#include "batch/matrix_reader.h"
-#include "batch/number_options.h"
-#include "batch/observed_input.h"
-#include "batch/plot_options.h"
+#include "formats/json_document.h"
+#include "formats/listing_stream.h"
+#include "formats/matrix_reader.h"
+#include "formats/number_options.h"
+#include "formats/observed_input.h"
+#include "batch/plot_option_text.h"
 #include "batch/run_options.h"
 #include "core/dominance_indices.h"
 #include "core/path_analysis.h"
@@ -53,38 +53,39 @@ Table table_named(const std::string& name) {
 }
 
 // The dominance indices of each matrix, when asked for.
-using IndicesOf = std::map<const batch::MatrixInput*, core::IndexAnalysis>;
+using IndicesOf = std::map<const formats::MatrixInput*, core::IndexAnalysis>;
 
 // Whether the result holds the listing of the paths.
 bool lists_paths(batch::Format format, Table table) { return format != batch::Format::csv || table == Table::paths; }
 
 void write_result(batch::OutputStream& out, batch::Format format, Table table, const core::PathAnalysis& analysis,
-                  const batch::MatrixInput& matrix, const std::string& source, const batch::Listing& listing,
+                  const formats::MatrixInput& matrix, const std::string& source, const formats::Listing& listing,
                   const core::IndexAnalysis* indices) {
   switch (format) {
     case batch::Format::text:
-      batch::write_result_text(out, analysis, listing);
-      if (indices != nullptr) out.write(batch::indices_text(*indices, matrix.names));
+      formats::write_result_text(out, analysis, listing);
+      if (indices != nullptr) out.write(formats::indices_text(*indices, matrix.names));
       return;
     case batch::Format::json:
-      return batch::write_kadris_json(out, analysis, matrix, source, listing,
-                                      indices != nullptr ? batch::indices_json_members(*indices, matrix.names) : "");
+      return formats::write_kadris_json(
+          out, analysis, matrix, source, listing,
+          indices != nullptr ? formats::indices_json_members(*indices, matrix.names) : "");
     case batch::Format::csv:
       break;
   }
   switch (table) {
     case Table::indices:
-      return out.write(batch::indices_csv(*indices));
+      return out.write(formats::indices_csv(*indices));
     case Table::scores:
-      return out.write(batch::scores_csv(*indices, matrix.names));
+      return out.write(formats::scores_csv(*indices, matrix.names));
     case Table::null:
-      return out.write(batch::kadris_null_csv(analysis));
+      return out.write(formats::kadris_null_csv(analysis));
     case Table::paths:
-      return batch::write_paths_csv(out, analysis, matrix.names, listing);
+      return formats::write_paths_csv(out, analysis, matrix.names, listing);
     case Table::summary:
       break;
   }
-  out.write(batch::kadris_summary_csv(analysis));
+  out.write(formats::kadris_summary_csv(analysis));
 }
 
 int run(int argc, char** argv) {
@@ -160,7 +161,7 @@ int run(int argc, char** argv) {
   core::IndexSettings index_settings;
   if (index_iterations_option->count() > 0) {
     index_settings.iterations = static_cast<int32_t>(
-        batch::read_whole_number(index_iterations_text, 1, INT32_MAX, "--index-iterations"));
+        formats::read_whole_number(index_iterations_text, 1, INT32_MAX, "--index-iterations"));
   } else if (app.get_option("--iterations")->count() > 0) {
     index_settings.iterations = settings.iterations;
   }
@@ -173,33 +174,33 @@ int run(int argc, char** argv) {
   if (!method) throw batch::UsageError(fmt::format("--scores: expected pij or dij, found \"{}\"", scores_text));
   index_settings.method = *method;
   const auto max_paths = static_cast<std::size_t>(
-      batch::read_zero_or_whole_number(max_paths_text, kFewestListedPaths, INT64_MAX, "--max-paths", "no listing"));
-  call.form = batch::input_form_named(input_text);
-  call.rule = batch::dominance_rule_named(rule_text);
+      formats::read_zero_or_whole_number(max_paths_text, kFewestListedPaths, INT64_MAX, "--max-paths", "no listing"));
+  call.form = formats::input_form_named(input_text);
+  call.rule = formats::dominance_rule_named(rule_text);
   call.plot = batch::resolve_plot_options(plot_text);
 
   // The paths are listed while the result is written, not kept.
-  const auto listing_of = [max_paths](const batch::MatrixInput& matrix) {
-    return batch::Listing{&matrix.table, max_paths, &batch::interrupt_flag()};
+  const auto listing_of = [max_paths](const formats::MatrixInput& matrix) {
+    return formats::Listing{&matrix.table, max_paths, &batch::interrupt_flag()};
   };
   IndicesOf indices;
   batch::MatrixResults results;
-  results.prepare = [&](core::PathAnalysis& analysis, const batch::MatrixInput& matrix, const std::string& source) {
+  results.prepare = [&](core::PathAnalysis& analysis, const formats::MatrixInput& matrix, const std::string& source) {
     if (with_indices) {
       batch::WatchedRun watched(kProgram, settings.threads, index_settings.iterations, source,
                                 "the dominance indices");
       indices.emplace(&matrix, core::analyse_indices(matrix.wins, index_settings, watched.control()));
       watched.done();
     }
-    const batch::Listing listing = listing_of(matrix);
+    const formats::Listing listing = listing_of(matrix);
     analysis.listing_complete = listing.complete(analysis.paths_found);
     if (!lists_paths(settings.format, table)) return;
     const std::string from = call.paths.size() > 1 ? source + ": " : "";
-    for (const std::string& line : batch::listing_notices(settings.format, analysis, matrix.names, listing)) {
+    for (const std::string& line : formats::listing_notices(settings.format, analysis, matrix.names, listing)) {
       batch::report(kProgram, from + line);
     }
   };
-  results.write = [&](batch::OutputStream& out, const core::PathAnalysis& analysis, const batch::MatrixInput& matrix,
+  results.write = [&](batch::OutputStream& out, const core::PathAnalysis& analysis, const formats::MatrixInput& matrix,
                       const std::string& source) {
     const auto found = indices.find(&matrix);
     write_result(out, settings.format, table, analysis, matrix, source, listing_of(matrix),
