@@ -122,6 +122,7 @@ def outputs_of(programs, job, scratch):
                           ["--format", "csv", "--table", "indices"], ["--format", "csv", "--table", "scores"]):
                 status, out, err = run(base + extra + ["m.csv"], work)
                 got.append((" ".join(extra), b"%d\n" % status + out + err))
+        elif kind == "veltor-batch":
             _, species, theta, iterations = job
             base = [os.path.join(programs, "batch", "veltor-batch"), "--species", str(species), "--theta", theta,
                     "--iterations", iterations, "--threads", "2"]
