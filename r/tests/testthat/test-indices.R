@@ -17,7 +17,7 @@ reference_indices <- function(a, method = "pij") {
   transitive <- 0
   cyclic <- 0
   if (n >= 3) {
-    for (triple in utils::combn(n, 3, simplify = FALSE)) {
+    for (triple in combn(n, 3, simplify = FALSE)) {
       i <- triple[[1]]; j <- triple[[2]]; k <- triple[[3]]
       if (a[i, j] == a[j, i] || a[j, k] == a[k, j] || a[i, k] == a[k, i]) next
       wins <- c(a[i, j] > a[j, i], a[j, k] > a[k, j], a[k, i] > a[i, k])
@@ -34,7 +34,7 @@ reference_indices <- function(a, method = "pij") {
   norm_ds <- (ds + n * (n - 1) / 2) / n
   sorted <- sort(norm_ds, decreasing = TRUE)
   rank <- seq_len(n)
-  steepness <- if (n >= 2) abs(unname(stats::coef(stats::lm(sorted ~ rank))[[2]])) else NA_real_
+  steepness <- if (n >= 2) abs(unname(coef(lm(sorted ~ rank))[[2]])) else NA_real_
   off <- row(a) != col(a)
   v <- rowSums(a > t(a)) + 0.5 * rowSums(a == t(a) & contests > 0 & off)
   u_i <- rowSums(contests == 0 & off)
