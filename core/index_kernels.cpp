@@ -21,39 +21,26 @@ ScoreTable::ScoreTable(int32_t individuals)
 namespace {
 
 // out_i = sum over j = 0..n-1 of rows[i*n + j] * (weights ? weights[j] : 1),
-// in the order of j; four rows side by side, each with a sum of its own.
+// in the order of j; eight rows side by side, each with a sum of its own,
+// so that the additions of different rows overlap.
+template <bool kWeighted>
 void row_sums(const double* rows, const double* weights, std::size_t n, double* out) {
+  constexpr std::size_t kSide = 8;
   std::size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const double* r0 = rows + i * n;
-    const double* r1 = r0 + n;
-    const double* r2 = r1 + n;
-    const double* r3 = r2 + n;
-    double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-    if (weights == nullptr) {
-      for (std::size_t j = 0; j < n; ++j) {
-        s0 += r0[j];
-        s1 += r1[j];
-        s2 += r2[j];
-        s3 += r3[j];
-      }
-    } else {
-      for (std::size_t j = 0; j < n; ++j) {
-        s0 += r0[j] * weights[j];
-        s1 += r1[j] * weights[j];
-        s2 += r2[j] * weights[j];
-        s3 += r3[j] * weights[j];
+  for (; i + kSide <= n; i += kSide) {
+    double sums[kSide] = {};
+    for (std::size_t j = 0; j < n; ++j) {
+      for (std::size_t r = 0; r < kSide; ++r) {
+        const double cell = rows[(i + r) * n + j];
+        sums[r] += kWeighted ? cell * weights[j] : cell;
       }
     }
-    out[i] = s0;
-    out[i + 1] = s1;
-    out[i + 2] = s2;
-    out[i + 3] = s3;
+    for (std::size_t r = 0; r < kSide; ++r) out[i + r] = sums[r];
   }
   for (; i < n; ++i) {
     const double* r = rows + i * n;
     double sum = 0;
-    for (std::size_t j = 0; j < n; ++j) sum += weights == nullptr ? r[j] : r[j] * weights[j];
+    for (std::size_t j = 0; j < n; ++j) sum += kWeighted ? r[j] * weights[j] : r[j];
     out[i] = sum;
   }
 }
@@ -79,9 +66,9 @@ void ScoreTable::score() {
   const auto n = static_cast<std::size_t>(n_);
   // w_i = sum_j P_ij, l_i = sum_j P_ji, w2_i = sum_j P_ij w_j, l2_i =
   // sum_j P_ji l_j, each over j = 1..N in order (the diagonal adds +0).
-  row_sums(p_.data(), nullptr, n, w_.data());
+  row_sums<false>(p_.data(), nullptr, n, w_.data());
   column_sums(p_.data(), nullptr, n, l_.data());
-  row_sums(p_.data(), w_.data(), n, w2_.data());
+  row_sums<true>(p_.data(), w_.data(), n, w2_.data());
   column_sums(p_.data(), l_.data(), n, l2_.data());
   const double pairs = static_cast<double>(n_) * static_cast<double>(n_ - 1) / 2.0;
   for (std::size_t i = 0; i < n; ++i) {
