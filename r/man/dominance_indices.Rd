@@ -17,10 +17,11 @@
   dominance scores of the individuals alone.
 }
 \usage{
-dominance_indices(m, input = c("counts", "matrix", "edges"), iterations = 10000, seed = NULL,
-                  threads = NULL, scores = c("pij", "dij"))
+dominance_indices(m, input = c("counts", "matrix", "edges"), iterations = 10000,
+                  seed = NULL, threads = NULL, scores = c("pij", "dij"))
 
-dominance_scores(m, input = c("counts", "matrix", "edges"), scores = c("pij", "dij"))
+dominance_scores(m, input = c("counts", "matrix", "edges"),
+                 scores = c("pij", "dij"))
 
 \method{print}{dominance_indices}(x, digits = max(3L, getOption("digits") - 3L), \dots)
 
