@@ -67,9 +67,10 @@ void write_result(batch::OutputStream& out, batch::Format format, Table table, c
       if (indices != nullptr) out.write(formats::indices_text(*indices, matrix.names));
       return;
     case batch::Format::json:
-      return formats::write_kadris_json(
-          out, analysis, matrix, source, listing,
-          indices != nullptr ? formats::indices_json_members(*indices, matrix.names) : "");
+      if (indices == nullptr) return formats::write_kadris_json(out, analysis, matrix, source, listing);
+      return formats::write_kadris_json(out, analysis, matrix, source, listing, [&](formats::JsonWriter& json) {
+        formats::write_index_members(json, *indices, matrix.names);
+      });
     case batch::Format::csv:
       break;
   }

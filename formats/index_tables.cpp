@@ -2,7 +2,6 @@
 #include "formats/index_tables.h"
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include <optional>
 
@@ -13,12 +12,10 @@ namespace formats {
 
 namespace {
 
-using json = nlohmann::ordered_json;
 using core::IndexAnalysis;
 using core::IndexName;
 
 std::string csv_value(const std::optional<double>& value) { return value ? csv_number(*value) : std::string(); }
-json json_value(const std::optional<double>& value) { return value ? json(*value) : json(nullptr); }
 
 }  // namespace
 
@@ -43,40 +40,46 @@ std::string scores_csv(const IndexAnalysis& a, const std::vector<std::string>& n
   return csv;
 }
 
-std::string indices_json_members(const IndexAnalysis& a, const std::vector<std::string>& names) {
+void write_index_members(JsonWriter& json, const IndexAnalysis& a, const std::vector<std::string>& names) {
   const core::PairCensus& c = a.census;
-  json scores = json::array();
-  for (std::size_t i = 0; i < a.scores.ds.size(); ++i) {
-    scores.push_back({{"INDIVIDUAL", names.at(i)},
-                      {"DS", a.scores.ds[i]},
-                      {"NORM_DS", a.scores.norm_ds[i]},
-                      {"RANK", a.scores.rank[i]}});
-  }
-  const json members = {
-      {"indices",
-       {{"N", c.individuals},
-        {"CONTESTS", c.contests},
-        {"KNOWN_PAIRS", c.known_pairs},
-        {"UNKNOWN_PAIRS", c.unknown_pairs},
-        {"TIED_PAIRS", c.tied_pairs},
-        {"PROPORTION_UNKNOWN", c.unknown_share()},
-        {"DCI", json_value(a.dci)},
-        {"TTRI", json_value(a.ttri)},
-        {"TTRI_P", json_value(a.ttri_p)},
-        {"H_PRIME", json_value(a.h_prime)},
-        {"H_PRIME_P", json_value(a.h_prime_p)},
-        {"STEEPNESS", json_value(a.steepness)},
-        {"STEEPNESS_P_RIGHT", json_value(a.steepness_p_right)},
-        {"STEEPNESS_P_LEFT", json_value(a.steepness_p_left)},
-        {"METHOD", core::score_method_name(a.method)},
-        {"GENERATOR", kIndexGenerator},
-        {"SEED", a.seed},
-        {"ITERATIONS", a.iterations}}},
-      {"scores", std::move(scores)},
+  const auto optional = [&json](const char* name, const std::optional<double>& value) {
+    json.key(name);
+    if (value) {
+      json.value(*value);
+    } else {
+      json.null();
+    }
   };
-  // The object's own braces go: its members join those of the document.
-  const std::string text = members.dump(2, ' ', false, json::error_handler_t::replace);
-  return text.substr(2, text.size() - 4);
+  json.key("indices").begin_object();
+  json.key("N").value(c.individuals);
+  json.key("CONTESTS").value(c.contests);
+  json.key("KNOWN_PAIRS").value(c.known_pairs);
+  json.key("UNKNOWN_PAIRS").value(c.unknown_pairs);
+  json.key("TIED_PAIRS").value(c.tied_pairs);
+  json.key("PROPORTION_UNKNOWN").value(c.unknown_share());
+  optional("DCI", a.dci);
+  optional("TTRI", a.ttri);
+  optional("TTRI_P", a.ttri_p);
+  optional("H_PRIME", a.h_prime);
+  optional("H_PRIME_P", a.h_prime_p);
+  optional("STEEPNESS", a.steepness);
+  optional("STEEPNESS_P_RIGHT", a.steepness_p_right);
+  optional("STEEPNESS_P_LEFT", a.steepness_p_left);
+  json.key("METHOD").value(core::score_method_name(a.method));
+  json.key("GENERATOR").value(kIndexGenerator);
+  json.key("SEED").value(a.seed);
+  json.key("ITERATIONS").value(a.iterations);
+  json.end_object();
+  json.key("scores").begin_array();
+  for (std::size_t i = 0; i < a.scores.ds.size(); ++i) {
+    json.begin_object();
+    json.key("INDIVIDUAL").value(names.at(i));
+    json.key("DS").value(a.scores.ds[i]);
+    json.key("NORM_DS").value(a.scores.norm_ds[i]);
+    json.key("RANK").value(a.scores.rank[i]);
+    json.end_object();
+  }
+  json.end_array();
 }
 
 std::string indices_text(const IndexAnalysis& a, const std::vector<std::string>& names) {

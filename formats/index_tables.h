@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/dominance_indices.h"
+#include "formats/json_writer.h"
 
 namespace formats {
 
@@ -24,10 +25,11 @@ std::string indices_csv(const core::IndexAnalysis& analysis);
 // table.
 std::string scores_csv(const core::IndexAnalysis& analysis, const std::vector<std::string>& names);
 
-// The members "indices" (an object of the columns of indices_csv) and
-// "scores" (an array of rows of scores_csv), laid out as members of a
-// document written with an indent of two.
-std::string indices_json_members(const core::IndexAnalysis& analysis, const std::vector<std::string>& names);
+// The members "indices" (an object of the columns of indices_csv, null for
+// an undefined value) and "scores" (an array of rows of scores_csv), into
+// the object `json` is writing.
+void write_index_members(JsonWriter& json, const core::IndexAnalysis& analysis,
+                         const std::vector<std::string>& names);
 
 // The section that follows the result file: the census, each index with its
 // test, and the scores.

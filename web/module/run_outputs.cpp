@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <new>
 #include <optional>
 #include <nlohmann/json.hpp>
@@ -176,7 +177,8 @@ RunOutputs run_kadris(std::string_view bytes, std::string_view source, const Kad
     }
     std::optional<core::IndexAnalysis> indices;
     if (settings.indices.wanted) indices = core::analyse_indices(matrix.wins, index_run, control);
-    const std::string index_members = indices ? formats::indices_json_members(*indices, matrix.names) : "";
+    std::function<void(formats::JsonWriter&)> index_members;
+    if (indices) index_members = [&](formats::JsonWriter& json) { formats::write_index_members(json, *indices, matrix.names); };
     RunOutputs outputs;
     outputs.documents.emplace_back("json", collected([&](auto& out) {
                                      formats::write_kadris_json(out, analysis, matrix, source, listing, index_members);
