@@ -58,10 +58,10 @@ class BoundedDraw {
   // Uniform on 0..n; 0 <= n < 2^63.
   uint64_t up_to(uint64_t n) { return draw(bound_of(n)); }
 
-  // out[k] = draw(bounds[k]) for every k, in order; the same values, drawn
+  // take(k, draw(bounds[k])) for every k, in order; the same values, drawn
   // with the word in hand kept in registers.
-  template <class Out>
-  void draw_all(std::span<const Bound> bounds, Out* out) {
+  template <class Take>
+  void draw_each(std::span<const Bound> bounds, Take&& take) {
     uint32_t held = held_;
     int left = bits_left_;
     for (std::size_t k = 0; k < bounds.size(); ++k) {
@@ -78,12 +78,12 @@ class BoundedDraw {
           held >>= width;
           left -= width;
           if ((product & mask) >= bound.floor) {
-            out[k] = static_cast<Out>(product >> width);
+            take(k, product >> width);
             break;
           }
         }
       } else {
-        out[k] = static_cast<Out>(draw(bound));
+        take(k, draw(bound));
       }
     }
     held_ = held;

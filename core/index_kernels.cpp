@@ -20,43 +20,41 @@ ScoreTable::ScoreTable(int32_t individuals)
 
 namespace {
 
-// out_i = sum over j = 0..n-1 of rows[i*n + j] * (weights ? weights[j] : 1),
-// in the order of j; eight rows side by side, each with a sum of its own,
-// so that the additions of different rows overlap.
+// One pass over the table for both sums of an individual:
+// row_out_i = sum over j of rows[i*n + j] * row_weight_j and
+// column_out_j = sum over i of rows[i*n + j] * column_weight_i (weights 1
+// when none), each in the order of its index. Eight rows go side by side,
+// each with a sum of its own; each column sum takes the eight rows in order.
 template <bool kWeighted>
-void row_sums(const double* rows, const double* weights, std::size_t n, double* out) {
+void both_sums(const double* rows, const double* row_weights, const double* column_weights, std::size_t n,
+               double* row_out, double* column_out) {
   constexpr std::size_t kSide = 8;
+  std::fill(column_out, column_out + n, 0.0);
   std::size_t i = 0;
   for (; i + kSide <= n; i += kSide) {
     double sums[kSide] = {};
+    double by_row[kSide];
+    for (std::size_t r = 0; r < kSide; ++r) by_row[r] = kWeighted ? column_weights[i + r] : 1.0;
     for (std::size_t j = 0; j < n; ++j) {
+      double column = column_out[j];
       for (std::size_t r = 0; r < kSide; ++r) {
         const double cell = rows[(i + r) * n + j];
-        sums[r] += kWeighted ? cell * weights[j] : cell;
+        sums[r] += kWeighted ? cell * row_weights[j] : cell;
+        column += kWeighted ? cell * by_row[r] : cell;
       }
+      column_out[j] = column;
     }
-    for (std::size_t r = 0; r < kSide; ++r) out[i + r] = sums[r];
+    for (std::size_t r = 0; r < kSide; ++r) row_out[i + r] = sums[r];
   }
   for (; i < n; ++i) {
     const double* r = rows + i * n;
+    const double by_row = kWeighted ? column_weights[i] : 1.0;
     double sum = 0;
-    for (std::size_t j = 0; j < n; ++j) sum += kWeighted ? r[j] * weights[j] : r[j];
-    out[i] = sum;
-  }
-}
-
-// out_i = sum over j of rows[j*n + i] * (weights ? weights[j] : 1), in the
-// order of j; the individuals side by side.
-void column_sums(const double* rows, const double* weights, std::size_t n, double* out) {
-  std::fill(out, out + n, 0.0);
-  for (std::size_t j = 0; j < n; ++j) {
-    const double* r = rows + j * n;
-    if (weights == nullptr) {
-      for (std::size_t i = 0; i < n; ++i) out[i] += r[i];
-    } else {
-      const double weight = weights[j];
-      for (std::size_t i = 0; i < n; ++i) out[i] += r[i] * weight;
+    for (std::size_t j = 0; j < n; ++j) {
+      sum += kWeighted ? r[j] * row_weights[j] : r[j];
+      column_out[j] += kWeighted ? r[j] * by_row : r[j];
     }
+    row_out[i] = sum;
   }
 }
 
@@ -66,10 +64,8 @@ void ScoreTable::score() {
   const auto n = static_cast<std::size_t>(n_);
   // w_i = sum_j P_ij, l_i = sum_j P_ji, w2_i = sum_j P_ij w_j, l2_i =
   // sum_j P_ji l_j, each over j = 1..N in order (the diagonal adds +0).
-  row_sums<false>(p_.data(), nullptr, n, w_.data());
-  column_sums(p_.data(), nullptr, n, l_.data());
-  row_sums<true>(p_.data(), w_.data(), n, w2_.data());
-  column_sums(p_.data(), l_.data(), n, l2_.data());
+  both_sums<false>(p_.data(), nullptr, nullptr, n, w_.data(), l_.data());
+  both_sums<true>(p_.data(), w_.data(), l_.data(), n, w2_.data(), l2_.data());
   const double pairs = static_cast<double>(n_) * static_cast<double>(n_ - 1) / 2.0;
   for (std::size_t i = 0; i < n; ++i) {
     ds_[i] = w_[i] + w2_[i] - l_[i] - l2_[i];

@@ -118,25 +118,22 @@ TailCounts steepness_test(const WinCounts& wins, double observed, const IndexSet
   for (const Pair& pair : known) bounds.push_back(pair.bound);
   struct Workspace {
     ScoreTable scores;
-    std::vector<int64_t> wins;  // the draws of the known pairs
   };
   const ScoreTable start = observed_score_table(wins, settings.method);
   return run_test<Workspace>(
-      settings.iterations, n, control, [&] { return Workspace{start, std::vector<int64_t>(known.size())}; },
+      settings.iterations, n, control, [&] { return Workspace{start}; },
       [&](int32_t iteration, Workspace& table, TailCounts& tally) {
         CounterGenerator generator(settings.seed, CounterStreamId::kSteepnessTest, static_cast<uint64_t>(iteration));
         compute::BoundedDraw draw(generator);
-        // All the draws first, then the table: two tight loops.
-        draw.draw_all(bounds, table.wins.data());
-        for (std::size_t p = 0; p < known.size(); ++p) {
+        draw.draw_each(bounds, [&](std::size_t p, uint64_t drawn) {
           const Pair& pair = known[p];
-          const int64_t a = table.wins[p];
+          const auto a = static_cast<int64_t>(drawn);
           if (pair.proportions != nullptr) {
             table.scores.set_proportions(pair.i, pair.j, pair.proportions[a], pair.proportions[pair.contests - a]);
           } else {
             table.scores.set_pair(pair.i, pair.j, a, pair.contests, settings.method);
           }
-        }
+        });
         table.scores.score();
         const double value = table.scores.steepness();
         tally.at_least += value >= observed ? 1 : 0;

@@ -86,7 +86,7 @@ TEST(BoundedDraw, DrawsLookUniformAtEveryWidth) {
   EXPECT_EQ(draw.up_to(0), 0U);
 }
 
-TEST(BoundedDraw, DrawingAllAtOnceGivesTheDrawsOneByOne) {
+TEST(BoundedDraw, DrawingEachInTurnGivesTheDrawsOneByOne) {
   std::vector<BoundedDraw::Bound> bounds;
   for (uint64_t n : {0ULL, 1ULL, 2ULL, 63ULL, 64ULL, 3ULL, 70000ULL, 5ULL, 1ULL << 40, 7ULL, 65535ULL, 2ULL}) {
     for (int copies = 0; copies < 5; ++copies) bounds.push_back(BoundedDraw::bound_of(n));
@@ -97,7 +97,7 @@ TEST(BoundedDraw, DrawingAllAtOnceGivesTheDrawsOneByOne) {
   BoundedDraw all(all_generator);
   std::vector<int64_t> drawn(bounds.size());
   for (int round = 0; round < 50; ++round) {
-    all.draw_all(bounds, drawn.data());
+    all.draw_each(bounds, [&drawn](std::size_t k, uint64_t value) { drawn[k] = static_cast<int64_t>(value); });
     for (std::size_t k = 0; k < bounds.size(); ++k) ASSERT_EQ(static_cast<uint64_t>(drawn[k]), one.draw(bounds[k]));
   }
 }
