@@ -58,14 +58,14 @@ class BoundedDraw {
   // Uniform on 0..n; 0 <= n < 2^63.
   uint64_t up_to(uint64_t n) { return draw(bound_of(n)); }
 
-  // take(k, draw(bounds[k])) for every k, in order; the same values, drawn
-  // with the word in hand kept in registers.
-  template <class Take>
-  void draw_each(std::span<const Bound> bounds, Take&& take) {
+  // take(k, draw(bound_of_item(items[k]))) for every k, in order; the same
+  // values, drawn with the word in hand kept in registers.
+  template <class Item, class BoundOf, class Take>
+  void draw_each(std::span<const Item> items, BoundOf&& bound_of_item, Take&& take) {
     uint32_t held = held_;
     int left = bits_left_;
-    for (std::size_t k = 0; k < bounds.size(); ++k) {
-      const Bound& bound = bounds[k];
+    for (std::size_t k = 0; k < items.size(); ++k) {
+      const Bound& bound = bound_of_item(items[k]);
       if (bound.width == 8 || bound.width == 16) {
         const int width = bound.width;
         const uint32_t mask = (uint32_t{1} << width) - 1;

@@ -114,8 +114,6 @@ TailCounts steepness_test(const WinCounts& wins, double observed, const IndexSet
   for (Pair& pair : known) {
     if (pair.contests <= kTabled) pair.proportions = &proportions[first_of[static_cast<std::size_t>(pair.contests)]];
   }
-  std::vector<compute::BoundedDraw::Bound> bounds;
-  for (const Pair& pair : known) bounds.push_back(pair.bound);
   struct Workspace {
     ScoreTable scores;
   };
@@ -125,7 +123,9 @@ TailCounts steepness_test(const WinCounts& wins, double observed, const IndexSet
       [&](int32_t iteration, Workspace& table, TailCounts& tally) {
         CounterGenerator generator(settings.seed, CounterStreamId::kSteepnessTest, static_cast<uint64_t>(iteration));
         compute::BoundedDraw draw(generator);
-        draw.draw_each(bounds, [&](std::size_t p, uint64_t drawn) {
+        draw.draw_each(
+            std::span<const Pair>(known), [](const Pair& pair) -> const compute::BoundedDraw::Bound& { return pair.bound; },
+            [&](std::size_t p, uint64_t drawn) {
           const Pair& pair = known[p];
           const auto a = static_cast<int64_t>(drawn);
           if (pair.proportions != nullptr) {

@@ -97,7 +97,8 @@ TEST(BoundedDraw, DrawingEachInTurnGivesTheDrawsOneByOne) {
   BoundedDraw all(all_generator);
   std::vector<int64_t> drawn(bounds.size());
   for (int round = 0; round < 50; ++round) {
-    all.draw_each(bounds, [&drawn](std::size_t k, uint64_t value) { drawn[k] = static_cast<int64_t>(value); });
+    all.draw_each(std::span<const BoundedDraw::Bound>(bounds), [](const BoundedDraw::Bound& b) -> const BoundedDraw::Bound& { return b; },
+                  [&drawn](std::size_t k, uint64_t value) { drawn[k] = static_cast<int64_t>(value); });
     for (std::size_t k = 0; k < bounds.size(); ++k) ASSERT_EQ(static_cast<uint64_t>(drawn[k]), one.draw(bounds[k]));
   }
 }
