@@ -17,7 +17,7 @@ namespace {
 void list(const Listing& listing, const core::PathListener& listen) {
   core::RunControl control;
   control.cancel = listing.cancel;
-  core::list_observed_paths(*listing.table, listing.max_paths, listen, control);
+  core::list_observed_paths(*listing.table, listing.max_paths, listen, control, listing.longest);
 }
 
 std::size_t digits(uint64_t value) { return fmt::formatted_size("{}", value); }
