@@ -14,14 +14,16 @@ export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 mkdir -p "$site" "$here/build/web"
 
 # The path test's SSE2 masks run as WebAssembly SIMD, which every browser
-# the page is for has; the plain C++ masks are much slower there.
+# the page is for has; the plain C++ masks are much slower there. The
+# counter-based generator's headers would take SSE2 for an x86 processor and
+# ask it for its features: they keep to plain integers (R123_USE_SSE=0).
 for variant in threads one-thread; do
   build="$here/build/web/$variant"
   threads=ON
   [ "$variant" = one-thread ] && threads=OFF
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$here/cmake/emscripten.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCHMARKS=OFF -DBUILD_TESTING=OFF -DWASM_THREADS="$threads" \
-    -DCMAKE_CXX_FLAGS="-msimd128 -msse2" > "$build.configure.log" 2>&1 \
+    -DCMAKE_CXX_FLAGS="-msimd128 -msse2 -DR123_USE_SSE=0" > "$build.configure.log" 2>&1 \
     || { cat "$build.configure.log" >&2; exit 1; }
   cmake --build "$build" -j 6 --target web_analysis > "$build.log" 2>&1 \
     || { grep -v '^\[' "$build.log" >&2; exit 1; }

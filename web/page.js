@@ -684,6 +684,9 @@ function kadrisSettings() {
     ...observations(),
     ...pictureSettings("kadris"),
     allPanels: $("kadris-all-panels").checked,
+    indices: $("kadris-indices").checked,
+    indexIterations: $("kadris-index-iterations").value,
+    scores: $("kadris-scores").value,
   };
 }
 
@@ -1008,7 +1011,8 @@ narrow.addEventListener("change", () => {
 // The reals with six significant digits, or every digit (the shortest text
 // that reads back as the very double) while "Every digit" is ticked; the
 // integers always as every digit.
-const digitBoxes = { "kadris-summary": "every-digit", "veltor-table": "veltor-every-digit" };
+const digitBoxes = { "kadris-summary": "every-digit", "kadris-indices-table": "every-digit",
+                     "kadris-scores-table": "every-digit", "veltor-table": "veltor-every-digit" };
 function realText(value, every) {
   const number = Number(value);
   return every ? String(number) : String(Number(number.toPrecision(6)));
@@ -1032,7 +1036,7 @@ function showDigits(table) {
 for (const [table, box] of Object.entries(digitBoxes)) {
   $(box).addEventListener("change", () => {
     showDigits($(table));
-    $(`${table}-every-help`).hidden = !$(box).checked;
+    if ($(`${table}-every-help`)) $(`${table}-every-help`).hidden = !$(box).checked;
   });
 }
 
@@ -1191,6 +1195,8 @@ function showKadris(outcome) {
   fillSummary(documents, several);
   $("methods-sentence").value = methodsSentence(first, documents.length);
 
+  showIndices(documents, several);
+
   const name = several ? "kadris" : stem(first.input.source);
   const docs = outcome.documents;
   const downloads = [];
@@ -1200,6 +1206,10 @@ function showKadris(outcome) {
     [docs["null.csv"], `${name}_null.csv`, "text/csv", "Null distribution (CSV)"],
     [docs["paths.csv"], `${name}_paths.csv`, "text/csv", "Observed paths (CSV)"],
     [docs.json, `${name}.json`, "application/json", "Everything (JSON)"]);
+  if (docs["indices.csv"]) {
+    downloads.push([docs["indices.csv"], `${name}_indices.csv`, "text/csv", "Dominance indices (CSV)"],
+                   [docs["scores.csv"], `${name}_scores.csv`, "text/csv", "Dominance scores (CSV)"]);
+  }
   kadrisPictures = several
     ? documents.map((d, k) => ({ source: d.input.source, svg: docs[`svg:${k}`] }))
     : [{ source: first.input.source, svg: docs.svg }];
@@ -1230,6 +1240,48 @@ function showKadris(outcome) {
   $("kadris-path-search").value = "";
   listPaths(true);
   $("kadris-results").hidden = false;
+}
+
+// The dominance indices and scores of each file, when they were asked for.
+function showIndices(documents, several) {
+  const with_ = documents.filter((d) => d.indices);
+  $("kadris-indices-area").hidden = with_.length === 0;
+  if (with_.length === 0) return;
+  const every = $("every-digit").checked;
+  const fill = (table, headings, rows) => {
+    table.replaceChildren();
+    const head = table.createTHead().insertRow();
+    for (const h of [...(several ? ["FILE"] : []), ...headings]) {
+      const th = document.createElement("th");
+      th.scope = "col";
+      th.textContent = h;
+      head.append(th);
+    }
+    const body = table.createTBody();
+    for (const [file, values] of rows) {
+      const tr = body.insertRow();
+      if (several) cell(tr, file, false, every);
+      for (const [value, real] of values) cell(tr, value ?? "", real && value !== undefined, every);
+    }
+  };
+  const indexRows = [];
+  for (const d of with_) {
+    const x = d.indices;
+    for (const [name, value, p] of [["DCI", x.DCI], ["TTRI", x.TTRI, x.TTRI_P], ["H_PRIME", x.H_PRIME, x.H_PRIME_P],
+                                    ["STEEPNESS", x.STEEPNESS, x.STEEPNESS_P_RIGHT]]) {
+      indexRows.push([d.input.source, [[name, false], [value, true], [p, true],
+                                       [name === "STEEPNESS" ? x.STEEPNESS_P_LEFT : undefined, true]]]);
+    }
+  }
+  fill($("kadris-indices-table"), ["index", "value", "p-value", "p-value, left"], indexRows);
+  fill($("kadris-scores-table"), ["INDIVIDUAL", "DS", "NORM_DS", "RANK"],
+       with_.flatMap((d) => d.scores.map((r) => [d.input.source,
+         [[r.INDIVIDUAL, false], [r.DS, true], [r.NORM_DS, true], [r.RANK, false]]])));
+  const x = with_[0].indices;
+  $("kadris-indices-table").createCaption().textContent = several ? "" :
+    `${whole(x.N)} individuals, ${whole(x.CONTESTS)} contests, ${whole(x.UNKNOWN_PAIRS)} pairs never met, ` +
+    `${whole(x.TIED_PAIRS)} tied; tests of ${whole(x.ITERATIONS)} random tables (${x.GENERATOR} generator, ` +
+    `seed ${x.SEED}), scores by ${x.METHOD === "dij" ? "wins plus ½ over contests plus 1" : "wins over contests"}.`;
 }
 
 function showKadrisPicture(k) {

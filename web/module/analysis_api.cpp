@@ -142,8 +142,8 @@ EMSCRIPTEN_KEEPALIVE int analysis_run_kadris_files(const char* bytes, int size, 
                                                    int threads) {
   report_progress(0, 0, 0);
   const Settings s(settings);
-  const web::KadrisSettings run{s.text("iterations"), s.text("seed"), s.text("maxPaths"), s.observations(),
-                                s.picture()};
+  const web::KadrisSettings run{s.text("iterations"), s.text("seed"),     s.text("maxPaths"), s.observations(),
+                                s.picture(),          s.index_settings()};
   std::vector<web::SourceFile> files;
   std::size_t offset = 0;
   const nlohmann::json sources = nlohmann::json::parse(list == nullptr ? "[]" : list, nullptr, false);

@@ -311,6 +311,7 @@ RunOutputs run_kadris_files(const std::vector<SourceFile>& files, const KadrisSe
     const auto max_paths = static_cast<std::size_t>(formats::read_zero_or_whole_number(
         settings.max_paths, kFewestListedPaths, INT64_MAX, "Paths listed at most", "no listing"));
     const formats::PlotOptions picture = picture_options(settings.picture);
+    const core::IndexSettings index_run = index_settings(settings.indices, iterations, seed);
 
     // Every file is read before anything is computed; those that do not
     // read are reported and skipped.
@@ -334,6 +335,7 @@ RunOutputs run_kadris_files(const std::vector<SourceFile>& files, const KadrisSe
 
     std::vector<core::PathAnalysis> analyses;
     std::vector<formats::Listing> listings;
+    std::vector<core::IndexAnalysis> indices;
     for (std::size_t i = 0; i < read.size(); ++i) {
       starting(static_cast<int>(i + 1), static_cast<int>(read.size()));
       // The longest length drawn is also the longest counted, as in the batch command.
@@ -347,6 +349,7 @@ RunOutputs run_kadris_files(const std::vector<SourceFile>& files, const KadrisSe
            formats::listing_notices(formats::Format::text, analysis, read[i].matrix.names, listing)) {
         notices += read[i].file->source + ": " + line + "\n";
       }
+      if (settings.indices.wanted) indices.push_back(core::analyse_indices(read[i].matrix.wins, index_run, control));
     }
 
     RunOutputs outputs;
@@ -354,7 +357,14 @@ RunOutputs run_kadris_files(const std::vector<SourceFile>& files, const KadrisSe
       out.write("[\n");
       for (std::size_t i = 0; i < read.size(); ++i) {
         formats::OpenEndedStream document(out);
-        formats::write_kadris_json(document, analyses[i], read[i].matrix, read[i].file->source, listings[i]);
+        std::function<void(formats::JsonWriter&)> index_members;
+        if (!indices.empty()) {
+          index_members = [&](formats::JsonWriter& json) {
+            formats::write_index_members(json, indices[i], read[i].matrix.names);
+          };
+        }
+        formats::write_kadris_json(document, analyses[i], read[i].matrix, read[i].file->source, listings[i],
+                                   index_members);
         out.write(i + 1 < read.size() ? ",\n" : "\n");
       }
       out.write("]\n");
@@ -376,6 +386,14 @@ RunOutputs run_kadris_files(const std::vector<SourceFile>& files, const KadrisSe
     outputs.documents.emplace_back("paths.csv", table([&](formats::OutputStream& out, std::size_t i) {
       formats::write_paths_csv(out, analyses[i], read[i].matrix.names, listings[i]);
     }));
+    if (!indices.empty()) {
+      outputs.documents.emplace_back("indices.csv", table([&](formats::OutputStream& out, std::size_t i) {
+        out.write(formats::indices_csv(indices[i]));
+      }));
+      outputs.documents.emplace_back("scores.csv", table([&](formats::OutputStream& out, std::size_t i) {
+        out.write(formats::scores_csv(indices[i], read[i].matrix.names));
+      }));
+    }
     for (std::size_t i = 0; i < read.size(); ++i) {
       outputs.documents.emplace_back(fmt::format("svg:{}", i),
                                      formats::kadris_plot(analyses[i], read[i].file->source, picture));

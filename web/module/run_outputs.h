@@ -109,8 +109,9 @@ struct SourceFile {
 // are skipped (document "skipped": the JSON array of their sources and
 // messages) and the others analysed one after the other, `starting(i, n)`
 // called before the i-th of n; the documents are the batch command's
-// combined ones ("json", "summary.csv", "null.csv", "paths.csv", with a
-// first column FILE), "svg:K" the picture of the K-th file read, and
+// combined ones ("json", "summary.csv", "null.csv", "paths.csv", with the
+// dominance indices "indices.csv" and "scores.csv", with a first column
+// FILE), "svg:K" the picture of the K-th file read, and
 // "notices". Refused when no file reads.
 RunOutputs run_kadris_files(const std::vector<SourceFile>& files, const KadrisSettings& settings,
                             const core::RunControl& control, const std::function<void(int, int)>& starting);

@@ -862,6 +862,40 @@ class PageTest(unittest.TestCase):
         self.assertEqual([f.get_attribute("value") for f in self.driver.find_elements(By.CSS_SELECTOR, "#grid thead input")],
                          ["oak", "ash", "elm"])
 
+    def test_dominance_indices_and_scores(self):
+        folder = EXAMPLES / "sites"
+        # The page gives its seed (-1 unless changed), so the index tests draw with it, as --seed -1 does.
+        arguments = ["--input", "auto", "--iterations", "300", "--seed", "-1", "--indices"]
+        for names in [["greenhouse_wins.csv"], ["greenhouse_wins.csv", "plot_contests.csv"]]:
+            with self.subTest(files=len(names)):
+                self.open_page()
+                self.element("#kadris-indices").click()
+                Select(self.element("#kadris-scores")).select_by_value("dij")
+                self.give_files(folder / name for name in names)
+                self.wait_for(lambda: "The run takes" in self.element("#matrix-source").text)
+                self.run_kadris(300)
+                links = self.downloads_of("kadris")
+                several = ["--keep-going"] if len(names) > 1 else []
+                for words, table in [("Dominance indices", "indices"), ("Dominance scores", "scores")]:
+                    link = [a for text, a in links.items() if words in text][0]
+                    _, expected, err = batch_output(KADRIS_BATCH, folder, *several, *arguments, "--scores", "dij",
+                                                    "--format", "csv", "--table", table, *names)
+                    self.assertEqual(self.download(link), expected, (words, err))
+                _, expected, _ = batch_output(KADRIS_BATCH, folder, *several, *arguments, "--scores", "dij",
+                                              "--format", "json", *names)
+                page = json.loads(self.download([a for t, a in links.items() if "JSON" in t][0]))
+                expected = json.loads(expected)
+                if len(names) == 1:
+                    page, expected = [page], [expected]
+                self.assertEqual([without_threads_of(d) for d in page], [without_threads_of(d) for d in expected])
+                # On screen: each index with its p-value, each individual's score.
+                shown = self.cells_of("#kadris-indices-table tbody tr")
+                self.assertEqual(len(shown), 4 * len(names))
+                first = expected[0]["indices"]
+                self.assertEqual(float(shown[1][-3 if len(names) == 1 else -3]), float(f"{first['TTRI']:.6g}"))
+                self.assertEqual(len(self.cells_of("#kadris-scores-table tbody tr")),
+                                 sum(len(d["scores"]) for d in expected))
+
     def test_budgets_size(self):
         site = sorted(p for p in SITE.rglob("*") if p.is_file())
         page = [p for p in site if p.parent == SITE and p.name != "analysis-worker.js"]
