@@ -29,6 +29,10 @@ for variant in threads one-thread; do
     || { grep -v '^\[' "$build.log" >&2; exit 1; }
 done
 
+# The scripts as they go to the browser: without their lines of comment
+# (the sources keep them).
+without_comments() { sed -E '/^[[:space:]]*\/\/( |$)/d' "$1"; }
+
 # The one-thread worker as one function, which the page turns into a Blob
 # worker (see page.js); the threaded worker as a file beside its module.
 {
@@ -37,7 +41,7 @@ done
   cat "$here/build/web/one-thread/web/analysis.js"
   echo "const analysisThreadsAtMost = 1;"
   echo "const analysisModuleSettings = {};"
-  cat "$here/web/worker.js"
+  without_comments "$here/web/worker.js"
   echo "}"
 } > "$site/analysis-worker.js"
 mkdir -p "$site/threads"
@@ -50,9 +54,10 @@ threads_at_most="$(sed -n 's/^WEB_THREADS_AT_MOST:STRING=//p' "$here/build/web/t
   echo "const analysisThreadsAtMost = $threads_at_most;"
   echo "// The threads load the module's script by this address."
   echo "const analysisModuleSettings = { mainScriptUrlOrBlob: new URL(\"analysis.js\", self.location.href).href };"
-  cat "$here/web/worker.js"
+  without_comments "$here/web/worker.js"
 } > "$site/threads/page-worker.js"
-cp "$here/web/index.html" "$here/web/page.css" "$here/web/page.js" "$site/"
+cp "$here/web/index.html" "$here/web/page.css" "$site/"
+without_comments "$here/web/page.js" > "$site/page.js"
 # The project's licence, and the licence notices of the libraries compiled
 # into the module (linked beside their headers in the build tree).
 mkdir -p "$site/licences"
