@@ -23,9 +23,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string extension_of(Format format) {
+// The table in the name tells the tables of one file apart in a folder.
+std::string extension_of(Format format, const std::string& table) {
   switch (format) {
-    case Format::csv: return ".csv";
+    case Format::csv: return "." + table + ".csv";
     case Format::json: return ".json";
     case Format::text: break;
   }
@@ -72,10 +73,11 @@ MatrixInput read_one(std::string_view program, const std::string& path, const Ma
   const std::string text = read_source(path);
   MatrixInput matrix;
   try {
-    matrix = read_observed(text, call.form, call.rule);
+    matrix = read_observed(text, call.form, call.rule, call.layout);
   } catch (const MatrixError& error) {
     throw UsageError(describe(error, source_name(path)));
   }
+  if (!matrix.note.empty()) report(program, source_name(path) + ": " + matrix.note);
   if (const auto warning = check_fill(matrix.table, source_name(path))) report(program, *warning);
   return matrix;
 }
@@ -129,7 +131,7 @@ int run_matrix_call(std::string_view program, const MatrixCall& call, const RunS
     throw UsageError(
         "--format text: expected --output-dir with several matrices (one result file each), or --format csv or json");
   }
-  const std::string extension = extension_of(settings.format);
+  const std::string extension = extension_of(settings.format, call.table);
   const auto result_name = [&](const std::string& path) {
     return in_folder(call.output_dir, per_matrix_name(path, extension));
   };
@@ -170,7 +172,7 @@ int run_matrix_call(std::string_view program, const MatrixCall& call, const RunS
   }
   if (matrices.empty()) {
     report(program, "no matrix was read; nothing was written");
-    return kExitUsageError;
+    return kExitNothingRead;
   }
 
   // The analyses hold the counts only; the paths are listed anew as each
@@ -192,14 +194,20 @@ int run_matrix_call(std::string_view program, const MatrixCall& call, const RunS
       files.add_file(picture_name(matrices[i].path)).write(kadris_plot(analyses[i], matrices[i].source, call.plot));
     }
   }
+  const bool file_column = settings.format == Format::csv && call.file_column;
   if (!call.output_dir.empty()) {
     for (std::size_t i = 0; i < matrices.size(); ++i) {
-      results.write(files.add_file(result_name(matrices[i].path)), analyses[i], matrices[i].matrix,
-                    matrices[i].source);
+      OutputStream& out = files.add_file(result_name(matrices[i].path));
+      if (file_column) {
+        FileColumnStream table(out, matrices[i].path, true);
+        results.write(table, analyses[i], matrices[i].matrix, matrices[i].source);
+      } else {
+        results.write(out, analyses[i], matrices[i].matrix, matrices[i].source);
+      }
     }
   } else {
     OutputStream& out = settings.output.empty() ? files.add_standard_output() : files.add_file(settings.output);
-    if (!several) {
+    if (!several && !file_column) {
       results.write(out, analyses.front(), matrices.front().matrix, matrices.front().source);
     } else if (settings.format == Format::json) {
       out.write("[\n");

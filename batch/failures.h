@@ -11,6 +11,9 @@ namespace batch {
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitRunFailure = 1;
 inline constexpr int kExitUsageError = 2;
+// --keep-going with no input file that could be read: nothing was written.
+// (2 with --keep-going says that some were skipped and the rest written.)
+inline constexpr int kExitNothingRead = 3;
 
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "batch/csv_tables.h"
+#include "core/pair_census.h"
 #include "batch/observed_input.h"
 #include "batch/version.h"
 
@@ -45,6 +46,7 @@ std::string finished(const json& document) {
 
 std::string kadris_json(const core::PathAnalysis& analysis, const MatrixInput& matrix, std::string_view source,
                         std::size_t max_paths) {
+  const core::PairCensus census = pair_census_of(matrix);
   json cells = json::array();
   for (int32_t i = 1; i <= matrix.table.species(); ++i) {
     json row = json::array();
@@ -86,11 +88,13 @@ std::string kadris_json(const core::PathAnalysis& analysis, const MatrixInput& m
         {"names_from_file", matrix.named},
         {"form", form_name(matrix.form)},
         {"rule", matrix.rule ? json(rule_name(*matrix.rule)) : json(nullptr)},
+        {"contests", census.contests},
+        {"tied_pairs", census.tied_pairs},
+        {"unknown_pairs", census.unknown_pairs},
         {"matrix", std::move(cells)},
         {"fill", analysis.fill},
         {"iterations", analysis.iterations},
-        {"seed", analysis.seed},
-        {"threads", analysis.threads}}},
+        {"seed", analysis.seed}}},
       {"paths_found", exact_number(analysis.paths_found)},
       {"paths_listed", analysis.paths_found < max_paths ? static_cast<uint64_t>(analysis.paths_found) : max_paths},
       {"max_paths", max_paths},
@@ -118,8 +122,7 @@ std::string veltor_json(const core::LoopDistribution& distribution) {
        {{"species", distribution.species},
         {"iterations", distribution.iterations},
         {"theta", static_cast<double>(distribution.theta)},
-        {"seed", distribution.seed},
-        {"threads", distribution.threads}}},
+        {"seed", distribution.seed}}},
       {"distribution", std::move(table)},
   };
   return finished(document);

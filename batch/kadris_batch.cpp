@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,13 +38,21 @@ constexpr std::string_view kProgram = "kadris-batch";
 constexpr int64_t kFewestListedPaths = 8178;
 constexpr const char* kDefaultListedPaths = "100000";
 
-enum class Table { summary, null, paths };
+enum class Table { summary, null, paths, groups };
 
 Table table_named(const std::string& name) {
   if (name == "summary") return Table::summary;
   if (name == "null") return Table::null;
   if (name == "paths") return Table::paths;
-  throw batch::UsageError(fmt::format("--table: expected summary, null or paths, found \"{}\"", name));
+  if (name == "groups") return Table::groups;
+  throw batch::UsageError(fmt::format("--table: expected summary, null, paths or groups, found \"{}\"", name));
+}
+
+std::optional<bool> header_named(const std::string& text) {
+  if (text == "yes") return true;
+  if (text == "no") return false;
+  if (text == "auto") return std::nullopt;
+  throw batch::UsageError(fmt::format("--header: expected yes, no or auto, found \"{}\"", text));
 }
 
 // Whether the result holds the listing of the paths.
@@ -64,10 +73,12 @@ void write_result(batch::OutputStream& out, batch::Format format, Table table, c
       return out.write(batch::kadris_null_csv(analysis));
     case Table::paths:
       return batch::write_paths_csv(out, analysis, matrix.names, listing);
+    case Table::groups:
+      return out.write(batch::kadris_groups_csv(analysis, matrix));
     case Table::summary:
       break;
   }
-  out.write(batch::kadris_summary_csv(analysis));
+  out.write(batch::kadris_summary_csv(analysis, matrix));
 }
 
 int run(int argc, char** argv) {
@@ -81,8 +92,12 @@ int run(int argc, char** argv) {
   batch::RunOptionText options;
   batch::add_run_options(app, options, "1000");
   std::string table_text = "summary";
-  app.add_option("--table", table_text, "the table --format csv writes: summary, null or paths (default summary)")
+  app.add_option("--table", table_text,
+                 "the table --format csv writes: summary (a row per path length), null, paths or groups (a row per "
+                 "file) (default summary)")
       ->type_name("TABLE");
+  bool no_file_column = false;
+  app.add_flag("--no-file-column", no_file_column, "leave out the first column FILE of the CSV tables (one file only)");
   std::string max_paths_text = kDefaultListedPaths;
   app.add_option("--max-paths", max_paths_text,
                  fmt::format("observed paths listed at most, 0 (none) or {} or more (default {}); the counts are always "
@@ -99,6 +114,21 @@ int run(int argc, char** argv) {
                  "how counts and edges become 0/1: majority (more wins than losses) or any (a win at all) (default "
                  "majority)")
       ->type_name("RULE");
+  auto* rule_option = app.get_option("--rule");
+  std::string header_text = "auto";
+  app.add_option("--header", header_text,
+                 "whether the first line of a contest list is a header: yes, no or auto (a header when neither name "
+                 "in it occurs elsewhere) (default auto)")
+      ->type_name("yes|no");
+  batch::ContestLayout layout;
+  app.add_option("--winner", layout.winner, "the column of the winners in a contest list, by name or number")
+      ->type_name("COL");
+  app.add_option("--loser", layout.loser, "the column of the losers in a contest list, by name or number")
+      ->type_name("COL");
+  app.add_option("--count", layout.count,
+                 "the column of the counts in a contest list, by name or number (default: the third, unless --winner "
+                 "or --loser is given: then one contest a line)")
+      ->type_name("COL");
   std::string output_dir;
   app.add_option("--output-dir", output_dir, "write one output per matrix into DIR, named after the file")
       ->type_name("DIR");
@@ -126,6 +156,23 @@ int run(int argc, char** argv) {
       batch::read_zero_or_whole_number(max_paths_text, kFewestListedPaths, INT64_MAX, "--max-paths", "no listing"));
   call.form = batch::input_form_named(input_text);
   call.rule = batch::dominance_rule_named(rule_text);
+  if (call.form == batch::InputForm::matrix && rule_option->count() > 0) {
+    throw batch::UsageError(
+        "--rule: a 0/1 matrix is read as it is; --rule applies to --input counts, edges or auto");
+  }
+  layout.header = header_named(header_text);
+  const bool contest_options = app.get_option("--header")->count() > 0 || layout.chosen();
+  if (contest_options && call.form && call.form != batch::InputForm::edges) {
+    throw batch::UsageError(fmt::format("--header, --winner, --loser and --count apply to --input edges or auto, "
+                                        "not --input {}",
+                                        batch::form_name(*call.form)));
+  }
+  call.layout = layout;
+  call.table = table_text;
+  call.file_column = !no_file_column;
+  if (no_file_column && matrix_paths.size() > 1 && output_dir.empty() && settings.format == batch::Format::csv) {
+    throw batch::UsageError("--no-file-column: expected one file; the rows of several need their FILE");
+  }
   call.plot = batch::resolve_plot_options(plot_text);
 
   // The paths are listed while the result is written, not kept.

@@ -37,7 +37,7 @@ core::DominanceRule dominance_rule_named(std::string_view text) {
 
 namespace {
 
-MatrixInput read_form(std::string_view text, InputForm form, core::DominanceRule rule) {
+MatrixInput read_form(std::string_view text, InputForm form, core::DominanceRule rule, const ContestLayout& layout) {
   if (form == InputForm::matrix) {
     MatrixInput input = read_matrix(text);
     const int32_t n = input.table.species();
@@ -47,7 +47,7 @@ MatrixInput read_form(std::string_view text, InputForm form, core::DominanceRule
     }
     return input;
   }
-  WinObservations observations = form == InputForm::counts ? read_win_counts(text) : read_contests(text);
+  WinObservations observations = form == InputForm::counts ? read_win_counts(text) : read_contests(text, layout);
   MatrixInput input;
   input.table = core::dominance_matrix(observations.wins, rule);
   input.wins = std::move(observations.wins);
@@ -55,17 +55,52 @@ MatrixInput read_form(std::string_view text, InputForm form, core::DominanceRule
   input.named = observations.named;
   input.form = form;
   input.rule = rule;
+  input.note = std::move(observations.note);
   return input;
+}
+
+const char* described(InputForm form) {
+  switch (form) {
+    case InputForm::counts: return "win counts";
+    case InputForm::edges: return "a contest list";
+    case InputForm::matrix: break;
+  }
+  return "a 0/1 matrix";
+}
+
+// The refusal of the form given, ending with the option of another form
+// that reads the text, if one does.
+MatrixError with_hint(const MatrixError& error, std::string_view text, InputForm given, core::DominanceRule rule,
+                      const ContestLayout& layout) {
+  for (InputForm other : {InputForm::counts, InputForm::edges, InputForm::matrix}) {
+    if (other == given) continue;
+    try {
+      read_form(text, other, rule, layout);
+    } catch (const MatrixError&) {
+      continue;
+    }
+    return MatrixError(error.line(), error.column(),
+                       fmt::format("{}; it reads as {} with --input {}", error.message(), described(other),
+                                   form_name(other)));
+  }
+  return error;
 }
 
 }  // namespace
 
-MatrixInput read_observed(std::string_view text, std::optional<InputForm> form, core::DominanceRule rule) {
-  if (form) return read_form(text, *form, rule);
+MatrixInput read_observed(std::string_view text, std::optional<InputForm> form, core::DominanceRule rule,
+                          const ContestLayout& layout) {
+  if (form) {
+    try {
+      return read_form(text, *form, rule, layout);
+    } catch (const MatrixError& error) {
+      throw with_hint(error, text, *form, rule, layout);
+    }
+  }
   std::optional<MatrixError> furthest;
   for (InputForm candidate : {InputForm::matrix, InputForm::counts, InputForm::edges}) {
     try {
-      return read_form(text, candidate, rule);
+      return read_form(text, candidate, rule, layout);
     } catch (const MatrixError& error) {
       const bool further = !furthest || error.line() > furthest->line() ||
                            (error.line() == furthest->line() && error.column() > furthest->column());
@@ -73,6 +108,16 @@ MatrixInput read_observed(std::string_view text, std::optional<InputForm> form, 
     }
   }
   throw *furthest;
+}
+
+core::PairCensus pair_census_of(const MatrixInput& input) {
+  if (input.wins.species() == input.table.species()) return core::pair_census(input.wins);
+  const int32_t n = input.table.species();
+  core::WinCounts wins(n);
+  for (int32_t i = 1; i <= n; ++i) {
+    for (int32_t j = 1; j <= n; ++j) wins(i, j) = i == j ? 0 : input.table(i, j);
+  }
+  return core::pair_census(wins);
 }
 
 }  // namespace batch

@@ -11,8 +11,10 @@
 #include <string>
 #include <string_view>
 
+#include "batch/edge_reader.h"
 #include "batch/matrix_reader.h"
 #include "core/dominance.h"
+#include "core/pair_census.h"
 
 namespace batch {
 
@@ -25,8 +27,15 @@ std::string rule_name(core::DominanceRule rule);
 std::optional<InputForm> input_form_named(std::string_view text);
 core::DominanceRule dominance_rule_named(std::string_view text);
 
-// The matrix of `form`, or of the form recognised when there is none.
-// Throws MatrixError.
-MatrixInput read_observed(std::string_view text, std::optional<InputForm> form, core::DominanceRule rule);
+// The matrix of `form`, or of the form recognised when there is none
+// (`layout` is the contest list's). Throws MatrixError; when the form given
+// does not read but another does, the message ends with the --input that
+// reads it.
+MatrixInput read_observed(std::string_view text, std::optional<InputForm> form, core::DominanceRule rule,
+                          const ContestLayout& layout = {});
+
+// The contests, tied and unknown pairs of the observations (of the matrix
+// read as counts when no reader filled MatrixInput::wins).
+core::PairCensus pair_census_of(const MatrixInput& input);
 
 }  // namespace batch

@@ -159,7 +159,7 @@ RunOutputs run_kadris(std::string_view bytes, std::string_view source, const Kad
         "json", collected([&](auto& out) { batch::write_kadris_json(out, analysis, matrix, source, listing); }));
     outputs.documents.emplace_back("text",
                                    collected([&](auto& out) { batch::write_result_text(out, analysis, listing); }));
-    outputs.documents.emplace_back("summary.csv", batch::kadris_summary_csv(analysis));
+    outputs.documents.emplace_back("summary.csv", batch::kadris_summary_csv(analysis, matrix));
     outputs.documents.emplace_back("null.csv", batch::kadris_null_csv(analysis));
     outputs.documents.emplace_back(
         "paths.csv", collected([&](auto& out) { batch::write_paths_csv(out, analysis, matrix.names, listing); }));
