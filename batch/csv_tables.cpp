@@ -121,10 +121,12 @@ std::vector<LoopRow> loop_rows(const core::LoopDistribution& distribution) {
 }
 
 std::string veltor_csv(const core::LoopDistribution& distribution) {
-  std::string csv = "L,LOOPS,COUNT,MATRICES,PROBABILITY\n";
+  std::string csv = "THETA,L,LOOPS,COUNT,MATRICES,PROBABILITY,N,ITERATIONS,SEED\n";
+  const std::string theta = fmt::format("{}", distribution.theta);
   for (const LoopRow& r : loop_rows(distribution)) {
-    csv += fmt::format("{},{},{},{},{}\n", r.length, r.loops, r.count, r.matrices,
-                       csv_number(static_cast<double>(r.probability)));
+    csv += fmt::format("{},{},{},{},{},{},{},{},{}\n", theta, r.length, r.loops, r.count, r.matrices,
+                       csv_number(static_cast<double>(r.probability)), distribution.species, distribution.iterations,
+                       distribution.seed);
   }
   return csv;
 }

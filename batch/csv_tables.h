@@ -65,7 +65,9 @@ struct LoopRow {
 // Shared by the CSV and JSON documents and the picture.
 std::vector<LoopRow> loop_rows(const core::LoopDistribution& distribution);
 
-// L,LOOPS,COUNT,MATRICES,PROBABILITY: the rows of loop_rows.
+// THETA,L,LOOPS,COUNT,MATRICES,PROBABILITY,N,ITERATIONS,SEED: the rows of
+// loop_rows, each with the run it comes from. THETA is the shortest decimal
+// that reads back as the single-precision probability drawn with ("0.1").
 std::string veltor_csv(const core::LoopDistribution& distribution);
 
 }  // namespace batch

@@ -135,7 +135,7 @@ int run(int argc, char** argv) {
   bool keep_going = false;
   app.add_flag("--keep-going", keep_going, "report a file that does not read, go on with the others, exit 2");
   batch::PlotOptionText plot_text;
-  batch::add_plot_options(app, plot_text, true);
+  batch::add_plot_options(app, plot_text);
   std::vector<std::string> matrix_paths;
   app.add_option("MATRIX", matrix_paths, "the matrix files, - for standard input")->required();
   batch::add_version_flag(app);

@@ -1,5 +1,5 @@
 // What the user chooses of a picture: its title, the lengths drawn, and
-// whether panels that show nothing are kept.
+// whether panels that show nothing are kept, and what the members are called.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,9 @@ struct PlotOptions {
   // --all-panels: keep the panels where M = 0 and no random matrix held a
   // path (kadris-batch leaves them out by default and says which).
   bool all_panels = false;
+  // --unit: what the N members of a group are called in the picture; none:
+  // "individuals" for win counts and contest lists, "species" otherwise.
+  std::optional<std::string> unit;
 };
 
 }  // namespace batch
@@ -30,11 +33,13 @@ struct PlotOptionText {
   std::string title;
   std::string max_length;
   bool all_panels = false;
+  std::string unit;
   const CLI::Option* title_option = nullptr;
+  const CLI::Option* unit_option = nullptr;
 };
 
-// Adds --title and --max-length, and with `panels` --all-panels.
-void add_plot_options(CLI::App& app, PlotOptionText& text, bool panels);
+// Adds --title, --max-length, --all-panels and --unit.
+void add_plot_options(CLI::App& app, PlotOptionText& text);
 
 // Throws UsageError naming the option.
 PlotOptions resolve_plot_options(const PlotOptionText& text);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "batch/csv_tables.h"
 #include "batch/failures.h"
@@ -25,6 +26,18 @@
 namespace {
 
 constexpr std::string_view kProgram = "veltor-batch";
+
+// "0.1,0.2" as the probabilities of the runs, in the order given.
+std::vector<float> thetas_named(const std::string& text) {
+  std::vector<float> thetas;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = text.find(',', start);
+    thetas.push_back(batch::read_theta(text.substr(start, end - start), "--theta"));
+    if (end == std::string::npos) return thetas;
+    start = end + 1;
+  }
+}
 
 std::string result_text(batch::Format format, const core::LoopDistribution& distribution) {
   switch (format) {
@@ -51,30 +64,50 @@ int run(int argc, char** argv) {
   std::string theta_text;
   app.add_option("--theta", theta_text,
                  "probability that a cell is 1, a decimal number from 0 to 1, kept in single precision as the "
-                 "dialogue keeps it")
-      ->type_name("P")
+                 "dialogue keeps it; several, as 0.1,0.2,0.3, give one run each, one after the other in one CSV "
+                 "table or JSON array")
+      ->type_name("P[,P...]")
       ->required();
   batch::RunOptionText options;
   batch::add_run_options(app, options, "");
   batch::PlotOptionText plot_text;
-  batch::add_plot_options(app, plot_text, false);
+  batch::add_plot_options(app, plot_text);
   batch::add_version_flag(app);
   if (const auto status = batch::parse_command_line(app, argc, argv)) return *status;
 
   const auto species = static_cast<int32_t>(
       batch::read_whole_number(species_text, core::kFewestSpecies, core::kMostSpecies, "--species"));
-  const float theta = batch::read_theta(theta_text, "--theta");
+  const std::vector<float> thetas = thetas_named(theta_text);
   const batch::RunSettings settings = batch::resolve_run_options(options);
   const batch::PlotOptions plot = batch::resolve_plot_options(plot_text);
-
-  core::LoopDistribution distribution;
-  {
-    batch::WatchedRun watched(kProgram, settings.threads, settings.iterations);
-    distribution = core::simulate_loops(species, settings.iterations, theta, settings.seed, watched.control());
-    watched.done();
+  if (thetas.size() > 1 && settings.format == batch::Format::text) {
+    throw batch::UsageError("--theta: expected one THETA with --format text (the dialogue's result file), or "
+                            "--format csv or json for several");
   }
-  const std::string result = result_text(settings.format, distribution);
-  const std::string picture = settings.plot.empty() ? std::string() : batch::veltor_plot(distribution, plot);
+  if (thetas.size() > 1 && !settings.plot.empty()) {
+    throw batch::UsageError("--plot: expected one THETA; a picture shows one run");
+  }
+
+  // Each THETA is its own run with the same seed, as if called alone.
+  std::string result;
+  std::string picture;
+  for (std::size_t i = 0; i < thetas.size(); ++i) {
+    core::LoopDistribution distribution;
+    {
+      const std::string label = thetas.size() > 1 ? fmt::format("{}/{} THETA {}", i + 1, thetas.size(), thetas[i]) : "";
+      batch::WatchedRun watched(kProgram, settings.threads, settings.iterations, label);
+      distribution = core::simulate_loops(species, settings.iterations, thetas[i], settings.seed, watched.control());
+      watched.done();
+    }
+    std::string text = result_text(settings.format, distribution);
+    if (settings.format == batch::Format::csv && i > 0) text.erase(0, text.find('\n') + 1);  // one header
+    if (settings.format == batch::Format::json && thetas.size() > 1) {
+      while (!text.empty() && text.back() == '\n') text.pop_back();
+      text = (i == 0 ? "[\n" : "") + text + (i + 1 < thetas.size() ? ",\n" : "\n]\n");
+    }
+    result += text;
+    if (!settings.plot.empty()) picture = batch::veltor_plot(distribution, plot);
+  }
   batch::deliver_outputs(settings, result, picture);
   return batch::kExitSuccess;
 }

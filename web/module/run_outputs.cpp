@@ -163,7 +163,7 @@ RunOutputs run_kadris(std::string_view bytes, std::string_view source, const Kad
     outputs.documents.emplace_back("null.csv", batch::kadris_null_csv(analysis));
     outputs.documents.emplace_back(
         "paths.csv", collected([&](auto& out) { batch::write_paths_csv(out, analysis, matrix.names, listing); }));
-    outputs.documents.emplace_back("svg", batch::kadris_plot(analysis, source, picture));
+    outputs.documents.emplace_back("svg", batch::kadris_plot(analysis, source, picture, matrix.form));
     outputs.documents.emplace_back("notices", notices);
     return outputs;
   });
