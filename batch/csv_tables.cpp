@@ -37,7 +37,7 @@ namespace {
 
 // FORM,CONTESTS,TIED_PAIRS,UNKNOWN_PAIRS of a row.
 std::string observation_fields(const MatrixInput& matrix) {
-  const core::PairCensus census = pair_census_of(matrix);
+  const ObservedCensus census = observed_census(matrix);
   return fmt::format("{},{},{},{}", form_name(matrix.form), census.contests, census.tied_pairs, census.unknown_pairs);
 }
 

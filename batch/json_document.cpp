@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "batch/csv_tables.h"
-#include "core/pair_census.h"
 #include "batch/observed_input.h"
 #include "batch/version.h"
 
@@ -46,7 +45,7 @@ std::string finished(const json& document) {
 
 std::string kadris_json(const core::PathAnalysis& analysis, const MatrixInput& matrix, std::string_view source,
                         std::size_t max_paths) {
-  const core::PairCensus census = pair_census_of(matrix);
+  const ObservedCensus census = observed_census(matrix);
   json cells = json::array();
   for (int32_t i = 1; i <= matrix.table.species(); ++i) {
     json row = json::array();
@@ -88,7 +87,7 @@ std::string kadris_json(const core::PathAnalysis& analysis, const MatrixInput& m
         {"names_from_file", matrix.named},
         {"form", form_name(matrix.form)},
         {"rule", matrix.rule ? json(rule_name(*matrix.rule)) : json(nullptr)},
-        {"contests", census.contests},
+        {"contests", exact_number(census.contests)},
         {"tied_pairs", census.tied_pairs},
         {"unknown_pairs", census.unknown_pairs},
         {"matrix", std::move(cells)},

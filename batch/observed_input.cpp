@@ -3,6 +3,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "batch/count_reader.h"
 #include "batch/edge_reader.h"
 #include "batch/failures.h"
@@ -68,12 +71,32 @@ const char* described(InputForm form) {
   return "a 0/1 matrix";
 }
 
+// Rows as many as the fields of each, give or take a header or a column of
+// names: a square table, which most often also reads as a short contest
+// list of numbers, though it is none.
+bool looks_square(std::string_view text) {
+  std::size_t rows = 0;
+  std::size_t widest = 0;
+  std::size_t narrowest = SIZE_MAX;
+  for_each_row(text, [&](const Row& row) {
+    ++rows;
+    widest = std::max(widest, row.fields.size());
+    narrowest = std::min(narrowest, row.fields.size());
+  });
+  return rows > 0 && widest <= rows + 1 && narrowest + 1 >= rows;
+}
+
 // The refusal of the form given, ending with the option of another form
 // that reads the text, if one does.
 MatrixError with_hint(const MatrixError& error, std::string_view text, InputForm given, core::DominanceRule rule,
                       const ContestLayout& layout) {
   for (InputForm other : {InputForm::counts, InputForm::edges, InputForm::matrix}) {
     if (other == given) continue;
+    try {
+      if (other == InputForm::edges && looks_square(text)) continue;
+    } catch (const MatrixError&) {
+      return error;
+    }
     try {
       read_form(text, other, rule, layout);
     } catch (const MatrixError&) {
@@ -110,14 +133,21 @@ MatrixInput read_observed(std::string_view text, std::optional<InputForm> form, 
   throw *furthest;
 }
 
-core::PairCensus pair_census_of(const MatrixInput& input) {
-  if (input.wins.species() == input.table.species()) return core::pair_census(input.wins);
+ObservedCensus observed_census(const MatrixInput& input) {
+  const bool counted = input.wins.species() == input.table.species();
+  const auto wins = [&](int32_t i, int32_t j) -> int64_t { return counted ? input.wins(i, j) : input.table(i, j); };
+  ObservedCensus census;
   const int32_t n = input.table.species();
-  core::WinCounts wins(n);
   for (int32_t i = 1; i <= n; ++i) {
-    for (int32_t j = 1; j <= n; ++j) wins(i, j) = i == j ? 0 : input.table(i, j);
+    for (int32_t j = i + 1; j <= n; ++j) {
+      const int64_t forward = wins(i, j);
+      const int64_t backward = wins(j, i);
+      census.contests += core::ExactCount(forward) + core::ExactCount(backward);
+      census.unknown_pairs += forward == 0 && backward == 0;
+      census.tied_pairs += forward == backward && forward != 0;
+    }
   }
-  return core::pair_census(wins);
+  return census;
 }
 
 }  // namespace batch

@@ -14,7 +14,7 @@
 #include "batch/edge_reader.h"
 #include "batch/matrix_reader.h"
 #include "core/dominance.h"
-#include "core/pair_census.h"
+#include "core/binomial.h"
 
 namespace batch {
 
@@ -34,8 +34,16 @@ core::DominanceRule dominance_rule_named(std::string_view text);
 MatrixInput read_observed(std::string_view text, std::optional<InputForm> form, core::DominanceRule rule,
                           const ContestLayout& layout = {});
 
-// The contests, tied and unknown pairs of the observations (of the matrix
-// read as counts when no reader filled MatrixInput::wins).
-core::PairCensus pair_census_of(const MatrixInput& input);
+// What the tables say of the observations: the contests seen (exact: the
+// pairs of a contest list may each hold up to 2^63 - 1, their sum more), the
+// pairs tied and the pairs never seen together, as core::PairCensus counts
+// them; of the matrix read as counts when no reader filled
+// MatrixInput::wins.
+struct ObservedCensus {
+  core::ExactCount contests = 0;
+  int64_t tied_pairs = 0;
+  int64_t unknown_pairs = 0;
+};
+ObservedCensus observed_census(const MatrixInput& input);
 
 }  // namespace batch

@@ -14,7 +14,8 @@ namespace batch {
 
 namespace {
 
-bool is_name_like(const Field& f) { return f.quoted || !is_decimal_number(f.text); }
+// An unquoted NA is a cell (R's missing value), not a name.
+bool is_name_like(const Field& f) { return f.quoted || (!is_decimal_number(f.text) && f.text != "NA"); }
 
 bool is_binary_cell(std::string_view text) { return text == "0" || text == "1"; }
 
