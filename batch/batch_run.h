@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "batch/atomic_output.h"
-#include "batch/edge_reader.h"
-#include "batch/matrix_reader.h"
+#include "formats/edge_reader.h"
+#include "formats/matrix_reader.h"
 #include "batch/run_options.h"
-#include "batch/plot_options.h"
+#include "formats/plot_options.h"
 #include "core/dominance.h"
 #include "core/path_analysis.h"
 
@@ -32,15 +32,15 @@ namespace batch {
 
 struct MatrixCall {
   std::vector<std::string> paths;  // as given; "-" for standard input
-  std::optional<InputForm> form = InputForm::matrix;  // none: recognised file by file
+  std::optional<formats::InputForm> form = formats::InputForm::matrix;  // none: recognised file by file
   core::DominanceRule rule = core::DominanceRule::majority;
-  ContestLayout layout;
+  formats::ContestLayout layout;
   std::string table = "summary";  // the CSV table, which names the results in a folder: NAME.summary.csv
   bool file_column = true;        // CSV tables begin with the column FILE
   bool keep_going = false;
   std::string output_dir;   // empty: none
   std::string plot_folder;  // with several matrices or --output-dir: where the pictures go
-  PlotOptions plot;
+  formats::PlotOptions plot;
 };
 
 // The result of one matrix in the chosen format and table, as the single run
@@ -48,8 +48,8 @@ struct MatrixCall {
 // and says on standard error what the single run says of its listing;
 // `write` writes the result, listing the paths as it goes.
 struct MatrixResults {
-  std::function<void(core::PathAnalysis& analysis, const MatrixInput& matrix, const std::string& source)> prepare;
-  std::function<void(OutputStream& out, const core::PathAnalysis& analysis, const MatrixInput& matrix,
+  std::function<void(core::PathAnalysis& analysis, const formats::MatrixInput& matrix, const std::string& source)> prepare;
+  std::function<void(OutputStream& out, const core::PathAnalysis& analysis, const formats::MatrixInput& matrix,
                      const std::string& source)>
       write;
 };

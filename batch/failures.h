@@ -6,6 +6,8 @@
 
 #include <stdexcept>
 
+#include "formats/usage_error.h"
+
 namespace batch {
 
 inline constexpr int kExitSuccess = 0;
@@ -15,9 +17,8 @@ inline constexpr int kExitUsageError = 2;
 // (2 with --keep-going says that some were skipped and the rest written.)
 inline constexpr int kExitNothingRead = 3;
 
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+// Refusals of files and settings by the readers are the same error.
+using formats::UsageError;
 
 struct RunFailure : std::runtime_error {
   using std::runtime_error::runtime_error;

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "batch/csv_tables.h"
+#include "formats/csv_tables.h"
 #include "batch/failures.h"
 #include "batch/front_end.h"
 #include "batch/interrupt.h"
-#include "batch/json_document.h"
-#include "batch/number_options.h"
-#include "batch/plot_options.h"
+#include "formats/json_document.h"
+#include "formats/number_options.h"
+#include "batch/plot_option_text.h"
 #include "batch/run_options.h"
-#include "batch/svg_plot.h"
+#include "formats/svg_plot.h"
 #include "core/competition_table.h"
 #include "core/loop_analysis.h"
 #include "veltor/result_report.h"
@@ -33,7 +33,7 @@ std::vector<float> thetas_named(const std::string& text) {
   std::size_t start = 0;
   while (true) {
     const std::size_t end = text.find(',', start);
-    thetas.push_back(batch::read_theta(text.substr(start, end - start), "--theta"));
+    thetas.push_back(formats::read_theta(text.substr(start, end - start), "--theta"));
     if (end == std::string::npos) return thetas;
     start = end + 1;
   }
@@ -42,9 +42,9 @@ std::vector<float> thetas_named(const std::string& text) {
 std::string result_text(batch::Format format, const core::LoopDistribution& distribution) {
   switch (format) {
     case batch::Format::csv:
-      return batch::veltor_csv(distribution);
+      return formats::veltor_csv(distribution);
     case batch::Format::json:
-      return batch::veltor_json(distribution);
+      return formats::veltor_json(distribution);
     case batch::Format::text:
       break;
   }
@@ -76,10 +76,10 @@ int run(int argc, char** argv) {
   if (const auto status = batch::parse_command_line(app, argc, argv)) return *status;
 
   const auto species = static_cast<int32_t>(
-      batch::read_whole_number(species_text, core::kFewestSpecies, core::kMostSpecies, "--species"));
+      formats::read_whole_number(species_text, core::kFewestSpecies, core::kMostSpecies, "--species"));
   const std::vector<float> thetas = thetas_named(theta_text);
   const batch::RunSettings settings = batch::resolve_run_options(options);
-  const batch::PlotOptions plot = batch::resolve_plot_options(plot_text);
+  const formats::PlotOptions plot = batch::resolve_plot_options(plot_text);
   if (thetas.size() > 1 && settings.format == batch::Format::text) {
     throw batch::UsageError("--theta: expected one THETA with --format text (the dialogue's result file), or "
                             "--format csv or json for several");
@@ -94,7 +94,8 @@ int run(int argc, char** argv) {
   for (std::size_t i = 0; i < thetas.size(); ++i) {
     core::LoopDistribution distribution;
     {
-      const std::string label = thetas.size() > 1 ? fmt::format("{}/{} THETA {}", i + 1, thetas.size(), thetas[i]) : "";
+      const std::string label =
+          thetas.size() > 1 ? fmt::format("{}/{} THETA {}", i + 1, thetas.size(), thetas[i]) : std::string();
       batch::WatchedRun watched(kProgram, settings.threads, settings.iterations, label);
       distribution = core::simulate_loops(species, settings.iterations, thetas[i], settings.seed, watched.control());
       watched.done();
@@ -106,7 +107,7 @@ int run(int argc, char** argv) {
       text = (i == 0 ? "[\n" : "") + text + (i + 1 < thetas.size() ? ",\n" : "\n]\n");
     }
     result += text;
-    if (!settings.plot.empty()) picture = batch::veltor_plot(distribution, plot);
+    if (!settings.plot.empty()) picture = formats::veltor_plot(distribution, plot);
   }
   batch::deliver_outputs(settings, result, picture);
   return batch::kExitSuccess;
