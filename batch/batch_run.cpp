@@ -93,21 +93,6 @@ std::string per_matrix_name(const std::string& path, std::string_view extension)
   return (stem.empty() ? std::string("matrix") : stem) + std::string(extension);
 }
 
-FileColumnStream::FileColumnStream(OutputStream& out, std::string_view file, bool with_header)
-    : out_(out), prefix_(formats::csv_field(file) + ","), with_header_(with_header) {}
-
-void FileColumnStream::write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    if (at_line_start_ && (!in_header_ || with_header_)) out_.write(in_header_ ? std::string_view("FILE,") : prefix_);
-    const std::size_t end = bytes.find('\n');
-    const std::size_t taken = end == std::string_view::npos ? bytes.size() : end + 1;
-    if (!in_header_ || with_header_) out_.write(bytes.substr(0, taken));
-    at_line_start_ = end != std::string_view::npos;
-    if (at_line_start_) in_header_ = false;
-    bytes.remove_prefix(taken);
-  }
-}
-
 void OpenEndedStream::write(std::string_view bytes) {
   std::size_t ends = 0;
   while (ends < bytes.size() && bytes[bytes.size() - 1 - ends] == '\n') ++ends;
@@ -200,7 +185,7 @@ int run_matrix_call(std::string_view program, const MatrixCall& call, const RunS
     for (std::size_t i = 0; i < matrices.size(); ++i) {
       OutputStream& out = files.add_file(result_name(matrices[i].path));
       if (file_column) {
-        FileColumnStream table(out, matrices[i].path, true);
+        formats::FileColumnStream table(out, matrices[i].path, true);
         results.write(table, analyses[i], matrices[i].matrix, matrices[i].source);
       } else {
         results.write(out, analyses[i], matrices[i].matrix, matrices[i].source);
@@ -220,7 +205,7 @@ int run_matrix_call(std::string_view program, const MatrixCall& call, const RunS
       out.write("]\n");
     } else {
       for (std::size_t i = 0; i < matrices.size(); ++i) {
-        FileColumnStream table(out, matrices[i].path, i == 0);
+        formats::FileColumnStream table(out, matrices[i].path, i == 0);
         results.write(table, analyses[i], matrices[i].matrix, matrices[i].source);
       }
     }

@@ -22,6 +22,7 @@
 
 #include "batch/atomic_output.h"
 #include "formats/edge_reader.h"
+#include "formats/file_column_stream.h"
 #include "formats/matrix_reader.h"
 #include "batch/run_options.h"
 #include "formats/plot_options.h"
@@ -64,22 +65,6 @@ bool per_matrix_outputs(const std::vector<std::string>& paths, const std::string
 // and wrote the others, kExitNothingRead when it skipped every one.
 int run_matrix_call(std::string_view program, const MatrixCall& call, const RunSettings& settings,
                     const MatrixResults& results);
-
-// A CSV table on its way to `out` with a first column FILE holding `file` on
-// every row; the header line, "FILE," and the table's own, only when
-// `with_header`.
-class FileColumnStream : public OutputStream {
- public:
-  FileColumnStream(OutputStream& out, std::string_view file, bool with_header);
-  void write(std::string_view bytes) override;
-
- private:
-  OutputStream& out_;
-  std::string prefix_;
-  bool in_header_ = true;
-  bool with_header_;
-  bool at_line_start_ = true;
-};
 
 // A JSON document on its way to `out` without the line ends it closes with,
 // so that the next one follows after a comma.

@@ -13,6 +13,7 @@
 
 #include "formats/output_stream.h"
 #include "formats/csv_tables.h"
+#include "formats/file_column_stream.h"
 #include "formats/usage_error.h"
 #include "formats/fill_check.h"
 #include "formats/json_document.h"
@@ -80,8 +81,8 @@ RunOutputs guarded(Body&& body) {
 
 // The observed matrix as kadris-batch reads a file with --input and --rule,
 // its fill checked: a text that does not read is refused with
-// "SOURCE:LINE:COLUMN: MESSAGE"; the fill's warning, if any, goes to
-// `notices`.
+// "SOURCE:LINE:COLUMN: MESSAGE"; the fill's warning, and how a contest
+// list's first line was taken, go to `notices`.
 formats::MatrixInput matrix_of(std::string_view bytes, std::string_view source, const Observations& observations,
                              std::string& notices) {
   formats::MatrixInput matrix;
@@ -91,6 +92,7 @@ formats::MatrixInput matrix_of(std::string_view bytes, std::string_view source, 
   } catch (const formats::MatrixError& error) {
     throw formats::UsageError(formats::describe(error, source));
   }
+  if (!matrix.note.empty()) notices += std::string(source) + ": " + matrix.note + "\n";
   if (const auto warning = formats::check_fill(matrix.table, source)) notices += *warning + "\n";
   return matrix;
 }
@@ -160,10 +162,18 @@ RunOutputs run_kadris(std::string_view bytes, std::string_view source, const Kad
         "json", collected([&](auto& out) { formats::write_kadris_json(out, analysis, matrix, source, listing); }));
     outputs.documents.emplace_back("text",
                                    collected([&](auto& out) { formats::write_result_text(out, analysis, listing); }));
-    outputs.documents.emplace_back("summary.csv", formats::kadris_summary_csv(analysis, matrix));
-    outputs.documents.emplace_back("null.csv", formats::kadris_null_csv(analysis));
+    // The tables begin with FILE, as the batch command writes them.
+    const auto table = [&source](auto&& write) {
+      return collected([&](formats::OutputStream& out) {
+        formats::FileColumnStream with_file(out, source, true);
+        write(with_file);
+      });
+    };
     outputs.documents.emplace_back(
-        "paths.csv", collected([&](auto& out) { formats::write_paths_csv(out, analysis, matrix.names, listing); }));
+        "summary.csv", table([&](auto& out) { out.write(formats::kadris_summary_csv(analysis, matrix)); }));
+    outputs.documents.emplace_back("null.csv", table([&](auto& out) { out.write(formats::kadris_null_csv(analysis)); }));
+    outputs.documents.emplace_back(
+        "paths.csv", table([&](auto& out) { formats::write_paths_csv(out, analysis, matrix.names, listing); }));
     outputs.documents.emplace_back("svg", formats::kadris_plot(analysis, source, picture, matrix.form));
     outputs.documents.emplace_back("notices", notices);
     return outputs;
