@@ -86,8 +86,9 @@ int run(int argc, char** argv) {
       "Tests observed 0/1 competition matrices for strongly transitive paths against a Monte Carlo null model "
       "with the same fill fraction.\nMATRIX is a file of 0/1 cells (or, by --input, of win counts or contests) "
       "separated by semicolons, commas, tabs or blanks, optionally with a header row and a first column of "
-      "species names; - reads standard input. With several, CSV tables gain a first column FILE and JSON is an "
-      "array of documents; with several or --output-dir, --plot names a folder for one picture per matrix.",
+      "species names; - reads standard input. CSV tables begin with a column FILE; with several files JSON is "
+      "an array of documents; with several or --output-dir, --plot names a folder for one picture per matrix. "
+      "With --keep-going the exit status is 2 when some files were skipped, 3 when none could be read.",
       std::string(kProgram)};
   batch::RunOptionText options;
   batch::add_run_options(app, options, "1000");
@@ -112,7 +113,7 @@ int run(int argc, char** argv) {
   std::string rule_text = "majority";
   app.add_option("--rule", rule_text,
                  "how counts and edges become 0/1: majority (more wins than losses) or any (a win at all) (default "
-                 "majority)")
+                 "majority); not for --input matrix")
       ->type_name("RULE");
   auto* rule_option = app.get_option("--rule");
   std::string header_text = "auto";
@@ -130,10 +131,11 @@ int run(int argc, char** argv) {
                  "or --loser is given: then one contest a line)")
       ->type_name("COL");
   std::string output_dir;
-  app.add_option("--output-dir", output_dir, "write one output per matrix into DIR, named after the file")
+  app.add_option("--output-dir", output_dir,
+                 "write one output per matrix into DIR: NAME.txt, NAME.TABLE.csv or NAME.json after the file NAME.csv")
       ->type_name("DIR");
   bool keep_going = false;
-  app.add_flag("--keep-going", keep_going, "report a file that does not read, go on with the others, exit 2");
+  app.add_flag("--keep-going", keep_going, "report a file that does not read, go on with the others, exit 2 (3 when none reads)");
   batch::PlotOptionText plot_text;
   batch::add_plot_options(app, plot_text);
   std::vector<std::string> matrix_paths;
