@@ -12,6 +12,7 @@
 
 #include "formats/csv_tables.h"
 #include "batch/failures.h"
+#include "batch/batch_run.h"
 #include "batch/front_end.h"
 #include "batch/interrupt.h"
 #include "formats/json_document.h"
@@ -44,7 +45,6 @@ std::string result_text(batch::Format format, const core::LoopDistribution& dist
     case batch::Format::csv:
       return formats::veltor_csv(distribution);
     case batch::Format::json:
-      return formats::veltor_json(distribution);
     case batch::Format::text:
       break;
   }
@@ -89,27 +89,37 @@ int run(int argc, char** argv) {
   }
 
   // Each THETA is its own run with the same seed, as if called alone.
-  std::string result;
-  std::string picture;
+  std::vector<core::LoopDistribution> distributions;
   for (std::size_t i = 0; i < thetas.size(); ++i) {
-    core::LoopDistribution distribution;
-    {
-      const std::string label =
-          thetas.size() > 1 ? fmt::format("{}/{} THETA {}", i + 1, thetas.size(), thetas[i]) : std::string();
-      batch::WatchedRun watched(kProgram, settings.threads, settings.iterations, label);
-      distribution = core::simulate_loops(species, settings.iterations, thetas[i], settings.seed, watched.control());
-      watched.done();
-    }
-    std::string text = result_text(settings.format, distribution);
-    if (settings.format == batch::Format::csv && i > 0) text.erase(0, text.find('\n') + 1);  // one header
-    if (settings.format == batch::Format::json && thetas.size() > 1) {
-      while (!text.empty() && text.back() == '\n') text.pop_back();
-      text = (i == 0 ? "[\n" : "") + text + (i + 1 < thetas.size() ? ",\n" : "\n]\n");
-    }
-    result += text;
-    if (!settings.plot.empty()) picture = formats::veltor_plot(distribution, plot);
+    const std::string label =
+        thetas.size() > 1 ? fmt::format("{}/{} THETA {}", i + 1, thetas.size(), thetas[i]) : std::string();
+    batch::WatchedRun watched(kProgram, settings.threads, settings.iterations, label);
+    distributions.push_back(core::simulate_loops(species, settings.iterations, thetas[i], settings.seed,
+                                                 watched.control(), plot.max_length.value_or(core::kEveryLength)));
+    watched.done();
   }
-  batch::deliver_outputs(settings, result, picture);
+  const std::string picture =
+      settings.plot.empty() ? std::string() : formats::veltor_plot(distributions.front(), plot);
+  // The JSON is streamed row by row (at 256 species a document runs to
+  // hundreds of megabytes); several THETA make an array of the documents,
+  // and one CSV table under one header.
+  batch::deliver_outputs(
+      settings,
+      [&](batch::OutputStream& out) {
+        const bool several = distributions.size() > 1;
+        if (several && settings.format == batch::Format::json) out.write("[\n");
+        for (std::size_t i = 0; i < distributions.size(); ++i) {
+          if (settings.format == batch::Format::json) {
+            batch::OpenEndedStream document(out);
+            formats::write_veltor_json(several ? document : out, distributions[i]);
+            if (several) out.write(i + 1 < distributions.size() ? ",\n" : "\n]\n");
+          } else {
+            const std::string text = result_text(settings.format, distributions[i]);
+            out.write(i == 0 ? std::string_view(text) : std::string_view(text).substr(text.find('\n') + 1));
+          }
+        }
+      },
+      picture);
   return batch::kExitSuccess;
 }
 
