@@ -92,6 +92,25 @@ class Tables(ScratchDirectories, unittest.TestCase):
         self.assertEqual(census, {"meadow.csv": ("4", "7", "1", "0"), "wins.csv": ("3", "12", "0", "1"),
                                   "fights.csv": ("3", "4", "0", "0")})
 
+    def test_one_row_per_file_with_its_indices_when_asked_for(self):
+        names = ["fights.csv", "wins.csv"]
+        args = ["--format", "csv", "--input", "auto", "--index-iterations", "99"]
+        status, out, err = run("kadris-batch", args + ["--table", "groups", "--indices"] + names, self.work)
+        self.assertEqual(status, 0, err)
+        self.assertEqual(header_of(out)[11:], ["DCI", "TTRI", "TTRI_P", "H_PRIME", "H_PRIME_P", "STEEPNESS",
+                                               "STEEPNESS_P_RIGHT", "STEEPNESS_P_LEFT", "METHOD", "INDEX_SEED",
+                                               "INDEX_ITERATIONS"])
+        groups = rows_of(out)
+        status, out, err = run("kadris-batch", args + ["--table", "indices"] + names, self.work)
+        self.assertEqual(status, 0, err)
+        for group, indices in zip(groups, rows_of(out)):
+            self.assertEqual(group["FILE"], indices["FILE"])
+            for column in ("DCI", "TTRI", "TTRI_P", "H_PRIME", "H_PRIME_P", "STEEPNESS", "STEEPNESS_P_RIGHT",
+                           "STEEPNESS_P_LEFT", "METHOD"):
+                self.assertEqual(group[column], indices[column], column)
+            self.assertEqual((group["INDEX_SEED"], group["INDEX_ITERATIONS"]), (indices["SEED"], "99"))
+            self.assertEqual(group["CONTESTS"], indices["CONTESTS"])
+
     def test_the_json_is_the_same_whatever_the_thread_count(self):
         outputs = set()
         for threads in ("1", "4"):
