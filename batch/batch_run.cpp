@@ -23,9 +23,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string extension_of(Format format) {
+// The table in the name tells the tables of one file apart in a folder.
+std::string extension_of(Format format, const std::string& table) {
   switch (format) {
-    case Format::csv: return ".csv";
+    case Format::csv: return "." + table + ".csv";
     case Format::json: return ".json";
     case Format::text: break;
   }
@@ -76,10 +77,11 @@ formats::MatrixInput read_one(std::string_view program, const std::string& path,
   const std::string text = read_source(path);
   formats::MatrixInput matrix;
   try {
-    matrix = formats::read_observed(text, call.form, call.rule);
+    matrix = formats::read_observed(text, call.form, call.rule, call.layout);
   } catch (const formats::MatrixError& error) {
     throw UsageError(formats::describe(error, source_name(path)));
   }
+  if (!matrix.note.empty()) report(program, source_name(path) + ": " + matrix.note);
   if (const auto warning = formats::check_fill(matrix.table, source_name(path))) report(program, *warning);
   return matrix;
 }
@@ -106,7 +108,7 @@ int run_matrix_call(std::string_view program, const MatrixCall& call, const RunS
     throw UsageError(
         "--format text: expected --output-dir with several matrices (one result file each), or --format csv or json");
   }
-  const std::string extension = extension_of(settings.format);
+  const std::string extension = extension_of(settings.format, call.table);
   const auto result_name = [&](const std::string& path) {
     return in_folder(call.output_dir, per_matrix_name(path, extension));
   };
@@ -147,7 +149,7 @@ int run_matrix_call(std::string_view program, const MatrixCall& call, const RunS
   }
   if (matrices.empty()) {
     report(program, "no matrix was read; nothing was written");
-    return kExitUsageError;
+    return kExitNothingRead;
   }
 
   const auto analyse = [&](std::size_t i) {
@@ -162,6 +164,14 @@ int run_matrix_call(std::string_view program, const MatrixCall& call, const RunS
     return analysis;
   };
   const int status = skipped ? kExitUsageError : kExitSuccess;
+  const bool file_column = settings.format == Format::csv && call.file_column;
+  // A CSV table begins with the column FILE of its matrix.
+  const auto write_result = [&](OutputStream& out, const core::PathAnalysis& analysis, const ReadMatrix& m,
+                                bool with_header) {
+    if (!file_column) return results.write(out, analysis, m.matrix, m.source);
+    formats::FileColumnStream table(out, m.path, with_header);
+    results.write(table, analysis, m.matrix, m.source);
+  };
 
   // With --output-dir each file's outputs are its own: they are committed as
   // soon as the file is done, so that an interrupt keeps the finished ones.
@@ -172,8 +182,11 @@ int run_matrix_call(std::string_view program, const MatrixCall& call, const RunS
         const core::PathAnalysis analysis = analyse(i);
         const ReadMatrix& m = matrices[i];
         OutputSet files(&interrupt_flag());
-        if (pictures) files.add_file(picture_name(m.path)).write(kadris_plot(analysis, m.source, call.plot));
-        results.write(files.add_file(result_name(m.path)), analysis, m.matrix, m.source);
+        if (pictures) {
+          files.add_file(picture_name(m.path))
+              .write(formats::kadris_plot(analysis, m.source, call.plot, m.matrix.form));
+        }
+        write_result(files.add_file(result_name(m.path)), analysis, m, true);
         files.commit();
         ++written;
       }
@@ -195,12 +208,13 @@ int run_matrix_call(std::string_view program, const MatrixCall& call, const RunS
   OutputSet files(&interrupt_flag());
   if (pictures) {
     for (std::size_t i = 0; i < matrices.size(); ++i) {
-      files.add_file(picture_name(matrices[i].path)).write(formats::kadris_plot(analyses[i], matrices[i].source, call.plot));
+      files.add_file(picture_name(matrices[i].path))
+          .write(formats::kadris_plot(analyses[i], matrices[i].source, call.plot, matrices[i].matrix.form));
     }
   }
   {
     OutputStream& out = settings.output.empty() ? files.add_standard_output() : files.add_file(settings.output);
-    if (!several) {
+    if (!several && !file_column) {
       results.write(out, analyses.front(), matrices.front().matrix, matrices.front().source);
     } else if (settings.format == Format::json) {
       out.write("[\n");
@@ -211,10 +225,7 @@ int run_matrix_call(std::string_view program, const MatrixCall& call, const RunS
       }
       out.write("]\n");
     } else {
-      for (std::size_t i = 0; i < matrices.size(); ++i) {
-        formats::FileColumnStream table(out, matrices[i].path, i == 0);
-        results.write(table, analyses[i], matrices[i].matrix, matrices[i].source);
-      }
+      for (std::size_t i = 0; i < matrices.size(); ++i) write_result(out, analyses[i], matrices[i], i == 0);
     }
   }
   files.commit();

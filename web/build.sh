@@ -20,10 +20,14 @@ mkdir -p "$site" "$here/build/web"
 for variant in threads one-thread; do
   build="$here/build/web/$variant"
   threads=ON
-  [ "$variant" = one-thread ] && threads=OFF
+  optimise="-O3"
+  # The one-thread module, for a page opened from a file or a host without
+  # isolation, carries its WebAssembly as text: built for size.
+  [ "$variant" = one-thread ] && threads=OFF && optimise="-Os"
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$here/cmake/emscripten.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCHMARKS=OFF -DBUILD_TESTING=OFF -DWASM_THREADS="$threads" \
-    -DCMAKE_CXX_FLAGS="-msimd128 -msse2 -DR123_USE_SSE=0" > "$build.configure.log" 2>&1 \
+    -DCMAKE_CXX_FLAGS="-msimd128 -msse2 -DR123_USE_SSE=0" -DCMAKE_CXX_FLAGS_RELEASE="$optimise -DNDEBUG" \
+    > "$build.configure.log" 2>&1 \
     || { cat "$build.configure.log" >&2; exit 1; }
   cmake --build "$build" -j 6 --target web_analysis > "$build.log" 2>&1 \
     || { grep -v '^\[' "$build.log" >&2; exit 1; }

@@ -74,13 +74,13 @@ def batch_files(command, folder, *arguments):
 
 
 def without_threads_of(parsed):
-    parsed["input"].pop("threads", None)
+    assert "threads" not in parsed["input"], "the JSON document names the thread count"
     return parsed
 
 
 def without_threads(document):
-    """The JSON document with the thread count of the run taken out (it
-    differs between the page and a native command; nothing else may)."""
+    """The JSON document, which holds no thread count: the page's and a
+    native command's are the same whatever their threads."""
     return without_threads_of(json.loads(document))
 
 
@@ -300,7 +300,7 @@ class PageTest(unittest.TestCase):
         row = [td.text for td in self.driver.find_elements(By.CSS_SELECTOR, "#kadris-summary tbody tr")[1]
                .find_elements(By.TAG_NAME, "td")]
         _, summary, _ = batch_output(KADRIS_BATCH, FIXTURES, "--iterations", "100", "--format", "csv", "wide14.csv")
-        at_least = float(summary.decode().splitlines()[2].split(",")[5])
+        at_least = float(summary.decode().splitlines()[2].split(",")[6])
         self.assertLess(at_least, 0)  # the dialogue's 1 - P(< M) for L = 2
         self.assertEqual(row[5:7], ["0", "0"])  # N(=>M) and the p-value
         self.assertEqual(float(row[7]), at_least)
@@ -560,7 +560,7 @@ class PageTest(unittest.TestCase):
         self.set_field(field, 4)
         self.run_kadris(5000)
         page = self.kadris_downloads()
-        self.assertEqual(json.loads(page["json"])["input"]["threads"], 4)
+        self.assertNotIn("threads", json.loads(page["json"])["input"])
         self.assert_same_as_batch(page, batch_files(KADRIS_BATCH, FIXTURES, "--iterations", "5000", "--threads", "3",
                                                     "wide14.csv"))
 
@@ -579,7 +579,7 @@ class PageTest(unittest.TestCase):
         arguments = ["--keep-going", "--input", "auto", "--iterations", "300"]
         status, _, err = batch_output(KADRIS_BATCH, folder, *arguments, "--format", "csv", *names)
         self.assertEqual(status, 2)
-        broken = [line.removeprefix("kadris-batch: ") for line in err.splitlines()]
+        broken = [line.removeprefix("kadris-batch: ") for line in err.splitlines() if "site4.csv:" in line]
         self.assertEqual(len(broken), 1)
         self.open_page()
         # The folder option turns the one input into a folder's chooser.
@@ -706,23 +706,25 @@ class PageTest(unittest.TestCase):
         self.run_kadris(20)
         _, summary, _ = batch_output(KADRIS_BATCH, folder, "--input", "auto", "--iterations", "20", "--format", "csv",
                                      "group149.csv")
-        csv_rows = [line.split(",") for line in summary.decode().splitlines()[1:]]
+        lines = summary.decode().splitlines()
+        csv_rows = [dict(zip(lines[0].split(","), line.split(","))) for line in lines[1:]]
         shown = self.cells_of("#kadris-summary tbody tr:not(.fold)")
         self.assertEqual(len(shown), n - 1)
         # T, M and N(>=M) digit for digit, far beyond a double's 2^53.
-        self.assertEqual([row[1] for row in shown], [row[1] for row in csv_rows])
+        self.assertEqual([row[1] for row in shown], [row["T"] for row in csv_rows])
         self.assertGreater(max(int(row[1]) for row in shown), 2 ** 64)
-        self.assertEqual([row[3] for row in shown], [row[3] for row in csv_rows])
-        self.assertEqual([row[5] for row in shown], [row[6] for row in csv_rows])
+        self.assertEqual([row[3] for row in shown], [row["M"] for row in csv_rows])
+        self.assertEqual([row[5] for row in shown], [row["N_AT_LEAST_M"] for row in csv_rows])
         folds = [tr.text for tr in self.driver.find_elements(By.CSS_SELECTOR, "#kadris-summary tr.fold")]
         self.assertEqual(len(folds), 1)
-        empty = [row[0] for row in csv_rows if row[3] == "0" and float(row[4]) == 0]
+        empty = [row["L"] for row in csv_rows if row["M"] == "0" and float(row["MEAN"]) == 0]
         self.assertIn(f"lengths {empty[0]}–{empty[-1]}: no path", folds[0])
         self.assertEqual(empty[-1], "148")
         # Whole names: "x14" is x14, not x140 to x149.
-        listed = [line.split(",")[2].split(" > ") for line in batch_output(
-            KADRIS_BATCH, folder, "--input", "auto", "--iterations", "20", "--format", "csv", "--table", "paths",
-            "group149.csv")[1].decode().splitlines()[1:]]
+        paths = batch_output(KADRIS_BATCH, folder, "--input", "auto", "--iterations", "20", "--format", "csv",
+                             "--table", "paths", "group149.csv")[1].decode().splitlines()
+        species = paths[0].split(",").index("SPECIES")
+        listed = [line.split(",")[species].split(" > ") for line in paths[1:]]
         name = next(f"x{k}" for k in range(1, 15)
                     if 0 < sum(f"x{k}" in p for p in listed) < sum(any(s.startswith(f"x{k}") for s in p) for p in listed))
         self.set_field(self.element("#kadris-path-search"), name)

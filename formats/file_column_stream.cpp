@@ -1,5 +1,5 @@
-// The outputs of several matrices in one document (see combined_output.h).
-#include "formats/combined_output.h"
+// Prefixing the rows of a CSV table with its FILE.
+#include "formats/file_column_stream.h"
 
 #include "formats/csv_tables.h"
 
@@ -18,18 +18,6 @@ void FileColumnStream::write(std::string_view bytes) {
     if (at_line_start_) in_header_ = false;
     bytes.remove_prefix(taken);
   }
-}
-
-void OpenEndedStream::write(std::string_view bytes) {
-  std::size_t ends = 0;
-  while (ends < bytes.size() && bytes[bytes.size() - 1 - ends] == '\n') ++ends;
-  if (ends == bytes.size()) {
-    held_ += ends;
-    return;
-  }
-  if (held_ > 0) out_.write(std::string(held_, '\n'));
-  out_.write(bytes.substr(0, bytes.size() - ends));
-  held_ = ends;
 }
 
 }  // namespace formats
