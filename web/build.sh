@@ -22,8 +22,10 @@ for variant in threads one-thread; do
   threads=ON
   optimise="-O3"
   # The one-thread module, for a page opened from a file or a host without
-  # isolation, carries its WebAssembly as text: built for size.
-  [ "$variant" = one-thread ] && threads=OFF && optimise="-Os"
+  # isolation, carries its WebAssembly as text: -O2 keeps the page under its
+  # size budget (at -O3 it is 1.52 MB; -Os gives 1.23 MB but a run 1.4 times
+  # as long).
+  [ "$variant" = one-thread ] && threads=OFF && optimise="-O2"
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$here/cmake/emscripten.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCHMARKS=OFF -DBUILD_TESTING=OFF -DWASM_THREADS="$threads" \
     -DCMAKE_CXX_FLAGS="-msimd128 -msse2 -DR123_USE_SSE=0" -DCMAKE_CXX_FLAGS_RELEASE="$optimise -DNDEBUG" \
