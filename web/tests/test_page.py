@@ -874,11 +874,15 @@ class PageTest(unittest.TestCase):
         for names in [["greenhouse_wins.csv"], ["greenhouse_wins.csv", "plot_contests.csv"]]:
             with self.subTest(files=len(names)):
                 self.open_page()
-                self.element("#kadris-indices").click()
+                # By key: a click may land elsewhere while the page still settles.
+                self.element("#kadris-indices").send_keys(Keys.SPACE)
+                self.wait_for(self.element("#kadris-indices").is_selected, 5)
                 Select(self.element("#kadris-scores")).select_by_value("dij")
                 self.give_files(folder / name for name in names)
                 self.wait_for(lambda: "The run takes" in self.element("#matrix-source").text)
+                self.assertTrue(self.element("#kadris-indices").is_selected())
                 self.run_kadris(300)
+                self.wait_for(lambda: any("Dominance indices" in text for text in self.downloads_of("kadris")), 20)
                 links = self.downloads_of("kadris")
                 several = ["--keep-going"] if len(names) > 1 else []
                 for words, table in [("Dominance indices", "indices"), ("Dominance scores", "scores")]:
