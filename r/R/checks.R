@@ -72,9 +72,11 @@ check_species_count <- function(n, what, call) {
 
 check_theta <- function(theta, call) {
   if (!is.numeric(theta) || length(theta) != 1L || is.na(theta) || !is.finite(theta)) {
-    stop_input(call, "'theta' must be a single finite number")
+    stop_input(call, "'cell_theta' must be a single finite number")
   }
-  if (theta < 0 || theta > 1) stop_input(call, "'theta' is a probability: from 0 to 1, not ", number_text(theta))
+  if (theta < 0 || theta > 1) {
+    stop_input(call, "'cell_theta' is a probability: from 0 to 1, not ", number_text(theta))
+  }
   as.double(theta)
 }
 

@@ -1,19 +1,19 @@
 # loop_distribution(): the simulation of veltor, with its print and summary
 # methods.
 
-loop_distribution <- function(species, theta, iterations = 1000, seed = NULL, threads = NULL) {
+loop_distribution <- function(species, cell_theta, iterations = 1000, seed = NULL, threads = NULL) {
   call <- match.call()
   if (missing(species)) stop_input(call, "'species' is missing: give the number of species")
-  if (missing(theta)) stop_input(call, "'theta' is missing: give the probability that a cell is 1")
+  if (missing(cell_theta)) stop_input(call, "'cell_theta' is missing: give the probability that a cell is 1")
   species <- check_species_count(species, "species", call)
-  theta <- check_theta(theta, call)
+  cell_theta <- check_theta(cell_theta, call)
   iterations <- check_iterations(iterations, call)
   threads <- check_threads(threads, call)
   # Last, so that a call refused leaves R's generator as it was.
   seed <- check_seed(seed, call)
 
   result <- with_progress(iterations, "random matrices", function(report) {
-    run_analysis(.simulate_loops(species, iterations, theta, seed, threads, report, progress_delay), call)
+    run_analysis(.simulate_loops(species, iterations, cell_theta, seed, threads, report, progress_delay), call)
   })
   structure(
     list(
@@ -21,7 +21,7 @@ loop_distribution <- function(species, theta, iterations = 1000, seed = NULL, th
       call = call,
       species = as.integer(species),
       iterations = as.integer(iterations),
-      theta = result$theta,
+      cell_theta = result$theta,
       seed = seed,
       threads = as.integer(result$threads)
     ),
@@ -46,7 +46,7 @@ loop_overview <- function(x) {
 
 print.loop_distribution <- function(x, digits = max(3L, getOption("digits") - 3L), ...) {
   cat("Loops in random competition matrices of ", x$species, " species\n", sep = "")
-  cat("THETA = ", format(x$theta, digits = 9), ": ", x$iterations, " matrices (seed ", number_text(x$seed), ", ",
+  cat("cell probability cell_theta = ", format(x$cell_theta, digits = 9), ": ", x$iterations, " matrices (seed ", number_text(x$seed), ", ",
       threads_text(x$threads), ")\n\n", sep = "")
   print(loop_overview(x), digits = digits, row.names = FALSE)
   cat("\nThe probability of each number of loops is in $distribution.\n")
@@ -59,7 +59,7 @@ summary.loop_distribution <- function(object, ...) {
       call = object$call,
       species = object$species,
       iterations = object$iterations,
-      theta = object$theta,
+      cell_theta = object$cell_theta,
       seed = object$seed,
       threads = object$threads,
       overview = loop_overview(object),
@@ -71,7 +71,7 @@ summary.loop_distribution <- function(object, ...) {
 
 print.summary.loop_distribution <- function(x, digits = max(3L, getOption("digits") - 3L), ...) {
   cat("Call: ", paste(deparse(x$call), collapse = "\n"), "\n\n", sep = "")
-  cat(x$species, " species, THETA = ", format(x$theta, digits = 9), ", ", x$iterations,
+  cat(x$species, " species, cell_theta = ", format(x$cell_theta, digits = 9), ", ", x$iterations,
       " random matrices, seed ", number_text(x$seed), ", ", threads_text(x$threads), "\n\n", sep = "")
   cat("length: the loop length K (a loop holds K + 1 species); count: the possible sets of K + 1 species;\n",
       "with_loops: the matrices with a loop; mean_loops: the loops in a matrix on average\n", sep = "")

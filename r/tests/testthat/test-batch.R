@@ -21,7 +21,7 @@ field <- function(object, name) {
 }
 
 # R's snake_case columns and the batch commands' names for them.
-batch_names <- c(length = "L", total = "T", theta = "THETA", m = "M", mean = "MEAN", p_at_least_m = "P_AT_LEAST_M",
+batch_names <- c(length = "L", count = "T", path_theta = "THETA", m = "M", mean = "MEAN", p_at_least_m = "P_AT_LEAST_M",
                  n_at_least_m = "N_AT_LEAST_M", p_value = "P_VALUE", paths = "PATHS", matrices = "MATRICES",
                  probability = "PROBABILITY", loops = "LOOPS", count = "COUNT")
 
@@ -124,23 +124,23 @@ for (case in kadris_cases) {
 }
 
 loop_cases <- list(
-  list(species = 3, iterations = 4, theta = 0.5, seed = NULL, threads = NULL),
-  list(species = 6, iterations = 3000, theta = 0.7, seed = -99, threads = 2),
-  list(species = most, iterations = 500, theta = 0.1, seed = -2^31, threads = 3)
+  list(species = 3, iterations = 4, cell_theta = 0.5, seed = NULL, threads = NULL),
+  list(species = 6, iterations = 3000, cell_theta = 0.7, seed = -99, threads = 2),
+  list(species = most, iterations = 500, cell_theta = 0.1, seed = -2^31, threads = 3)
 )
 
 for (case in loop_cases) {
   test_that(sprintf("loop_distribution gives veltor-batch's numbers for %d species, THETA %s",
-                    case$species, case$theta), {
-    args <- c("--species", case$species, "--iterations", case$iterations, "--theta", number_text(case$theta),
+                    case$species, case$cell_theta), {
+    args <- c("--species", case$species, "--iterations", case$iterations, "--theta", number_text(case$cell_theta),
               if (!is.null(case$seed)) c("--seed", number_text(case$seed)),
               if (!is.null(case$threads)) c("--threads", case$threads))
     json <- batch_json("VELTOR_BATCH", args)
-    d <- loop_distribution(case$species, theta = case$theta, iterations = case$iterations,
+    d <- loop_distribution(case$species, cell_theta = case$theta, iterations = case$iterations,
                            seed = if (is.null(case$seed)) -1 else case$seed, threads = case$threads)
 
     input <- field(json, "input")
-    expect_identical(field(input, "theta"), d$theta)
+    expect_identical(field(input, "theta"), d$cell_theta)
     expect_identical(as.double(field(input, "seed")), d$seed)
     # The batch lists every number of loops up to COUNT, as the result file
     # does; R only those that occurred, and no loops always.
