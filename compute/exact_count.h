@@ -22,8 +22,8 @@ inline std::string to_decimal(const ExactCount& count) { return count.str(); }
 // The nearest double (counts above 2^53 are not all doubles).
 inline double to_double(const ExactCount& count) { return count.convert_to<double>(); }
 
-// Pascal's triangle up to row n: C(m, k) for 0 <= k <= m <= n, each row
-// m + 1 entries, built by additions only.
+// The triangle of binomial coefficients up to row n: C(m, k) for
+// 0 <= k <= m <= n, each row m + 1 entries, built by additions only.
 class BinomialTable {
  public:
   explicit BinomialTable(int32_t n);

@@ -248,6 +248,34 @@ class Installation(unittest.TestCase):
                 self.assertEqual(done.returncode, 0, done.stderr)
                 self.assertIn(version, done.stdout.decode())
 
+    def test_copyright_grants_the_licence_of_the_project(self):
+        """The package's copyright file is machine-readable, grants the Expat
+        (MIT) licence to every file, and its licence text is that of LICENSE."""
+        root = self.packaged() and self.root
+        text = read_file(os.path.join(root, "usr", DOC, "copyright")).decode()
+        paragraphs = [p for p in text.split("\n\n") if p.strip()]
+        self.assertTrue(paragraphs[0].startswith(
+            "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"), paragraphs[0])
+        files = [p for p in paragraphs if p.startswith("Files: ")]
+        self.assertEqual(len(files), 1, text)
+        self.assertIn("\nLicense: Expat", files[0])
+        licence = read_file(os.path.join(SOURCE, "LICENSE")).decode()
+        holder = re.search(r"^Copyright \(c\) (\d{4}) (.+)$", licence, re.M)
+        self.assertIsNotNone(holder, licence)
+        self.assertRegex(files[0], r"\nCopyright: (\d{4}-)?%s %s\n" % holder.groups())
+        stated = [p for p in paragraphs if p.startswith("License: Expat\n")]
+        self.assertEqual(len(stated), 1, text)
+        body = [line[1:] for line in stated[0].splitlines()[1:]]
+        body = "\n".join("" if line == "." else line for line in body)
+        permission = licence[licence.index("Permission is hereby granted"):]
+        self.assertEqual(body.split(), permission.split())
+
+    def test_lintian_has_nothing_to_say_of_the_copyright_file(self):
+        done = run(["lintian", "--display-info", "--pedantic", "--tag-display-limit", "0", self.packaged()])
+        report = done.stdout.decode(errors="replace")
+        said = [line for line in report.splitlines() if "copyright" in line or "license" in line]
+        self.assertEqual(said, [], report)
+
     def test_lintian_finds_no_error(self):
         done = run(["lintian", "--fail-on", "error", "--tag-display-limit", "0", self.packaged()])
         report = done.stdout.decode(errors="replace")
