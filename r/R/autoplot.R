@@ -19,7 +19,7 @@ whole_breaks <- function(limits) {
   limits <- limits[is.finite(limits)]
   if (!length(limits)) return(numeric(0))
   breaks <- pretty(limits, n = 5)
-  breaks <- breaks[breaks == round(breaks) & breaks >= 0]
+  breaks <- breaks[breaks == round(breaks) & breaks >= 0 & breaks >= min(limits) & breaks <= max(limits)]
   if (!length(breaks)) breaks <- unique(round(mean(limits)))
   breaks
 }

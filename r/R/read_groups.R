@@ -104,7 +104,7 @@ print.observed_groups <- function(x, ...) {
   cat(length(x), if (length(x) == 1L) " group" else " groups", " of observations:\n", sep = "")
   shown <- data.frame(group = names(x), species = vapply(x, function(g) nrow(g$matrix), integer(1)),
                       form = vapply(x, `[[`, character(1), "form"),
-                      file = vapply(x, `[[`, character(1), "file"))
+                      file = basename(vapply(x, `[[`, character(1), "file")))
   print(shown, row.names = FALSE)
   invisible(x)
 }

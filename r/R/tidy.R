@@ -20,10 +20,7 @@ run_facts <- function(x, names) {
 }
 
 tidy.transitive_paths <- function(x, table = c("summary", "null", "paths", "individuals"), ...) {
-  table <- one_of(table, c("summary", "null", "paths", "individuals"), "table", sys.call())
-  frame <- switch(table, summary = x$summary, null = x$null, paths = paths_table(x$paths),
-                  individuals = x$individuals)
-  as_table(with_group(frame, x$group))
+  as_table(with_group(as.data.frame(x, table = table), x$group))
 }
 
 glance.transitive_paths <- function(x, ...) {

@@ -97,9 +97,10 @@ test_that("plot(type = \"matrix\") draws the matrix in the order of the hierarch
   calls <- drawn(plot(r, type = "matrix"))
   images <- operations(calls, "C_image")
   expect_length(images, 1)
-  # The image's cells, top row first: a (place 1) dominates every other.
-  z <- images[[1]]$args[[3]]
-  expect_identical(unname(t(z)[4:1, ]), unname(hierarchy(4)))
+  # The image's colours by column (dominated) and from the bottom row: read
+  # back top row first, a (place 1) dominates every other.
+  z <- matrix(images[[1]]$args[[3]], 4, 4)
+  expect_identical(t(z[, 4:1]), matrix(as.integer(hierarchy(4)), 4))
   expect_true(given(calls, "C_axis", c("a", "b", "c", "d")))
   expect_error(plot(r, type = "matrix", which = 1), "not for type = \"matrix\"")
   expect_error(plot(r, type = "heat"), "'type' must be one of \"null\", \"matrix\"")

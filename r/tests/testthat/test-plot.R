@@ -100,7 +100,7 @@ test_that("autoplot draws the same lengths with ggplot2", {
   expect_identical(sort(unique(ggplot2::layer_data(p, 1)$PANEL)), factor(1:2))
   expect_identical(levels(ggplot2::layer_data(ggplot2::autoplot(r, which = c(1, 4, 5)), 1)$PANEL), c("1", "2", "3"))
   expect_identical(ggplot2::layer_data(p, 3)$label[1],
-                   paste("M = 3, p =", format.pval(r$summary$p_value[1], digits = 3, scientific = FALSE)))
+                   paste("M = 3\np =", format.pval(r$summary$p_value[1], digits = 3, scientific = FALSE)))
   d <- loop_distribution(5, 0.5, iterations = 100, seed = -1, threads = 1)
   q <- ggplot2::autoplot(d, which = 2:3)
   expect_s3_class(q, "ggplot")

@@ -20,7 +20,7 @@ test_that("a folder of mixed files reads as one group per file, each in its form
   # Each group is what the matching R reading gives.
   counts <- read.csv(file.path(sites(), "greenhouse_wins.csv"), row.names = 1)
   expect_identical(groups$greenhouse_wins$matrix, dominance_matrix(counts))
-  expect_identical(unname(groups$greenhouse_wins$wins), unname(as.matrix(counts)))
+  expect_identical(unname(groups$greenhouse_wins$wins), unname(as.matrix(counts)) + 0)
   contests <- read.csv(file.path(sites(), "plot_contests.csv"))
   expect_identical(groups$plot_contests$matrix, dominance_matrix(contests, input = "edges"))
   expect_identical(groups$plot_contests$rule, "majority")

@@ -22,7 +22,7 @@ test_that("the worked examples' numbers, to the last bit of each double", {
 
 test_that("the result has its documented parts and column types", {
   r <- transitive_paths(mixed_matrix(), iterations = 50, seed = -7, threads = 2)
-  expect_named(r, c("summary", "null", "paths", "paths_found", "listing_complete", "individuals", "call", "matrix", "species",
+  expect_named(r, c("summary", "null", "paths", "paths_found", "listing_complete", "individuals", "group", "call", "matrix", "species",
                     "input", "rule", "fill", "iterations", "seed", "threads"))
   expect_named(r$summary, c("length", "count", "path_theta", "m", "mean", "p_at_least_m", "n_at_least_m", "p_value"))
   expect_named(r$null, c("length", "paths", "matrices", "probability"))
