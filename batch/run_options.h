@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "batch/output_paths.h"
+#include "formats/output_format.h"
 
 namespace batch {
 
-enum class Format { text, csv, json };
+using formats::Format;
 
 struct RunOptionText {
   std::string iterations;

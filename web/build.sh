@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Builds the web page into build/web/site/ (or the folder given): the page,
-# its style, its script, the licences, and the analyses' Web Worker over the library and
-# the batch commands' code compiled to WebAssembly (the project's own
-# emscripten build, target web_analysis of web/CMakeLists.txt), once with
-# threads for a cross-origin isolated page and once for one thread. Needs
-# Debian's emscripten, CMake and Ninja; the site works from file:// and any
-# static host.
+# its style, its script, the licences, and the analyses' Web Worker over the
+# library and the readers and views of formats/ compiled to WebAssembly (the
+# project's own emscripten build, target web_analysis of web/CMakeLists.txt),
+# once with threads for a cross-origin isolated page and once for one
+# thread. Needs Debian's emscripten, CMake and Ninja; the site works from
+# file:// and any static host.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 site="${1:-$here/build/web/site}"

@@ -117,13 +117,22 @@ class Installation(unittest.TestCase):
         top = os.path.join(SOURCE, "examples")
         examples = sorted(os.path.relpath(os.path.join(folder, name), top)
                           for folder, _, names in os.walk(top) for name in names)
-        for doc in ["README.md", "copyright"] + ["examples/" + e for e in examples]:
+        guides = sorted(os.listdir(os.path.join(SOURCE, "docs")))
+        for doc in ["README.md", "copyright"] + ["examples/" + e for e in examples] + ["docs/" + g for g in guides]:
             self.assertIn("%s/%s" % (DOC, doc), files)
             self.assertEqual(read_file(os.path.join(prefix, DOC, doc)), read_file(os.path.join(SOURCE, doc))
                              if doc != "copyright" else read_file(os.path.join(SOURCE, "packaging", doc)))
         for p in ARGS.programs:
             mode = os.stat(os.path.join(prefix, "bin", p)).st_mode
             self.assertEqual(stat.S_IMODE(mode), 0o755, p)
+
+    def test_installed_readme_and_guides_keep_their_links(self):
+        doc = os.path.join(self.installed(), DOC)
+        guides = sorted(os.path.join(doc, "docs", g) for g in os.listdir(os.path.join(doc, "docs")) if g.endswith(".md"))
+        self.assertTrue(guides, "no guide installed")
+        done = run([sys.executable, os.path.join(SOURCE, "tests", "docs", "check_links.py"), "--root", doc,
+                    os.path.join(doc, "README.md")] + guides)
+        self.assertEqual(done.returncode, 0, done.stdout.decode())
 
     def test_install_leaves_out_what_users_do_not_run(self):
         prefix = self.installed()

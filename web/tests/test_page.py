@@ -540,7 +540,7 @@ class PageTest(unittest.TestCase):
     def test_budgets_main_thread_and_time(self):
         """No main-thread task over 50 ms during a run; the time of one
         thread in the page against native kadris-batch --threads 1 is
-        measured and printed (the README has the figures)."""
+        measured and printed (docs/web.md has the figures)."""
         for name, iterations, folder in [("meadow.csv", 3000000, EXAMPLES), ("wide14.csv", 2000000, FIXTURES)]:
             # Taken in turns, so that a load on the machine weighs on both alike.
             native, page, long_tasks = [], [], []

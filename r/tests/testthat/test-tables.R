@@ -52,7 +52,7 @@ test_that("p_value is the share of the random matrices that reached M, exactly i
   }, integer(1))
   expect_identical(s$n_at_least_m, reached)
   expect_identical(s$p_value, reached / 10000)
-  # The worked example of the README: no random matrix had 14 triples.
+  # The worked example of the batch guide: no random matrix had 14 triples.
   expect_identical(s$n_at_least_m, c(4L, 0L, 2L, 9L, 10000L))
   expect_identical(s$p_value[2], 0)
   expect_false(identical(s$p_at_least_m[1], s$p_value[1]))
