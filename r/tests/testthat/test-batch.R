@@ -130,13 +130,13 @@ loop_cases <- list(
 )
 
 for (case in loop_cases) {
-  test_that(sprintf("loop_distribution gives veltor-batch's numbers for %d species, THETA %s",
+  test_that(sprintf("loop_distribution gives veltor-batch's numbers for %d species, cell_theta %s",
                     case$species, case$cell_theta), {
     args <- c("--species", case$species, "--iterations", case$iterations, "--theta", number_text(case$cell_theta),
               if (!is.null(case$seed)) c("--seed", number_text(case$seed)),
               if (!is.null(case$threads)) c("--threads", case$threads))
     json <- batch_json("VELTOR_BATCH", args)
-    d <- loop_distribution(case$species, cell_theta = case$theta, iterations = case$iterations,
+    d <- loop_distribution(case$species, cell_theta = case$cell_theta, iterations = case$iterations,
                            seed = if (is.null(case$seed)) -1 else case$seed, threads = case$threads)
 
     input <- field(json, "input")
