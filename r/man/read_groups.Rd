@@ -71,7 +71,7 @@ groups
 results <- lapply(groups, transitive_paths, iterations = 200, seed = 1,
                   threads = 1)
 if (requireNamespace("generics", quietly = TRUE)) {
-  do.call(rbind, lapply(results, generics::glance))
+  do.call(rbind, unname(lapply(results, generics::glance)))
 }
 head(read_groups(folder, as = "table", keep_going = TRUE))
 }

@@ -20,15 +20,18 @@ field <- function(object, name) {
   object[[at]]
 }
 
-# R's snake_case columns and the batch commands' names for them.
+# R's snake_case columns and the batch commands' names for them: `count`,
+# the possible sets, is T in kadris-batch's summary and COUNT in
+# veltor-batch's distribution.
 batch_names <- c(length = "L", count = "T", path_theta = "THETA", m = "M", mean = "MEAN", p_at_least_m = "P_AT_LEAST_M",
                  n_at_least_m = "N_AT_LEAST_M", p_value = "P_VALUE", paths = "PATHS", matrices = "MATRICES",
-                 probability = "PROBABILITY", loops = "LOOPS", count = "COUNT")
+                 probability = "PROBABILITY", loops = "LOOPS")
+loop_names <- c(batch_names[names(batch_names) != "count"], count = "COUNT")
 
 # The columns of a JSON table under R's names, in R's column order, counts as
 # doubles.
-json_table <- function(rows, columns) {
-  as.data.frame(lapply(setNames(columns, columns), function(column) as.double(field(rows, batch_names[[column]]))))
+json_table <- function(rows, columns, names = batch_names) {
+  as.data.frame(lapply(setNames(columns, columns), function(column) as.double(field(rows, names[[column]]))))
 }
 
 # The summary of a kadris-batch document under R's names. A batch command
@@ -144,7 +147,7 @@ for (case in loop_cases) {
     expect_identical(as.double(field(input, "seed")), d$seed)
     # The batch lists every number of loops up to COUNT, as the result file
     # does; R only those that occurred, and no loops always.
-    rows <- json_table(field(json, "distribution"), names(d$distribution))
+    rows <- json_table(field(json, "distribution"), names(d$distribution), loop_names)
     listed <- rows$loops == 0 | rows$matrices > 0
     expect_identical(rows[!listed, c("matrices", "probability")],
                      data.frame(matrices = numeric(sum(!listed)), probability = numeric(sum(!listed)),
