@@ -76,6 +76,30 @@ draw_marks <- function(column, what, name, call) {
   marks
 }
 
+# The column of an optional role (the count, the draw mark): the one given,
+# none for FALSE; when not given (NULL), the column named `default` (any
+# letter case), else none, but a column among `rest` whose name is `like`
+# stops with `why(name)`, since taking or leaving it silently would change
+# the matrix.
+optional_column <- function(x, given, argument, rest, like, default, what, call, why) {
+  if (isFALSE(given)) return(NA_integer_)
+  if (!is.null(given)) {
+    at <- contest_column(x, given, argument, what, call)
+    if (is.na(at)) {
+      stop_input(call, "'", what, "' has no column \"", given, "\" (its columns: ",
+                 paste0("\"", names(x), "\"", collapse = ", "), ")")
+    }
+    return(at)
+  }
+  alike <- rest[tolower(names(x)[rest]) %in% like]
+  named <- alike[tolower(names(x)[alike]) %in% default]
+  if (length(named) == 1L) return(named)
+  if (length(alike)) {
+    stop_input(call, "'", what, "' has a column \"", names(x)[[alike[[1L]]]], "\" ", why(names(x)[[alike[[1L]]]]))
+  }
+  NA_integer_
+}
+
 contest_names <- function(column, role, what, call) {
   names <- if (is.factor(column)) as.character(column) else column
   if (!(is.character(names) || is.numeric(names))) {
@@ -156,33 +180,14 @@ contest_list <- function(x, what, call, winner = "winner", loser = "loser", coun
   }
   if (columns[["winner"]] == columns[["loser"]]) stop_input(call, "'winner' and 'loser' name the same column")
   rest <- setdiff(seq_along(x), columns)
-  count_column <- NA_integer_
-  if (is.null(count)) {
-    like <- rest[tolower(names(x)[rest]) %in% count_like]
-    named_count <- like[tolower(names(x)[like]) == "count"]
-    if (length(named_count) == 1L) {
-      count_column <- named_count
-    } else if (length(like)) {
-      stop_input(call, "'", what, "' has a column \"", names(x)[[like[[1L]]]], "\" that may hold the number of ",
-                 "contests of each row: give count = \"", names(x)[[like[[1L]]]], "\" to use it, or count = FALSE ",
-                 "to take each row as one contest")
-    }
-  } else if (!isFALSE(count)) {
-    count_column <- contest_column(x, count, "count", what, call)
-    if (is.na(count_column)) stop_input(call, "'", what, "' has no column \"", count, "\" (its columns: ", listed, ")")
-  }
-  draw_column <- NA_integer_
-  if (is.null(draw)) {
-    like <- rest[tolower(names(x)[rest]) %in% draw_like]
-    if (length(like)) {
-      stop_input(call, "'", what, "' has a column \"", names(x)[[like[[1L]]]], "\" that may mark draws: give ",
-                 "draw = \"", names(x)[[like[[1L]]]], "\" so that a draw gives no win, or draw = FALSE when every ",
-                 "row has a winner")
-    }
-  } else if (!isFALSE(draw)) {
-    draw_column <- contest_column(x, draw, "draw", what, call)
-    if (is.na(draw_column)) stop_input(call, "'", what, "' has no column \"", draw, "\" (its columns: ", listed, ")")
-  }
+  count_column <- optional_column(x, count, "count", rest, count_like, "count", what, call, function(name) {
+    paste0("that may hold the number of contests of each row: give count = \"", name, "\" to use it, or ",
+           "count = FALSE to take each row as one contest")
+  })
+  draw_column <- optional_column(x, draw, "draw", rest, draw_like, NULL, what, call, function(name) {
+    paste0("that may mark draws: give draw = \"", name, "\" so that a draw gives no win, or draw = FALSE when ",
+           "every row has a winner")
+  })
   winners <- contest_names(x[[columns[["winner"]]]], "winner", what, call)
   losers <- contest_names(x[[columns[["loser"]]]], "loser", what, call)
   counts <- if (is.na(count_column)) rep(1, nrow(x)) else x[[count_column]]
