@@ -116,7 +116,23 @@ SCRIPT
   unshare -m bash "$work/without_boost.sh" "$work" "$tarball" "$bh" "$package/tests"
 fi
 
-_R_CHECK_FORCE_SUGGESTS_=true _R_CHECK_CRAN_INCOMING_REMOTE_=false _R_CHECK_SYSTEM_CLOCK_=false \
+# R CMD check notes a package of LinkingTo without an include folder, and
+# Debian's r-cran-bh has none (its headers are the system's): the check runs
+# with a copy of BH whose include folder holds those headers, as BH has
+# everywhere else.
+check_libraries="${R_LIBS:-}"
+if [ -z "$(Rscript -e 'cat(system.file("include", package = "BH"))')" ]; then
+  bh="$(Rscript -e 'cat(system.file(package = "BH"))')"
+  [ -n "$bh" ] && [ -d /usr/include/boost ] || {
+    echo "$0: neither BH's headers nor the system's (Debian: r-cran-bh and libboost-dev) are installed" >&2; exit 1; }
+  mkdir -p "$work/bh-check"
+  cp -R "$bh" "$work/bh-check/BH"
+  mkdir -p "$work/bh-check/BH/include"
+  ln -s /usr/include/boost "$work/bh-check/BH/include/boost"
+  check_libraries="$work/bh-check${check_libraries:+:$check_libraries}"
+  echo "BH has no include folder of its own: R CMD check takes a copy whose include folder holds /usr/include/boost"
+fi
+R_LIBS="$check_libraries" _R_CHECK_FORCE_SUGGESTS_=true _R_CHECK_CRAN_INCOMING_REMOTE_=false _R_CHECK_SYSTEM_CLOCK_=false \
   R CMD check --as-cran --no-manual --output="$work" "$tarball" || true
 log="$work/hierarchies.Rcheck/00check.log"
 [ -f "$log" ] || { echo "R CMD check left no log" >&2; exit 1; }
