@@ -55,7 +55,8 @@ check_max_paths <- function(max_paths, call) {
 most_threads <- 1024
 
 # The thread count: the argument, else the option hierarchies.threads, else
-# MONTE_CARLO_THREADS or every processor, the last two capped at the bound.
+# MONTE_CARLO_THREADS or the processors of the affinity mask, the last two capped
+# at the bound.
 check_threads <- function(threads, call) {
   if (!is.null(threads)) return(whole_number(threads, "threads", 1, most_threads, call))
   option <- getOption("hierarchies.threads")

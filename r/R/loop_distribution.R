@@ -1,5 +1,5 @@
-# loop_distribution(): the simulation of veltor, with its print and summary
-# methods.
+# loop_distribution(): the simulation of strict hierarchies (loops) in random
+# competition matrices, with its print and summary methods.
 
 loop_distribution <- function(species, cell_theta, iterations = 1000, seed = NULL, threads = NULL) {
   call <- match.call()

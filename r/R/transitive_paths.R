@@ -1,4 +1,4 @@
-# transitive_paths(): the analysis of kadris for an observed competition
+# transitive_paths(): the test of strongly transitive paths in an observed competition
 # matrix (or the win counts or contests it is made of), with its print and
 # summary methods.
 
