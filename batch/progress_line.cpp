@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 
+#include "formats/text_escape.h"
 #include "recordio/terminal.h"
 
 namespace batch {
@@ -39,9 +40,11 @@ std::string duration_text(double seconds) {
 }
 
 std::string progress_text(const ProgressState& state) {
+  // The label holds a file name: filtered as the messages are, so that no
+  // terminal escape in it reaches the terminal.
   std::string text = fmt::format("{}: ", state.program);
-  if (!state.label.empty()) text += fmt::format("{}: ", state.label);
-  if (state.done == 0 && !state.before.empty()) return text + std::string(state.before);
+  if (!state.label.empty()) text += fmt::format("{}: ", formats::printable_text(state.label));
+  if (state.done == 0 && !state.before.empty()) return text + formats::printable_text(state.before);
   const int64_t percent = state.total > 0 ? state.done * 100 / state.total : 100;
   text += fmt::format("{}% of {} iterations", percent, state.total);
   if (state.seconds_left && state.done < state.total) text += ", about " + duration_text(*state.seconds_left) + " left";
