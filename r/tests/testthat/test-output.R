@@ -108,7 +108,7 @@ test_that("plot(type = \"matrix\") draws the matrix in the order of the hierarch
 
 test_that("the label of M lies inside its panel at the default and at small sizes", {
   m <- read.csv(system.file("extdata", "meadow.csv", package = "hierarchies"), row.names = 1)
-  r <- transitive_paths(m, iterations = 500, seed = -1, threads = 1)
+  r <- transitive_paths(m, iterations = 500, seed = 5, threads = 1)
   for (size in list(c(7, 7), c(3, 2.5), c(2, 2))) {
     grDevices::pdf(NULL, width = size[1], height = size[2])
     for (l in r$summary$length[r$summary$m > 0]) {
@@ -130,7 +130,7 @@ test_that("the label of M lies inside its panel at the default and at small size
 test_that("autoplot: labels in the panel's corner, whole-number breaks, and no argument dropped", {
   skip_if_not_installed("ggplot2")
   m <- read.csv(system.file("extdata", "meadow.csv", package = "hierarchies"), row.names = 1)
-  r <- transitive_paths(m, iterations = 300, seed = -1, threads = 1)
+  r <- transitive_paths(m, iterations = 300, seed = 5, threads = 1)
   p <- ggplot2::autoplot(r)
   built <- ggplot2::ggplot_build(p)
   for (panel in built$layout$panel_params) {
