@@ -182,7 +182,8 @@ int run_matrix_call(std::string_view program, const MatrixCall& call, const RunS
     const std::string label = several ? fmt::format("{}/{} {}", i + 1, matrices.size(), m.source) : m.source;
     WatchedRun watched(program, settings.threads, settings.iterations, label, "counting the observed paths");
     core::PathAnalysis analysis =
-        core::analyse_paths(m.matrix.table, settings.iterations, settings.seed, watched.control(), 0);
+        core::analyse_paths(m.matrix.table, settings.iterations, settings.seed, watched.control(), 0,
+                            call.plot.max_length.value_or(core::kEveryLength));
     watched.done();
     results.prepare(analysis, m.matrix, m.source);
     return analysis;

@@ -134,6 +134,7 @@ WatchedRun::WatchedRun(std::string_view program, int threads, int32_t iterations
     : line_(STDERR_FILENO, std::string(program), iterations, std::move(label), std::move(before)) {
   control_.threads = threads;
   control_.progress = [this](int32_t iteration) { line_.update(iteration); };
+  control_.counting = [this](int64_t done, int64_t total) { line_.update_before(done, total); };
   control_.poll = [this] { line_.tick(); };
   control_.cancel = &interrupt_flag();
 }

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "batch/failures.h"
 #include "formats/fill_check.h"
 #include "batch/front_end.h"
+#include "formats/index_tables.h"
 #include "batch/interrupt.h"
 #include "formats/json_document.h"
 #include "formats/listing_stream.h"
@@ -25,6 +27,7 @@
 #include "formats/observed_input.h"
 #include "batch/plot_option_text.h"
 #include "batch/run_options.h"
+#include "core/dominance_indices.h"
 #include "core/path_analysis.h"
 
 namespace {
@@ -37,29 +40,45 @@ constexpr std::string_view kProgram = "kadris-batch";
 constexpr int64_t kFewestListedPaths = 8178;
 constexpr const char* kDefaultListedPaths = "100000";
 
-enum class Table { summary, null, paths };
+enum class Table { summary, null, paths, indices, scores };
 
 Table table_named(const std::string& name) {
   if (name == "summary") return Table::summary;
   if (name == "null") return Table::null;
   if (name == "paths") return Table::paths;
-  throw batch::UsageError(fmt::format("--table: expected summary, null or paths, found \"{}\"", name));
+  if (name == "indices") return Table::indices;
+  if (name == "scores") return Table::scores;
+  throw batch::UsageError(
+      fmt::format("--table: expected summary, null, paths, indices or scores, found \"{}\"", name));
 }
+
+// The dominance indices of each matrix, when asked for.
+using IndicesOf = std::map<const formats::MatrixInput*, core::IndexAnalysis>;
 
 // Whether the result holds the listing of the paths.
 bool lists_paths(batch::Format format, Table table) { return format != batch::Format::csv || table == Table::paths; }
 
 void write_result(batch::OutputStream& out, batch::Format format, Table table, const core::PathAnalysis& analysis,
-                  const formats::MatrixInput& matrix, const std::string& source, const formats::Listing& listing) {
+                  const formats::MatrixInput& matrix, const std::string& source, const formats::Listing& listing,
+                  const core::IndexAnalysis* indices) {
   switch (format) {
     case batch::Format::text:
-      return formats::write_result_text(out, analysis, listing);
+      formats::write_result_text(out, analysis, listing);
+      if (indices != nullptr) out.write(formats::indices_text(*indices, matrix.names));
+      return;
     case batch::Format::json:
-      return formats::write_kadris_json(out, analysis, matrix, source, listing);
+      if (indices == nullptr) return formats::write_kadris_json(out, analysis, matrix, source, listing);
+      return formats::write_kadris_json(out, analysis, matrix, source, listing, [&](formats::JsonWriter& json) {
+        formats::write_index_members(json, *indices, matrix.names);
+      });
     case batch::Format::csv:
       break;
   }
   switch (table) {
+    case Table::indices:
+      return out.write(formats::indices_csv(*indices));
+    case Table::scores:
+      return out.write(formats::scores_csv(*indices, matrix.names));
     case Table::null:
       return out.write(formats::kadris_null_csv(analysis));
     case Table::paths:
@@ -81,8 +100,25 @@ int run(int argc, char** argv) {
   batch::RunOptionText options;
   batch::add_run_options(app, options, "1000");
   std::string table_text = "summary";
-  app.add_option("--table", table_text, "the table --format csv writes: summary, null or paths (default summary)")
+  app.add_option("--table", table_text,
+                 "the table --format csv writes: summary, null, paths, indices or scores (the last two imply "
+                 "--indices) (default summary)")
       ->type_name("TABLE");
+  bool with_indices = false;
+  app.add_flag("--indices", with_indices,
+               "also compute the dominance indices of the win counts (DCI, TTRI, the modified linearity index "
+               "H_PRIME, the steepness of the dominance scores) with their randomisation tests, and the scores");
+  std::string index_iterations_text;
+  auto* index_iterations_option =
+      app.add_option("--index-iterations", index_iterations_text,
+                     "random tables for each index test, 1 to 2147483647 (default: --iterations when given, else "
+                     "10000)")
+          ->type_name("K");
+  std::string scores_text = "pij";
+  app.add_option("--scores", scores_text,
+                 "the proportions of wins of the dominance scores: pij (wins over contests, 0 for pairs never seen) "
+                 "or dij (wins plus 1/2 over contests plus 1) (default pij)")
+      ->type_name("METHOD");
   std::string max_paths_text = kDefaultListedPaths;
   app.add_option("--max-paths", max_paths_text,
                  fmt::format("observed paths listed at most, 0 (none) or {} or more (default {}); the counts are always "
@@ -122,6 +158,22 @@ int run(int argc, char** argv) {
   }
   const batch::RunSettings settings = batch::resolve_run_options(options);
   const Table table = table_named(table_text);
+  with_indices = with_indices || table == Table::indices || table == Table::scores;
+  core::IndexSettings index_settings;
+  if (index_iterations_option->count() > 0) {
+    index_settings.iterations = static_cast<int32_t>(
+        formats::read_whole_number(index_iterations_text, 1, INT32_MAX, "--index-iterations"));
+  } else if (app.get_option("--iterations")->count() > 0) {
+    index_settings.iterations = settings.iterations;
+  }
+  // The index tests draw from the counter-based generator: the seed given,
+  // else its own default.
+  if (app.get_option("--seed")->count() > 0) {
+    index_settings.seed = static_cast<uint64_t>(static_cast<int64_t>(settings.seed));
+  }
+  const auto method = core::score_method_named(scores_text);
+  if (!method) throw batch::UsageError(fmt::format("--scores: expected pij or dij, found \"{}\"", scores_text));
+  index_settings.method = *method;
   const auto max_paths = static_cast<std::size_t>(
       formats::read_zero_or_whole_number(max_paths_text, kFewestListedPaths, INT64_MAX, "--max-paths", "no listing"));
   call.form = formats::input_form_named(input_text);
@@ -129,11 +181,19 @@ int run(int argc, char** argv) {
   call.plot = batch::resolve_plot_options(plot_text);
 
   // The paths are listed while the result is written, not kept.
-  const auto listing_of = [max_paths](const formats::MatrixInput& matrix) {
-    return formats::Listing{&matrix.table, max_paths, &batch::interrupt_flag()};
+  const auto listing_of = [max_paths, longest = call.plot.max_length.value_or(core::kEveryLength)](
+                              const formats::MatrixInput& matrix) {
+    return formats::Listing{&matrix.table, max_paths, &batch::interrupt_flag(), longest};
   };
+  IndicesOf indices;
   batch::MatrixResults results;
   results.prepare = [&](core::PathAnalysis& analysis, const formats::MatrixInput& matrix, const std::string& source) {
+    if (with_indices) {
+      batch::WatchedRun watched(kProgram, settings.threads, index_settings.iterations, source,
+                                "the dominance indices");
+      indices.emplace(&matrix, core::analyse_indices(matrix.wins, index_settings, watched.control()));
+      watched.done();
+    }
     const formats::Listing listing = listing_of(matrix);
     analysis.listing_complete = listing.complete(analysis.paths_found);
     if (!lists_paths(settings.format, table)) return;
@@ -144,7 +204,9 @@ int run(int argc, char** argv) {
   };
   results.write = [&](batch::OutputStream& out, const core::PathAnalysis& analysis, const formats::MatrixInput& matrix,
                       const std::string& source) {
-    write_result(out, settings.format, table, analysis, matrix, source, listing_of(matrix));
+    const auto found = indices.find(&matrix);
+    write_result(out, settings.format, table, analysis, matrix, source, listing_of(matrix),
+                 found == indices.end() ? nullptr : &found->second);
   };
   return batch::run_matrix_call(kProgram, call, settings, results);
 }

@@ -69,7 +69,8 @@ int run(int argc, char** argv) {
   core::LoopDistribution distribution;
   {
     batch::WatchedRun watched(kProgram, settings.threads, settings.iterations);
-    distribution = core::simulate_loops(species, settings.iterations, theta, settings.seed, watched.control());
+    distribution = core::simulate_loops(species, settings.iterations, theta, settings.seed, watched.control(),
+                                        plot.max_length.value_or(core::kEveryLength));
     watched.done();
   }
   const std::string picture = settings.plot.empty() ? std::string() : formats::veltor_plot(distribution, plot);

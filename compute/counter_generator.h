@@ -18,7 +18,19 @@
 
 #include <cstdint>
 
+// Random123's feature test knows no WebAssembly and stops the build there.
+// The block function is plain integer arithmetic (32-bit multiplies widened
+// to 64 bits), the same on every target, so the test is passed by naming an
+// architecture it accepts; nothing else in the headers reads that name.
+#if defined(__wasm__) && !defined(__s390x__)
+#define __s390x__ 1
+#define COMPUTE_NAMED_ARCHITECTURE_FOR_RANDOM123
+#endif
 #include <Random123/philox.h>
+#ifdef COMPUTE_NAMED_ARCHITECTURE_FOR_RANDOM123
+#undef __s390x__
+#undef COMPUTE_NAMED_ARCHITECTURE_FOR_RANDOM123
+#endif
 
 namespace compute {
 

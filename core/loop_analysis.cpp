@@ -30,12 +30,13 @@ ExactCount row_count(int32_t n, int32_t k) {
   return static_cast<uint32_t>(static_cast<int32_t>(sets));
 }
 
-LoopDistribution simulate_loops(int32_t n, int32_t iterations, float theta, int32_t seed, const RunControl& control) {
+LoopDistribution simulate_loops(int32_t n, int32_t iterations, float theta, int32_t seed, const RunControl& control,
+                                int32_t longest) {
   if (n > kMostSpecies) throw std::invalid_argument("too many species");
   // The iterations draw one stream of deviates that starts from the seed,
   // matrix after matrix, whichever thread runs each of them. A loop is a
   // strongly transitive path; no count exceeds its row count.
-  const LengthTally tally = tally_random_matrices(n, iterations, competition_matrix_streams(theta, seed), control);
+  const LengthTally tally = tally_random_matrices(n, iterations, competition_matrix_streams(theta, seed), control, longest);
 
   LoopDistribution result;
   result.species = n;
@@ -44,7 +45,7 @@ LoopDistribution simulate_loops(int32_t n, int32_t iterations, float theta, int3
   result.seed = seed;
   result.threads = std::max(control.threads, 1);
   std::vector<Distribution> occurred = tally.distributions(n);
-  for (int32_t k = 1; k <= n - 1; ++k) {
+  for (int32_t k = 1; k <= n - 1 && k <= longest; ++k) {
     LoopLength& length = result.lengths.emplace_back();
     length.length = k;
     length.possible = row_count(n, k);

@@ -1,6 +1,9 @@
 // The analysis of kadris (see path_analysis.h).
 #include "core/path_analysis.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <stdexcept>
 #include <string>
 
 #include "compute/completion_count.h"
@@ -70,19 +73,26 @@ std::vector<int64_t> search_observed_paths(const CompetitionTable& table, const 
 
 namespace {
 
+// The lengths counted of a community of n species.
+std::size_t lengths_counted(int32_t n, int32_t longest) {
+  return static_cast<std::size_t>(std::max(std::min(n - 1, longest), 0));
+}
+
 // M(L) at [L-1] by families of completions, from masks of Words words.
 template <int Words>
-std::vector<ExactCount> counted_by_completions(const CompetitionTable& table, const RunControl& control) {
+std::vector<ExactCount> counted_by_completions(const CompetitionTable& table, const RunControl& control,
+                                               int32_t longest) {
   const int32_t n = table.species();
-  const std::vector<ExactCount> sizes =
-      compute::paths_by_size<Words>(wins_of<Words>(table), n, [&control] { look_at(control); });
+  const compute::CompletionWatch watch{compute::most_members(longest), [&control] { look_at(control); },
+                                       control.counting};
+  const std::vector<ExactCount> sizes = compute::paths_by_size<Words>(wins_of<Words>(table), n, watch);
   return std::vector<ExactCount>(sizes.begin() + 2, sizes.end());
 }
 
 }  // namespace
 
 bool list_observed_paths(const CompetitionTable& table, std::size_t most, const PathListener& listen,
-                         const RunControl& control) {
+                         const RunControl& control, int32_t longest) {
   const int32_t n = table.species();
   require_species(n);
   std::size_t listed = 0;
@@ -98,36 +108,37 @@ bool list_observed_paths(const CompetitionTable& table, std::size_t most, const 
   return with_width(n, [&](auto width) {
     using Width = decltype(width);
     if constexpr (Width::kHuge) {
-      return compute::list_wide_paths(wins_of<Width::kWords>(table), n, hand_over);
+      return compute::list_wide_paths(wins_of<Width::kWords>(table), n, hand_over, longest);
     } else {
-      return compute::list_paths(to_matrix<typename Width::MatrixType>(table), n, hand_over);
+      return compute::list_paths(to_matrix<typename Width::MatrixType>(table), n, hand_over, longest);
     }
   });
 }
 
-ObservedPaths observe_paths(const CompetitionTable& table, std::size_t max_listed, const RunControl& control) {
+ObservedPaths observe_paths(const CompetitionTable& table, std::size_t max_listed, const RunControl& control,
+                            int32_t longest) {
   const int32_t n = table.species();
   require_species(n);
   ObservedPaths observed;
   with_width(n, [&](auto width) {
     using Width = decltype(width);
     if constexpr (Width::kHuge) {
-      observed.counts = counted_by_completions<Width::kWords>(table, control);
+      observed.counts = counted_by_completions<Width::kWords>(table, control, longest);
     } else if constexpr (std::is_same_v<Width, NarrowWidth>) {
       // At most 8178 paths: the walk of the dialogues counts them.
       const auto matrix = to_matrix<typename Width::MatrixType>(table);
       typename Width::CountsType m{};
       count_paths_watched(matrix, n, m, control);
-      observed.counts.assign(m.begin(), m.begin() + (n - 1));
+      observed.counts.assign(m.begin(), m.begin() + static_cast<std::ptrdiff_t>(lengths_counted(n, longest)));
     } else {
-      observed.counts = counted_by_completions<1>(table, control);
+      observed.counts = counted_by_completions<1>(table, control, longest);
     }
   });
   for (const ExactCount& count : observed.counts) observed.found += count;
   observed.complete = list_observed_paths(
       table, max_listed,
       [&observed](std::span<const int32_t> order) { observed.paths.emplace_back(order.begin(), order.end()); },
-      control);
+      control, longest);
   return observed;
 }
 
@@ -214,9 +225,10 @@ double path_theta(double fill, int32_t length) {
   return theta;
 }
 
-NullTally simulate_null_paths(int32_t n, double fill, int32_t iterations, int32_t seed, const RunControl& control) {
+NullTally simulate_null_paths(int32_t n, double fill, int32_t iterations, int32_t seed, const RunControl& control,
+                              int32_t longest) {
   require_species(n);
-  const LengthTally tally = tally_random_matrices(n, iterations, null_matrix_streams(fill, seed), control);
+  const LengthTally tally = tally_random_matrices(n, iterations, null_matrix_streams(fill, seed), control, longest);
   return NullTally{n, iterations, tally.distributions(n)};
 }
 
@@ -249,12 +261,13 @@ NullProbabilities null_probabilities(const NullTally& tally, const std::vector<E
   const int32_t n = tally.species;
   const Extended count = tally.iterations;
   NullProbabilities result;
-  result.mean.assign(static_cast<std::size_t>(n - 1), 0.0);
-  result.at_least.assign(static_cast<std::size_t>(n - 1), 0.0);
+  const auto lengths = static_cast<int32_t>(std::min(static_cast<std::size_t>(n - 1), observed.size()));
+  result.mean.assign(static_cast<std::size_t>(lengths), 0.0);
+  result.at_least.assign(static_cast<std::size_t>(lengths), 0.0);
   clear_arithmetic_flags();
   // Counts that never occurred add exactly nothing to either sum, so only the
   // ones that did are visited, in increasing order.
-  for (int32_t length = 1; length <= n - 1; ++length) {
+  for (int32_t length = 1; length <= lengths; ++length) {
     const Distribution& row = tally.with_paths[static_cast<std::size_t>(length - 1)];
     int32_t with_paths = 0;
     for (const Occurrence& o : row) with_paths += static_cast<int32_t>(o.matrices);
@@ -285,7 +298,7 @@ NullProbabilities null_probabilities(const NullTally& tally, const std::vector<E
 }
 
 PathAnalysis analyse_paths(const CompetitionTable& table, int32_t iterations, int32_t seed,
-                           const RunControl& control, std::size_t max_listed) {
+                           const RunControl& control, std::size_t max_listed, int32_t longest) {
   const int32_t n = table.species();
   require_species(n);
   if (iterations < 1) throw std::invalid_argument("the number of iterations must be at least 1");
@@ -295,17 +308,18 @@ PathAnalysis analyse_paths(const CompetitionTable& table, int32_t iterations, in
   analysis.iterations = iterations;
   analysis.seed = seed;
   analysis.threads = std::max(control.threads, 1);
-  ObservedPaths observed = observe_paths(table, max_listed, control);
+  if (longest < 1) throw std::invalid_argument("the longest length counted must be at least 1");
+  ObservedPaths observed = observe_paths(table, max_listed, control, longest);
   analysis.paths = std::move(observed.paths);
   analysis.paths_found = observed.found;
   analysis.listing_complete = observed.complete;
   const std::vector<ExactCount>& m = observed.counts;
   const PathTotals totals = path_totals(table);
   analysis.fill = totals.fill;
-  const NullTally tally = simulate_null_paths(n, totals.fill, iterations, seed, control);
+  const NullTally tally = simulate_null_paths(n, totals.fill, iterations, seed, control, longest);
   const NullProbabilities probabilities = null_probabilities(tally, m);
 
-  for (int32_t length = 1; length <= n - 1; ++length) {
+  for (int32_t length = 1; length <= static_cast<int32_t>(m.size()); ++length) {
     const auto at = static_cast<std::size_t>(length - 1);
     PathLength& row = analysis.lengths.emplace_back();
     row.length = length;

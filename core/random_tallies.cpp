@@ -11,7 +11,7 @@
 namespace core {
 
 LengthTally tally_random_matrices(int32_t n, int32_t iterations, const compute::ThresholdStreams& streams,
-                                  const RunControl& control) {
+                                  const RunControl& control, int32_t longest) {
   LengthTally tally;
   with_width(n, [&](auto width) {
     using Width = decltype(width);
@@ -21,21 +21,21 @@ LengthTally tally_random_matrices(int32_t n, int32_t iterations, const compute::
       constexpr int kWords = Width::kWords;
       compute::run_iterations_with(
           iterations, deviates_per_matrix(n), control, streams, tally,
-          [n](int32_t, compute::ThresholdStream& stream, LengthTally& own) {
+          [n, longest](int32_t, compute::ThresholdStream& stream, LengthTally& own) {
             compute::WideMaskRows<kWords> ones;
             compute::HugeLengthCounts counts;
             stream.draw_ones(ones, n);
-            compute::count_wide_paths(compute::wins_of_ones(ones, n), n, counts);
+            compute::count_wide_paths(compute::wins_of_ones(ones, n), n, counts, longest);
             own.add(counts, n);
           });
     } else {
       compute::run_iterations_with(
           iterations, deviates_per_matrix(n), control, streams, tally,
-          [n](int32_t, compute::ThresholdStream& stream, LengthTally& own) {
+          [n, longest](int32_t, compute::ThresholdStream& stream, LengthTally& own) {
             typename Width::MatrixType matrix;
             draw_matrix(matrix, stream, n);
             typename Width::CountsType counts{};
-            compute::count_paths(matrix, n, counts);
+            compute::count_paths(matrix, n, counts, longest);
             own.add(counts, n);
           });
     }

@@ -86,7 +86,8 @@ void write_path_row(JsonWriter& json, uint64_t number, std::span<const int32_t> 
 
 void write_kadris_document(JsonWriter& json, const core::PathAnalysis& analysis, const MatrixInput& matrix,
                            std::string_view source, std::size_t max_paths,
-                           const std::function<void(JsonWriter&)>& paths) {
+                           const std::function<void(JsonWriter&)>& paths,
+                           const std::function<void(JsonWriter&)>& more) {
   json.begin_object();
   json.key("program").value("kadris-batch");
   json.key("version").value(version());
@@ -101,6 +102,7 @@ void write_kadris_document(JsonWriter& json, const core::PathAnalysis& analysis,
   json.key("paths").begin_array();
   paths(json);
   json.end_array();
+  if (more) more(json);
   json.end_object();
   json.finish();
 }

@@ -23,11 +23,13 @@
 namespace formats {
 
 // The kadris document through `json`, its "paths" the elements that
-// `paths` writes (see write_path_row). `source` names the matrix file,
-// `max_paths` is the limit the listing was made with.
+// `paths` writes (see write_path_row), followed by the members that `more`
+// writes when given. `source` names the matrix file, `max_paths` is the
+// limit the listing was made with.
 void write_kadris_document(JsonWriter& json, const core::PathAnalysis& analysis, const MatrixInput& matrix,
                            std::string_view source, std::size_t max_paths,
-                           const std::function<void(JsonWriter&)>& paths);
+                           const std::function<void(JsonWriter&)>& paths,
+                           const std::function<void(JsonWriter&)>& more = {});
 
 // One row of "paths": PATH (its number), LENGTH and SPECIES, an array of
 // names in dominance order (the CSV joins them into one field), the names

@@ -38,28 +38,41 @@ progress_text <- function(what, done, total, elapsed) {
 }
 
 # A bar over `iterations`, opened at the first report: list(report, finish),
-# or NULL when no bar is wanted. `started` is when the run began.
+# or NULL when no bar is wanted. `started` is when the run began. A report
+# with `branches` is of the count of a large observed matrix, which comes
+# first: its own bar, over its branches, until the iterations report, whose
+# time left is measured from then on.
 progress_bar <- function(iterations, what, started = Sys.time(), use_cli = requireNamespace("cli", quietly = TRUE),
                          output = stderr()) {
   if (!progress_wanted()) return(NULL)
   home <- environment()
   bar <- NULL
   eta <- "?"
+  label <- what
   width <- 0L
-  elapsed <- function() as.double(difftime(Sys.time(), started, units = "secs"))
-  report <- function(done) {
+  counting <- FALSE
+  phase_started <- started
+  elapsed <- function() as.double(difftime(Sys.time(), phase_started, units = "secs"))
+  report <- function(done, branches = NULL) {
+    if (!is.null(bar) && counting != !is.null(branches)) {
+      finish()
+      phase_started <<- Sys.time()
+    }
+    counting <<- !is.null(branches)
+    total <- if (counting) branches else iterations
+    label <<- if (counting) "counting the observed paths" else what
     if (use_cli) {
       # The run has waited already: the bar shows at once.
       old <- options(cli.progress_show_after = 0)
       on.exit(options(old))
-      eta <<- duration_text(seconds_left(done, iterations, elapsed()))
+      eta <<- duration_text(seconds_left(done, total, elapsed()))
       if (is.null(bar)) {
-        bar <<- cli::cli_progress_bar(what, total = iterations, clear = TRUE, .auto_close = FALSE, .envir = home,
-                                      format = "{what} {cli::pb_bar} {cli::pb_percent} | ETA: {eta}")
+        bar <<- cli::cli_progress_bar(label, total = total, clear = TRUE, .auto_close = FALSE, .envir = home,
+                                      format = "{label} {cli::pb_bar} {cli::pb_percent} | ETA: {eta}")
       }
       cli::cli_progress_update(set = done, id = bar, .envir = home)
     } else {
-      line <- progress_text(what, done, iterations, elapsed())
+      line <- progress_text(label, done, total, elapsed())
       cat("\r", formatC(line, width = -width), file = output, sep = "")
       width <<- max(width, nchar(line))
       bar <<- TRUE
@@ -72,6 +85,7 @@ progress_bar <- function(iterations, what, started = Sys.time(), use_cli = requi
       cli::cli_progress_done(id = bar, .envir = home, result = "clear")
     } else {
       cat("\r", strrep(" ", width), "\r", file = output, sep = "")
+      width <<- 0L
     }
     bar <<- NULL
     invisible(NULL)

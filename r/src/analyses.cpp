@@ -17,8 +17,7 @@
 #include "compute/parallel_iterations.h"
 #include "core/loop_analysis.h"
 #include "core/path_analysis.h"
-
-namespace {
+#include "interruptible_run.h"
 
 // Rcpp::checkUserInterrupt runs R_CheckUserInterrupt inside R_ToplevelExec,
 // so that R's long jump of an interrupt ends there instead of crossing the
@@ -48,9 +47,19 @@ core::RunControl interruptible_run(int threads, SEXP report, double delay) {
       next = now + std::chrono::milliseconds(100);
       reporter(static_cast<double>(done));
     };
+    // The count of a large observed matrix reports its branches finished
+    // and in all, as a second argument, the same way.
+    control.counting = [reporter = Rcpp::Function(report), next = first](int64_t done, int64_t total) mutable {
+      const auto now = std::chrono::steady_clock::now();
+      if (now < next) return;
+      next = now + std::chrono::milliseconds(100);
+      reporter(static_cast<double>(done), static_cast<double>(total));
+    };
   }
   return control;
 }
+
+namespace {
 
 const char* fault_kind(core::FaultKind kind) {
   switch (kind) {

@@ -4,6 +4,8 @@
 // by one, by index. Progress goes to the worker's JavaScript as the run goes.
 #include <emscripten.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -18,7 +20,8 @@ namespace {
 web::RunOutputs last;
 
 // Tells the worker how far the run is: `phase` 0 while the observed matrix
-// is searched, 1 for the random matrices (`done` of `total`).
+// is searched (`done` of `total` branches of the count, 0 of 0 before it
+// reports), 1 for the random matrices (`done` of `total`).
 EM_JS(void, report_progress, (int phase, int done, int total), {
   if (typeof globalThis.analysisProgress === "function") globalThis.analysisProgress(phase, done, total);
 });
@@ -27,6 +30,14 @@ core::RunControl control_for(int threads, int32_t total) {
   core::RunControl control;
   control.threads = threads;
   control.progress = [total](int32_t iteration) { report_progress(1, iteration, total); };
+  // At most ten reports a second of the count, and always its last.
+  control.counting = [last = std::chrono::steady_clock::time_point{}](int64_t done, int64_t branches) mutable {
+    const auto now = std::chrono::steady_clock::now();
+    if (done < branches && now - last < std::chrono::milliseconds(100)) return;
+    last = now;
+    report_progress(0, static_cast<int>(std::min<int64_t>(done, INT32_MAX)),
+                    static_cast<int>(std::min<int64_t>(branches, INT32_MAX)));
+  };
   return control;
 }
 
@@ -54,6 +65,9 @@ class Settings {
 
   web::Observations observations() const { return {text("form"), text("rule")}; }
   web::PictureSettings picture() const { return {has("title"), text("title"), text("maxLength"), flag("allPanels")}; }
+  web::IndexSettings index_settings() const {
+    return {flag("indices"), text("indexIterations"), has("scores") ? text("scores") : std::string("pij")};
+  }
   // The iteration count for the progress bar; the run itself reads the text.
   int32_t iterations_hint() const {
     const std::string t = text("iterations");
@@ -82,14 +96,15 @@ EMSCRIPTEN_KEEPALIVE int analysis_check_matrix(const char* bytes, int size, cons
 }
 
 // kadris-batch on the file's bytes with `threads` threads (settings:
-// iterations, seed, maxPaths, form, rule, title, maxLength, allPanels).
+// iterations, seed, maxPaths, form, rule, title, maxLength, allPanels, and
+// for the dominance indices "indices" true, indexIterations, scores).
 // Returns 0 (done), 1 (failed), 2 (refused) or 130 (cancelled).
 EMSCRIPTEN_KEEPALIVE int analysis_run_kadris(const char* bytes, int size, const char* source, const char* settings,
                                              int threads) {
   report_progress(0, 0, 0);
   const Settings s(settings);
-  const web::KadrisSettings run{s.text("iterations"), s.text("seed"), s.text("maxPaths"), s.observations(),
-                                s.picture()};
+  const web::KadrisSettings run{s.text("iterations"), s.text("seed"),     s.text("maxPaths"), s.observations(),
+                                s.picture(),          s.index_settings()};
   return finished(web::run_kadris(bytes_of(bytes, size), source, run, control_for(threads, s.iterations_hint())));
 }
 

@@ -8,13 +8,16 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <new>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "formats/output_stream.h"
 #include "formats/csv_tables.h"
 #include "formats/usage_error.h"
 #include "formats/fill_check.h"
+#include "formats/index_tables.h"
 #include "formats/json_document.h"
 #include "formats/listing_stream.h"
 #include "formats/matrix_reader.h"
@@ -25,6 +28,7 @@
 #include "formats/svg_plot.h"
 #include "core/arithmetic_fault.h"
 #include "core/competition_table.h"
+#include "core/dominance_indices.h"
 #include "core/loop_analysis.h"
 #include "core/path_analysis.h"
 #include "veltor/result_report.h"
@@ -109,6 +113,21 @@ formats::PlotOptions picture_options(const PictureSettings& settings) {
   return options;
 }
 
+// The index settings read with kadris-batch's rules; the seed of the run
+// goes to the counter-based generator as the batch command's --seed does.
+core::IndexSettings index_settings(const IndexSettings& settings, int32_t path_iterations, int32_t seed) {
+  core::IndexSettings s;
+  s.iterations =
+      settings.iterations.empty() ? path_iterations : whole_number(settings.iterations, 1, INT32_MAX, "Index iterations");
+  s.seed = static_cast<uint64_t>(static_cast<int64_t>(seed));
+  const auto method = core::score_method_named(settings.scores);
+  if (!method) {
+    throw formats::UsageError(fmt::format("Dominance scores: expected pij or dij, found \"{}\"", settings.scores));
+  }
+  s.method = *method;
+  return s;
+}
+
 // The page stops a run by ending its worker, so no listing is ever asked
 // to stop.
 const std::atomic<bool> kNeverCancelled{false};
@@ -144,26 +163,40 @@ RunOutputs run_kadris(std::string_view bytes, std::string_view source, const Kad
     const auto max_paths = static_cast<std::size_t>(formats::read_zero_or_whole_number(
         settings.max_paths, kFewestListedPaths, INT64_MAX, "Paths listed at most", "no listing"));
     const formats::PlotOptions picture = picture_options(settings.picture);
+    const core::IndexSettings index_run = index_settings(settings.indices, iterations, seed);
     std::string notices;
     const formats::MatrixInput matrix = matrix_of(bytes, source, settings.observations, notices);
 
     // The analysis holds the counts; each document that lists the paths
     // finds them anew, as the batch command writes it.
-    core::PathAnalysis analysis = core::analyse_paths(matrix.table, iterations, seed, control, 0);
-    const formats::Listing listing{&matrix.table, max_paths, &kNeverCancelled};
+    // The longest length drawn is also the longest counted, as in the batch command.
+    const int32_t longest = picture.max_length.value_or(core::kEveryLength);
+    core::PathAnalysis analysis = core::analyse_paths(matrix.table, iterations, seed, control, 0, longest);
+    const formats::Listing listing{&matrix.table, max_paths, &kNeverCancelled, longest};
     analysis.listing_complete = listing.complete(analysis.paths_found);
     for (const std::string& line : formats::listing_notices(formats::Format::text, analysis, matrix.names, listing)) {
       notices += line + "\n";
     }
+    std::optional<core::IndexAnalysis> indices;
+    if (settings.indices.wanted) indices = core::analyse_indices(matrix.wins, index_run, control);
+    std::function<void(formats::JsonWriter&)> index_members;
+    if (indices) index_members = [&](formats::JsonWriter& json) { formats::write_index_members(json, *indices, matrix.names); };
     RunOutputs outputs;
-    outputs.documents.emplace_back(
-        "json", collected([&](auto& out) { formats::write_kadris_json(out, analysis, matrix, source, listing); }));
-    outputs.documents.emplace_back("text",
-                                   collected([&](auto& out) { formats::write_result_text(out, analysis, listing); }));
+    outputs.documents.emplace_back("json", collected([&](auto& out) {
+                                     formats::write_kadris_json(out, analysis, matrix, source, listing, index_members);
+                                   }));
+    outputs.documents.emplace_back("text", collected([&](auto& out) {
+                                     formats::write_result_text(out, analysis, listing);
+                                     if (indices) out.write(formats::indices_text(*indices, matrix.names));
+                                   }));
     outputs.documents.emplace_back("summary.csv", formats::kadris_summary_csv(analysis));
     outputs.documents.emplace_back("null.csv", formats::kadris_null_csv(analysis));
     outputs.documents.emplace_back(
         "paths.csv", collected([&](auto& out) { formats::write_paths_csv(out, analysis, matrix.names, listing); }));
+    if (indices) {
+      outputs.documents.emplace_back("indices.csv", formats::indices_csv(*indices));
+      outputs.documents.emplace_back("scores.csv", formats::scores_csv(*indices, matrix.names));
+    }
     outputs.documents.emplace_back("svg", formats::kadris_plot(analysis, source, picture));
     outputs.documents.emplace_back("notices", notices);
     return outputs;
@@ -177,7 +210,8 @@ RunOutputs run_veltor(const VeltorSettings& settings, const core::RunControl& co
     const float theta = formats::read_theta(settings.theta, "THETA");
     const int32_t seed = whole_number(settings.seed, INT32_MIN, INT32_MAX, "Seed");
     const formats::PlotOptions picture = picture_options(settings.picture);
-    const core::LoopDistribution distribution = core::simulate_loops(species, iterations, theta, seed, control);
+    const core::LoopDistribution distribution = core::simulate_loops(species, iterations, theta, seed, control,
+                                                                          picture.max_length.value_or(core::kEveryLength));
     RunOutputs outputs;
     outputs.documents.emplace_back("json", formats::veltor_json(distribution));
     outputs.documents.emplace_back("text", veltor::result_file_text(distribution));

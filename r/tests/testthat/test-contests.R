@@ -100,3 +100,20 @@ test_that("the common mistakes are told with their fix", {
   expect_error(dominance_matrix(wins, ids = c("a", "b"), draw = FALSE),
                "'draw', 'ids' describe a list of contests: give input = \"edges\" with them")
 })
+
+test_that("the dominance indices take the same contest columns and the groups of read_groups()", {
+  observed <- data.frame(actor = c("a", "a", "b", "c"), recipient = c("b", "c", "c", "a"), n = c(3, 2, 4, 1),
+                         drawn = c(FALSE, FALSE, FALSE, TRUE))
+  scores <- dominance_scores(observed, input = "edges", winner = "actor", loser = "recipient", count = "n",
+                             draw = "drawn", ids = c("a", "b", "c", "d"))
+  wins <- matrix(c(0, 3, 2, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0), 4, byrow = TRUE,
+                 dimnames = list(c("a", "b", "c", "d"), c("a", "b", "c", "d")))
+  expect_identical(as.data.frame(scores), as.data.frame(dominance_scores(wins)))
+  expect_error(dominance_scores(observed, input = "edges"), "no column \"winner\"")
+  expect_error(dominance_indices(wins, winner = "actor"), "'winner' describes a list of contests")
+  groups <- suppressWarnings(read_groups(system.file("extdata", "sites", package = "hierarchies"), keep_going = TRUE))
+  indices <- dominance_indices(groups, iterations = 20, seed = 1, threads = 1)
+  expect_identical(indices$GROUP, names(groups))
+  expect_identical(as.data.frame(dominance_scores(groups$greenhouse_wins)),
+                   as.data.frame(dominance_scores(groups$greenhouse_wins$wins)))
+})
