@@ -168,6 +168,18 @@ test_that("the time left follows the measured rate, and the line is cleared at t
   expect_match(written, "random matrices  50% \\| ETA: [0-9]s")
   # The last thing written blanks the line and returns to its start.
   expect_match(written, "\r +\r$")
+  # The count of a large observed matrix first, with its own line, cleared
+  # when the iterations begin.
+  shown <- textConnection("line", "w", local = TRUE)
+  bar <- hierarchies:::progress_bar(1000, "random matrices", started = Sys.time() - 4, use_cli = FALSE,
+                                    output = shown)
+  bar$report(10, branches = 40)
+  bar$report(500)
+  bar$finish()
+  close(shown)
+  written <- paste(line, collapse = "")
+  expect_match(written, "^\rcounting the observed paths  25% \\| ETA: [0-9]+s\r +\r\rrandom matrices  50% \\| ETA: ")
+  expect_match(written, "\r +\r$")
 })
 
 test_that("the default thread count follows the affinity mask", {
