@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <cstdint>
+#include <optional>
 #include <map>
 #include <string>
 #include <utility>
@@ -40,16 +41,24 @@ constexpr std::string_view kProgram = "kadris-batch";
 constexpr int64_t kFewestListedPaths = 8178;
 constexpr const char* kDefaultListedPaths = "100000";
 
-enum class Table { summary, null, paths, indices, scores };
+enum class Table { summary, null, paths, groups, indices, scores };
 
 Table table_named(const std::string& name) {
   if (name == "summary") return Table::summary;
   if (name == "null") return Table::null;
   if (name == "paths") return Table::paths;
+  if (name == "groups") return Table::groups;
   if (name == "indices") return Table::indices;
   if (name == "scores") return Table::scores;
   throw batch::UsageError(
-      fmt::format("--table: expected summary, null, paths, indices or scores, found \"{}\"", name));
+      fmt::format("--table: expected summary, null, paths, groups, indices or scores, found \"{}\"", name));
+}
+
+std::optional<bool> header_named(const std::string& text) {
+  if (text == "yes") return true;
+  if (text == "no") return false;
+  if (text == "auto") return std::nullopt;
+  throw batch::UsageError(fmt::format("--header: expected yes, no or auto, found \"{}\"", text));
 }
 
 // The dominance indices of each matrix, when asked for.
@@ -83,10 +92,13 @@ void write_result(batch::OutputStream& out, batch::Format format, Table table, c
       return out.write(formats::kadris_null_csv(analysis));
     case Table::paths:
       return formats::write_paths_csv(out, analysis, matrix.names, listing);
+    case Table::groups:
+      if (indices == nullptr) return out.write(formats::kadris_groups_csv(analysis, matrix));
+      return out.write(formats::with_index_columns(formats::kadris_groups_csv(analysis, matrix), *indices));
     case Table::summary:
       break;
   }
-  out.write(formats::kadris_summary_csv(analysis));
+  out.write(formats::kadris_summary_csv(analysis, matrix));
 }
 
 int run(int argc, char** argv) {
@@ -94,16 +106,19 @@ int run(int argc, char** argv) {
       "Tests observed 0/1 competition matrices for strongly transitive paths against a Monte Carlo null model "
       "with the same fill fraction.\nMATRIX is a file of 0/1 cells (or, by --input, of win counts or contests) "
       "separated by semicolons, commas, tabs or blanks, optionally with a header row and a first column of "
-      "species names; - reads standard input. With several, CSV tables gain a first column FILE and JSON is an "
-      "array of documents; with several or --output-dir, --plot names a folder for one picture per matrix.",
+      "species names; - reads standard input. CSV tables begin with a column FILE; with several files JSON is "
+      "an array of documents; with several or --output-dir, --plot names a folder for one picture per matrix. "
+      "With --keep-going the exit status is 2 when some files were skipped, 3 when none could be read.",
       std::string(kProgram)};
   batch::RunOptionText options;
   batch::add_run_options(app, options, "1000");
   std::string table_text = "summary";
   app.add_option("--table", table_text,
-                 "the table --format csv writes: summary, null, paths, indices or scores (the last two imply "
-                 "--indices) (default summary)")
+                 "the table --format csv writes: summary (a row per path length), null, paths, groups (a row per "
+                 "file), indices or scores (the last two imply --indices) (default summary)")
       ->type_name("TABLE");
+  bool no_file_column = false;
+  app.add_flag("--no-file-column", no_file_column, "leave out the first column FILE of the CSV tables (one file only)");
   bool with_indices = false;
   app.add_flag("--indices", with_indices,
                "also compute the dominance indices of the win counts (DCI, TTRI, the modified linearity index "
@@ -133,15 +148,31 @@ int run(int argc, char** argv) {
   std::string rule_text = "majority";
   app.add_option("--rule", rule_text,
                  "how counts and edges become 0/1: majority (more wins than losses) or any (a win at all) (default "
-                 "majority)")
+                 "majority); not for --input matrix")
       ->type_name("RULE");
+  auto* rule_option = app.get_option("--rule");
+  std::string header_text = "auto";
+  app.add_option("--header", header_text,
+                 "whether the first line of a contest list is a header: yes, no or auto (a header when neither name "
+                 "in it occurs elsewhere) (default auto)")
+      ->type_name("yes|no");
+  formats::ContestLayout layout;
+  app.add_option("--winner", layout.winner, "the column of the winners in a contest list, by name or number")
+      ->type_name("COL");
+  app.add_option("--loser", layout.loser, "the column of the losers in a contest list, by name or number")
+      ->type_name("COL");
+  app.add_option("--count", layout.count,
+                 "the column of the counts in a contest list, by name or number (default: the third, unless --winner "
+                 "or --loser is given: then one contest a line)")
+      ->type_name("COL");
   std::string output_dir;
-  app.add_option("--output-dir", output_dir, "write one output per matrix into DIR, named after the file")
+  app.add_option("--output-dir", output_dir,
+                 "write one output per matrix into DIR: NAME.txt, NAME.TABLE.csv or NAME.json after the file NAME.csv")
       ->type_name("DIR");
   bool keep_going = false;
-  app.add_flag("--keep-going", keep_going, "report a file that does not read, go on with the others, exit 2");
+  app.add_flag("--keep-going", keep_going, "report a file that does not read, go on with the others, exit 2 (3 when none reads)");
   batch::PlotOptionText plot_text;
-  batch::add_plot_options(app, plot_text, true);
+  batch::add_plot_options(app, plot_text);
   std::vector<std::string> matrix_paths;
   app.add_option("MATRIX", matrix_paths, "the matrix files, - for standard input")->required();
   batch::add_version_flag(app);
@@ -178,6 +209,23 @@ int run(int argc, char** argv) {
       formats::read_zero_or_whole_number(max_paths_text, kFewestListedPaths, INT64_MAX, "--max-paths", "no listing"));
   call.form = formats::input_form_named(input_text);
   call.rule = formats::dominance_rule_named(rule_text);
+  if (call.form == formats::InputForm::matrix && rule_option->count() > 0) {
+    throw batch::UsageError(
+        "--rule: a 0/1 matrix is read as it is; --rule applies to --input counts, edges or auto");
+  }
+  layout.header = header_named(header_text);
+  const bool contest_options = app.get_option("--header")->count() > 0 || layout.chosen();
+  if (contest_options && call.form && call.form != formats::InputForm::edges) {
+    throw batch::UsageError(fmt::format("--header, --winner, --loser and --count apply to --input edges or auto, "
+                                        "not --input {}",
+                                        formats::form_name(*call.form)));
+  }
+  call.layout = layout;
+  call.table = table_text;
+  call.file_column = !no_file_column;
+  if (no_file_column && matrix_paths.size() > 1 && output_dir.empty() && settings.format == batch::Format::csv) {
+    throw batch::UsageError("--no-file-column: expected one file; the rows of several need their FILE");
+  }
   call.plot = batch::resolve_plot_options(plot_text);
 
   // The paths are listed while the result is written, not kept.

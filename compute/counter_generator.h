@@ -26,6 +26,12 @@
 #define __s390x__ 1
 #define COMPUTE_NAMED_ARCHITECTURE_FOR_RANDOM123
 #endif
+// The page's build maps SSE2 onto WebAssembly SIMD (-msse2), which would make
+// the headers probe the processor with x86 assembly; the block function
+// needs no vector code.
+#if defined(__wasm__) && !defined(R123_USE_SSE)
+#define R123_USE_SSE 0
+#endif
 #include <Random123/philox.h>
 #ifdef COMPUTE_NAMED_ARCHITECTURE_FOR_RANDOM123
 #undef __s390x__

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/matrix_reader.h"
 #include "core/loop_analysis.h"
 #include "core/path_analysis.h"
 
@@ -28,9 +29,16 @@ std::string csv_field(std::string_view text);
 // The species of a path in dominance order, joined by " > ".
 std::string joined_species(std::span<const int32_t> path, const std::vector<std::string>& names);
 
-// L,T,THETA,M,MEAN,P_AT_LEAST_M,N_AT_LEAST_M,P_VALUE,N,FILL,ITERATIONS,SEED:
-// one row per path length, each standing alone with the run it comes from.
-std::string kadris_summary_csv(const core::PathAnalysis& analysis);
+// L,T,THETA,M,MEAN,P_AT_LEAST_M,N_AT_LEAST_M,P_VALUE,N,FILL,FORM,CONTESTS,
+// TIED_PAIRS,UNKNOWN_PAIRS,ITERATIONS,SEED: one row per path length, each
+// standing alone with the run and the observations it comes from (FORM the
+// form read: matrix, counts or edges).
+std::string kadris_summary_csv(const core::PathAnalysis& analysis, const MatrixInput& matrix);
+
+// N,FORM,CONTESTS,TIED_PAIRS,UNKNOWN_PAIRS,FILL,MIN_P_VALUE,MIN_P_VALUE_L,
+// ITERATIONS,SEED: one row for the group, the smallest P_VALUE of its path
+// lengths and the shortest length that has it.
+std::string kadris_groups_csv(const core::PathAnalysis& analysis, const MatrixInput& matrix);
 
 // L,PATHS,MATRICES,PROBABILITY: the null distribution, every count of paths
 // that occurred in a random matrix (0 included), PROBABILITY =
@@ -60,7 +68,9 @@ std::vector<LoopRow> loop_rows(const core::LoopDistribution& distribution);
 // The same rows one by one, none held: there may be millions.
 void for_each_loop_row(const core::LoopDistribution& distribution, const std::function<void(const LoopRow&)>& visit);
 
-// L,LOOPS,COUNT,MATRICES,PROBABILITY: the rows of loop_rows.
+// THETA,L,LOOPS,COUNT,MATRICES,PROBABILITY,N,ITERATIONS,SEED: the rows of
+// loop_rows, each with the run it comes from. THETA is the shortest decimal
+// that reads back as the single-precision probability drawn with ("0.1").
 std::string veltor_csv(const core::LoopDistribution& distribution);
 
 }  // namespace formats

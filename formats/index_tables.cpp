@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <optional>
+#include <utility>
 
 #include "formats/csv_tables.h"
 #include "formats/text_escape.h"
@@ -29,6 +30,27 @@ std::string indices_csv(const IndexAnalysis& a) {
       csv_value(a.dci), csv_value(a.ttri), csv_value(a.ttri_p), csv_value(a.h_prime), csv_value(a.h_prime_p),
       csv_value(a.steepness), csv_value(a.steepness_p_right), csv_value(a.steepness_p_left),
       core::score_method_name(a.method), kIndexGenerator, a.seed, a.iterations);
+}
+
+std::string with_index_columns(std::string_view group_table, const IndexAnalysis& a) {
+  const std::string header =
+      ",DCI,TTRI,TTRI_P,H_PRIME,H_PRIME_P,STEEPNESS,STEEPNESS_P_RIGHT,STEEPNESS_P_LEFT,METHOD,INDEX_SEED,"
+      "INDEX_ITERATIONS";
+  const std::string row = fmt::format(",{},{},{},{},{},{},{},{},{},{},{}", csv_value(a.dci), csv_value(a.ttri),
+                                      csv_value(a.ttri_p), csv_value(a.h_prime), csv_value(a.h_prime_p),
+                                      csv_value(a.steepness), csv_value(a.steepness_p_right),
+                                      csv_value(a.steepness_p_left), core::score_method_name(a.method), a.seed,
+                                      a.iterations);
+  std::string table;
+  bool first = true;
+  for (std::size_t start = 0; start < group_table.size();) {
+    const std::size_t end = group_table.find('\n', start);
+    table.append(group_table.substr(start, end - start));
+    table += std::exchange(first, false) ? header : row;
+    table += '\n';
+    start = end + 1;
+  }
+  return table;
 }
 
 std::string scores_csv(const IndexAnalysis& a, const std::vector<std::string>& names) {

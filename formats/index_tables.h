@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/dominance_indices.h"
@@ -20,6 +21,12 @@ inline constexpr const char* kIndexGenerator = "philox";
 // TTRI_P,H_PRIME,H_PRIME_P,STEEPNESS,STEEPNESS_P_RIGHT,STEEPNESS_P_LEFT,
 // METHOD,GENERATOR,SEED,ITERATIONS: the header and the group's row.
 std::string indices_csv(const core::IndexAnalysis& analysis);
+
+// A table of one row per group (kadris_groups_csv) with the group's indices
+// after its columns: DCI,TTRI,TTRI_P,H_PRIME,H_PRIME_P,STEEPNESS,
+// STEEPNESS_P_RIGHT,STEEPNESS_P_LEFT,METHOD,INDEX_SEED,INDEX_ITERATIONS (the
+// seed and the random tables of the index tests).
+std::string with_index_columns(std::string_view group_table, const core::IndexAnalysis& analysis);
 
 // INDIVIDUAL,DS,NORM_DS,RANK: one row per individual, in the order of the
 // table.

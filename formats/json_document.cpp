@@ -28,6 +28,10 @@ void write_input(JsonWriter& json, const core::PathAnalysis& analysis, const Mat
   } else {
     json.null();
   }
+  const ObservedCensus census = observed_census(matrix);
+  json.key("contests").value(census.contests);
+  json.key("tied_pairs").value(census.tied_pairs);
+  json.key("unknown_pairs").value(census.unknown_pairs);
   json.key("matrix").begin_array();
   for (int32_t i = 1; i <= matrix.table.species(); ++i) {
     json.begin_array();
@@ -38,7 +42,6 @@ void write_input(JsonWriter& json, const core::PathAnalysis& analysis, const Mat
   json.key("fill").value(analysis.fill);
   json.key("iterations").value(analysis.iterations);
   json.key("seed").value(analysis.seed);
-  json.key("threads").value(analysis.threads);
   json.end_object();
 }
 
@@ -129,7 +132,6 @@ void write_veltor_json(OutputStream& out, const core::LoopDistribution& distribu
   json.key("iterations").value(distribution.iterations);
   json.key("theta").value(static_cast<double>(distribution.theta));
   json.key("seed").value(distribution.seed);
-  json.key("threads").value(distribution.threads);
   json.end_object();
   json.key("distribution").begin_array();
   for_each_loop_row(distribution, [&json](const LoopRow& r) {

@@ -1,5 +1,7 @@
 // A whole run as one JSON document: what went in (the matrix and its species
-// names, or N and THETA; the iterations, seed, threads and version) and every
+// names, the form read and its census of pairs, or N and THETA; the
+// iterations, seed and version, not the thread count, which changes nothing
+// of the results) and every
 // table, each an array of rows under the column names of the CSV tables.
 // Reals are written so that they read back as the same double (a
 // single-precision probability as its exact double value), counts of any

@@ -32,7 +32,8 @@ group_name <- function(file) sub("\\.[^.]*$", "", basename(file))
 read_one_group <- function(file, input, rule) {
   bytes <- readBin(file, "raw", n = max(file.size(file), 0))
   read <- .read_observations(bytes, file, input, rule)
-  if (!is.null(read$error)) return(read)
+  # The readers name the batch commands' option; here it is the argument.
+  if (!is.null(read$error)) return(list(error = gsub("with --input (\\w+)", "with input = \"\\1\"", read$error)))
   names <- read$names
   cells <- read$cells
   wins <- read$wins

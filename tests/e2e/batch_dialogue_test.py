@@ -203,9 +203,17 @@ class KadrisBatch(ScratchDirectories, unittest.TestCase):
         paths, thetas, finals = kadris_text_tables(outputs["--format text"])
         n = len(rows)
         header, summary = csv_rows(outputs["--format csv"])
-        self.assertEqual(header, ["L", "T", "THETA", "M", "MEAN", "P_AT_LEAST_M", "N_AT_LEAST_M", "P_VALUE", "N",
-                                  "FILL", "ITERATIONS", "SEED"])
+        self.assertEqual(header, ["FILE", "L", "T", "THETA", "M", "MEAN", "P_AT_LEAST_M", "N_AT_LEAST_M", "P_VALUE",
+                                  "N", "FILL", "FORM", "CONTESTS", "TIED_PAIRS", "UNKNOWN_PAIRS", "ITERATIONS",
+                                  "SEED"])
         self.assertEqual(len(summary), n - 1)
+        # A 0/1 matrix read as counts: each 1 a contest, a pair with 1 both ways a tie.
+        ones = sum(rows[i][j] for i in range(n) for j in range(n) if i != j)
+        tied = sum(1 for i in range(n) for j in range(i + 1, n) if rows[i][j] == rows[j][i] == 1)
+        unknown = sum(1 for i in range(n) for j in range(i + 1, n) if rows[i][j] == rows[j][i] == 0)
+        for row in summary:
+            self.assertEqual((row["FILE"], row["FORM"], int(row["CONTESTS"]), int(row["TIED_PAIRS"]),
+                              int(row["UNKNOWN_PAIRS"])), ("m.csv", "matrix", ones, tied, unknown))
         for row, (length, total, mean, observed, at_least) in zip(summary, finals):
             self.assertEqual(int(row["L"]), length)
             self.assertEqual(float(row["T"]), total)
@@ -218,7 +226,7 @@ class KadrisBatch(ScratchDirectories, unittest.TestCase):
                 self.assertEqual(row[column], "%.17g" % float(row[column]), "not 17 significant digits")
 
         header, null = csv_rows(outputs["--format csv --table null"])
-        self.assertEqual(header, ["L", "PATHS", "MATRICES", "PROBABILITY"])
+        self.assertEqual(header, ["FILE", "L", "PATHS", "MATRICES", "PROBABILITY"])
         for length, _, mean, observed, at_least in finals:
             bars = [r for r in null if int(r["L"]) == length]
             self.assertEqual(sum(int(r["MATRICES"]) for r in bars), iterations)
@@ -240,7 +248,7 @@ class KadrisBatch(ScratchDirectories, unittest.TestCase):
                              (n, sum(map(sum, rows)) / (n * (n - 1)), iterations, -1))
 
         header, listed = csv_rows(outputs["--format csv --table paths"])
-        self.assertEqual(header, ["PATH", "LENGTH", "SPECIES", "LISTING_COMPLETE"])
+        self.assertEqual(header, ["FILE", "PATH", "LENGTH", "SPECIES", "LISTING_COMPLETE"])
         self.assertEqual([r["SPECIES"] for r in listed], [" > ".join(names[s - 1] for s in p) for p in paths])
         self.assertEqual([int(r["LENGTH"]) for r in listed], [len(p) - 1 for p in paths])
         self.assertEqual([int(r["PATH"]) for r in listed], list(range(1, len(paths) + 1)))
@@ -254,6 +262,8 @@ class KadrisBatch(ScratchDirectories, unittest.TestCase):
         self.assertEqual(document["input"]["iterations"], iterations)
         self.assertEqual(document["input"]["seed"], -1)
         self.assertEqual(document["input"]["fill"], sum(map(sum, rows)) / (n * (n - 1)))
+        self.assertEqual((document["input"]["form"], document["input"]["contests"], document["input"]["tied_pairs"],
+                          document["input"]["unknown_pairs"]), ("matrix", ones, tied, unknown))
         shown = subprocess.run([batch("kadris-batch"), "--version"], stdout=subprocess.PIPE).stdout.decode()
         self.assertEqual("kadris-batch %s\n" % document["version"], shown)
         self.assertEqual(document["paths_found"], len(paths))
@@ -285,10 +295,11 @@ class KadrisBatch(ScratchDirectories, unittest.TestCase):
                                   env=env, cwd=work, timeout=120)
             self.assertEqual(proc.returncode, 0)
             document = json.loads(proc.stdout)
-            outputs[threads or environment] = document.pop("input").pop("threads"), document
-        self.assertEqual(sorted(t for t, _ in outputs.values()), [1, 2, 3])
-        self.assertEqual(outputs["3"][1], outputs["1"][1])
-        self.assertEqual(outputs["2"][1], outputs["1"][1])
+            self.assertNotIn("threads", document["input"], "the thread count changes nothing of the results")
+            outputs[threads or environment] = proc.stdout
+        # The same document byte for byte, whatever the machine's processors.
+        self.assertEqual(outputs["3"], outputs["1"])
+        self.assertEqual(outputs["2"], outputs["1"])
 
 
 class VeltorBatch(ScratchDirectories, unittest.TestCase):
@@ -317,7 +328,10 @@ class VeltorBatch(ScratchDirectories, unittest.TestCase):
                 status, data, _ = run(base + ["--format", "csv"], work)
                 self.assertEqual(status, 0)
                 header, rows = csv_rows(data)
-                self.assertEqual(header, ["L", "LOOPS", "COUNT", "MATRICES", "PROBABILITY"])
+                self.assertEqual(header, ["THETA", "L", "LOOPS", "COUNT", "MATRICES", "PROBABILITY", "N", "ITERATIONS",
+                                          "SEED"])
+                self.assertTrue(all((as_float32(float(r["THETA"])), int(r["N"]), int(r["ITERATIONS"]), r["SEED"])
+                                    == (as_float32(float(theta)), species, iterations, "-1") for r in rows))
                 text_rows = veltor_text_rows(expected)
                 self.assertEqual([(int(r["L"]), int(r["LOOPS"])) for r in rows], [t[:2] for t in text_rows])
                 for r, (_, _, printed) in zip(rows, text_rows):

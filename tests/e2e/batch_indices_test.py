@@ -133,7 +133,7 @@ class Indices(ScratchDirectories, unittest.TestCase):
     def test_bad_values_are_refused(self):
         for args, message in ((["--scores", "wins"], "--scores: expected pij or dij"),
                               (["--index-iterations", "0"], "--index-iterations"),
-                              (["--table", "ranks"], "--table: expected summary, null, paths, indices or scores")):
+                              (["--table", "ranks"], "--table: expected summary, null, paths, groups, indices or scores")):
             code, out, err = run(kadris("--indices", *args, "tied.csv"), self.work)
             self.assertEqual(code, 2, err)
             self.assertIn(message, err)

@@ -279,14 +279,20 @@ class Signals(ScratchDirectories, unittest.TestCase):
         subprocess.run(argv + ["--iterations", "200000"], stdout=subprocess.DEVNULL, check=True, cwd=work)
         rate = 200000 / max(time.monotonic() - began, 1e-3)
         iterations = str(min(int(rate * 4), 2147483647))
-        terminal = Terminal(argv + ["--iterations", iterations, "--output", "out.csv"], cwd=work)
-        code, screen = terminal.finish(timeout=120)
-        self.assertEqual(code, 0, visible(screen))
+        for _ in range(3):
+            terminal = Terminal(argv + ["--iterations", iterations, "--output", "out.csv"], cwd=work)
+            code, screen = terminal.finish(timeout=120)
+            self.assertEqual(code, 0, visible(screen))
+            if screen:
+                break
+            # On a busy machine the rate above can overshoot, and the run end
+            # before the line's first report: four times as long again.
+            iterations = str(min(int(iterations) * 4, 2147483647))
         self.assertRegex(screen, rb"^\rkadris-batch: m\.txt: (counting the observed paths|\d+% of "
                          + iterations.encode() + rb" iterations)")
         self.assertNotIn(b"\n", screen)
         self.assertRegex(screen, rb"\r +\r$", "the progress line is not removed: " + visible(screen[-200:]))
-        self.assertTrue(read_file(os.path.join(work, "out.csv")).startswith(b"L,T,THETA,M,MEAN,P_AT_LEAST_M,"))
+        self.assertTrue(read_file(os.path.join(work, "out.csv")).startswith(b"FILE,L,T,THETA,M,MEAN,P_AT_LEAST_M,"))
         proc = subprocess.run(argv + ["--iterations", iterations], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                               cwd=work)
         self.assertEqual((proc.returncode, proc.stderr), (0, b""))

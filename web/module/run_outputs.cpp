@@ -15,6 +15,7 @@
 
 #include "formats/output_stream.h"
 #include "formats/csv_tables.h"
+#include "formats/file_column_stream.h"
 #include "formats/usage_error.h"
 #include "formats/fill_check.h"
 #include "formats/index_tables.h"
@@ -84,8 +85,8 @@ RunOutputs guarded(Body&& body) {
 
 // The observed matrix as kadris-batch reads a file with --input and --rule,
 // its fill checked: a text that does not read is refused with
-// "SOURCE:LINE:COLUMN: MESSAGE"; the fill's warning, if any, goes to
-// `notices`.
+// "SOURCE:LINE:COLUMN: MESSAGE"; the fill's warning, and how a contest
+// list's first line was taken, go to `notices`.
 formats::MatrixInput matrix_of(std::string_view bytes, std::string_view source, const Observations& observations,
                              std::string& notices) {
   formats::MatrixInput matrix;
@@ -95,6 +96,7 @@ formats::MatrixInput matrix_of(std::string_view bytes, std::string_view source, 
   } catch (const formats::MatrixError& error) {
     throw formats::UsageError(formats::describe(error, source));
   }
+  if (!matrix.note.empty()) notices += std::string(source) + ": " + matrix.note + "\n";
   if (const auto warning = formats::check_fill(matrix.table, source)) notices += *warning + "\n";
   return matrix;
 }
@@ -189,15 +191,24 @@ RunOutputs run_kadris(std::string_view bytes, std::string_view source, const Kad
                                      formats::write_result_text(out, analysis, listing);
                                      if (indices) out.write(formats::indices_text(*indices, matrix.names));
                                    }));
-    outputs.documents.emplace_back("summary.csv", formats::kadris_summary_csv(analysis));
-    outputs.documents.emplace_back("null.csv", formats::kadris_null_csv(analysis));
+    // The tables begin with FILE, as the batch command writes them.
+    const auto table = [&source](auto&& write) {
+      return collected([&](formats::OutputStream& out) {
+        formats::FileColumnStream with_file(out, source, true);
+        write(with_file);
+      });
+    };
     outputs.documents.emplace_back(
-        "paths.csv", collected([&](auto& out) { formats::write_paths_csv(out, analysis, matrix.names, listing); }));
+        "summary.csv", table([&](auto& out) { out.write(formats::kadris_summary_csv(analysis, matrix)); }));
+    outputs.documents.emplace_back("null.csv", table([&](auto& out) { out.write(formats::kadris_null_csv(analysis)); }));
+    outputs.documents.emplace_back(
+        "paths.csv", table([&](auto& out) { formats::write_paths_csv(out, analysis, matrix.names, listing); }));
     if (indices) {
-      outputs.documents.emplace_back("indices.csv", formats::indices_csv(*indices));
-      outputs.documents.emplace_back("scores.csv", formats::scores_csv(*indices, matrix.names));
+      outputs.documents.emplace_back("indices.csv", table([&](auto& out) { out.write(formats::indices_csv(*indices)); }));
+      outputs.documents.emplace_back(
+          "scores.csv", table([&](auto& out) { out.write(formats::scores_csv(*indices, matrix.names)); }));
     }
-    outputs.documents.emplace_back("svg", formats::kadris_plot(analysis, source, picture));
+    outputs.documents.emplace_back("svg", formats::kadris_plot(analysis, source, picture, matrix.form));
     outputs.documents.emplace_back("notices", notices);
     return outputs;
   });

@@ -66,10 +66,10 @@ def batch_files(command, folder, *arguments):
 
 
 def without_threads(document):
-    """The JSON document with the thread count of the run taken out (it
-    differs between the page and a native command; nothing else may)."""
+    """The JSON document, which holds no thread count: the page's and a
+    native command's are the same whatever their threads."""
     parsed = json.loads(document)
-    del parsed["input"]["threads"]
+    assert "threads" not in parsed["input"], "the JSON document names the thread count"
     return parsed
 
 
@@ -263,7 +263,7 @@ class PageTest(unittest.TestCase):
         row = [td.text for td in self.driver.find_elements(By.CSS_SELECTOR, "#kadris-summary tbody tr")[1]
                .find_elements(By.TAG_NAME, "td")]
         _, summary, _ = batch_output(KADRIS_BATCH, FIXTURES, "--iterations", "100", "--format", "csv", "wide14.csv")
-        at_least = float(summary.decode().splitlines()[2].split(",")[5])
+        at_least = float(summary.decode().splitlines()[2].split(",")[6])
         self.assertLess(at_least, 0)  # the dialogue's 1 - P(< M) for L = 2
         self.assertEqual(row[5:7], ["0", "0"])  # N(=>M) and the p-value
         self.assertEqual(float(row[7]), at_least)
@@ -499,12 +499,15 @@ class PageTest(unittest.TestCase):
         self.assertTrue(self.driver.execute_script("return crossOriginIsolated"))
         field = self.element("#kadris-threads")
         self.wait_for(lambda: field.is_enabled())
-        self.assertEqual(field.get_attribute("value"), str(min(os.cpu_count(), 16)))
+        # The browser counts the processors this process may run on, as nproc
+        # does; the page offers no more threads than that.
+        most = min(len(os.sched_getaffinity(0)), 16)
+        self.assertEqual(field.get_attribute("value"), str(most))
         self.give_file(FIXTURES / "wide14.csv")
-        self.set_field(field, 4)
+        self.set_field(field, min(4, most))
         self.run_kadris(5000)
         page = self.kadris_downloads()
-        self.assertEqual(json.loads(page["json"])["input"]["threads"], 4)
+        self.assertNotIn("threads", json.loads(page["json"])["input"])
         self.assert_same_as_batch(page, batch_files(KADRIS_BATCH, FIXTURES, "--iterations", "5000", "--threads", "3",
                                                     "wide14.csv"))
 
