@@ -75,7 +75,8 @@ test_that("files that do not read stop the call, or are left out with keep_going
   expect_error(suppressWarnings(read_groups(file.path(folder, "two.txt"), keep_going = TRUE)),
                "no file of 'path' reads as observations")
   expect_error(read_groups(file.path(sites(), "greenhouse_wins.csv"), input = "matrix"),
-               "greenhouse_wins.csv:2:10: expected a cell 0 or 1, found \"6\" \\(row \"Lolium\", column \"Dactylis\"\\)")
+               paste0("greenhouse_wins.csv:2:10: expected a cell 0 or 1, found \"6\" \\(row \"Lolium\", column ",
+                      "\"Dactylis\"\\).*; it reads as win counts with input = \"counts\""))
   expect_error(read_groups(folder, keep_going = NA), "'keep_going' must be TRUE or FALSE")
   expect_output(print(groups), "1 group of observations")
 })
