@@ -60,8 +60,6 @@ rcpp_include="$(Rscript -e 'cat(system.file("include", package = "Rcpp"))')"
 boost_include="$r_work/boost-include"
 mkdir -p "$boost_include"
 [ -e "$boost_include/boost" ] || ln -s /usr/include/boost "$boost_include/boost"
-# and Random123's, which the counter-based generator takes, beside them.
-[ -e "$boost_include/Random123" ] || ln -s /usr/include/Random123 "$boost_include/Random123"
 make -s -C "$package/src" -j "$jobs" -f Makevars -f "$here/r_sources.mk" objects RCPP_INCLUDE="$rcpp_include" \
   BOOST_INCLUDE="$boost_include"
 objects="$(make -s -C "$package/src" -f Makevars -f - print <<<'print: ; @echo $(OBJECTS)')"

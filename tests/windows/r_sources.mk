@@ -11,9 +11,8 @@
 MINGW_CXX ?= x86_64-w64-mingw32-g++-posix
 R_INCLUDE ?= /usr/share/R/include
 RCPP_INCLUDE ?= $(error RCPP_INCLUDE must name Rcpp's include folder)
-# Boost's headers and Random123's: the folder that holds boost/ and
-# Random123/ (Rtools has Boost on Windows).
-BOOST_INCLUDE ?= $(error BOOST_INCLUDE must name a folder that holds boost/ and Random123/)
+# Boost's headers: the folder that holds boost/ (Rtools has them on Windows).
+BOOST_INCLUDE ?= $(error BOOST_INCLUDE must name a folder that holds boost/)
 
 objects: $(OBJECTS)
 
