@@ -118,6 +118,14 @@ void OpenEndedStream::write(std::string_view bytes) {
   held_ = ends;
 }
 
+core::Sampling sampling_for(const RunSettings& settings, const MatrixInput& matrix) {
+  core::Sampling sampling = settings.sampling;
+  sampling.null = settings.null ? *settings.null
+                  : matrix.form == InputForm::matrix ? core::NullModel::cells
+                                                     : core::NullModel::dyads;
+  return sampling;
+}
+
 int run_matrix_call(std::string_view program, const MatrixCall& call, const RunSettings& settings,
                     const MatrixResults& results) {
   const bool several = call.paths.size() > 1;
@@ -180,8 +188,8 @@ int run_matrix_call(std::string_view program, const MatrixCall& call, const RunS
     const ReadMatrix& m = matrices[i];
     const std::string label = several ? fmt::format("{}/{} {}", i + 1, matrices.size(), m.source) : m.source;
     WatchedRun watched(program, settings.threads, settings.iterations, label, "counting the observed paths");
-    analyses.push_back(
-        core::analyse_paths(m.matrix.table, settings.iterations, settings.seed, watched.control(), 0));
+    analyses.push_back(core::analyse_paths(m.matrix.table, settings.iterations, sampling_for(settings, m.matrix),
+                                           watched.control(), 0));
     watched.done();
     results.prepare(analyses.back(), m.matrix, m.source);
   }

@@ -23,6 +23,20 @@ std::string csv_field(std::string_view raw) {
   return quoted + "\"";
 }
 
+std::string sampling_fields(const core::Sampling& sampling) {
+  return fmt::format("{},{},{}", sampling.seed_text(), core::generator_name(sampling.generator),
+                     core::null_model_name(sampling.null));
+}
+
+std::string sampling_header(const core::Sampling& sampling, double p_global) {
+  if (sampling.generator == core::Generator::classic && sampling.null == core::NullModel::cells) return "";
+  std::string line = fmt::format("Random matrices: generator {}, null model {}, seed {}",
+                                 core::generator_name(sampling.generator), core::null_model_name(sampling.null),
+                                 sampling.seed_text());
+  if (p_global >= 0) line += fmt::format("; P_GLOBAL {}", csv_number(p_global));
+  return line + "\n\n";
+}
+
 std::string joined_species(std::span<const int32_t> path, const std::vector<std::string>& names) {
   std::string joined;
   for (std::size_t i = 0; i < path.size(); ++i) {
@@ -33,24 +47,30 @@ std::string joined_species(std::span<const int32_t> path, const std::vector<std:
 }
 
 std::string kadris_summary_csv(const core::PathAnalysis& analysis) {
-  std::string csv = "L,T,THETA,M,MEAN,P_AT_LEAST_M,N_AT_LEAST_M,P_VALUE,N,FILL,ITERATIONS,SEED\n";
+  std::string csv =
+      "L,T,THETA,M,MEAN,EXACT_MEAN,P_AT_LEAST_M,N_AT_LEAST_M,P_VALUE,P_GLOBAL,N,FILL,ITERATIONS,SEED,GENERATOR,"
+      "NULL\n";
+  const core::Sampling& sampling = analysis.sampling;
   for (const core::PathLength& l : analysis.lengths) {
     // T and M as exact integers: C(256, 128) has 76 digits. Up to 2^53 they
     // are the digits the double T has always been written with.
-    csv += fmt::format("{},{},{},{},{},{},{},{},{},{},{},{}\n", l.length, l.possible, csv_number(l.theta),
-                       l.observed, csv_number(l.mean), csv_number(l.at_least_observed), l.reaching_observed,
-                       csv_number(l.p_value), analysis.species, csv_number(analysis.fill), analysis.iterations,
-                       analysis.seed);
+    csv += fmt::format("{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{}\n", l.length, l.possible,
+                       csv_number(l.theta), l.observed, csv_number(l.mean), csv_number(l.exact_mean),
+                       csv_number(l.at_least_observed), l.reaching_observed, csv_number(l.p_value),
+                       csv_number(analysis.p_global), analysis.species, csv_number(analysis.fill),
+                       analysis.iterations, sampling.seed_text(), core::generator_name(sampling.generator),
+                       core::null_model_name(sampling.null));
   }
   return csv;
 }
 
 std::string kadris_null_csv(const core::PathAnalysis& analysis) {
-  std::string csv = "L,PATHS,MATRICES,PROBABILITY\n";
+  std::string csv = "L,PATHS,MATRICES,PROBABILITY,SEED,GENERATOR,NULL\n";
+  const std::string run = sampling_fields(analysis.sampling);
   for (const core::PathLength& l : analysis.lengths) {
     for (const core::Occurrence& o : l.null) {
-      csv += fmt::format("{},{},{},{}\n", l.length, o.count, o.matrices,
-                         csv_number(core::share_of_iterations(o.matrices, analysis.iterations)));
+      csv += fmt::format("{},{},{},{},{}\n", l.length, o.count, o.matrices,
+                         csv_number(core::share_of_iterations(o.matrices, analysis.iterations)), run);
     }
   }
   return csv;
@@ -93,10 +113,11 @@ std::vector<LoopRow> loop_rows(const core::LoopDistribution& distribution) {
 }
 
 std::string veltor_csv(const core::LoopDistribution& distribution) {
-  std::string csv = "L,LOOPS,COUNT,MATRICES,PROBABILITY\n";
+  std::string csv = "L,LOOPS,COUNT,MATRICES,PROBABILITY,SEED,GENERATOR,NULL\n";
+  const std::string run = sampling_fields(distribution.sampling);
   for (const LoopRow& r : loop_rows(distribution)) {
-    csv += fmt::format("{},{},{},{},{}\n", r.length, r.loops, r.count, r.matrices,
-                       csv_number(static_cast<double>(r.probability)));
+    csv += fmt::format("{},{},{},{},{},{}\n", r.length, r.loops, r.count, r.matrices,
+                       csv_number(static_cast<double>(r.probability)), run);
   }
   return csv;
 }

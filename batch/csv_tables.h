@@ -27,11 +27,23 @@ std::string csv_field(std::string_view text);
 // The species of a path in dominance order, joined by " > ".
 std::string joined_species(std::span<const int32_t> path, const std::vector<std::string>& names);
 
-// L,T,THETA,M,MEAN,P_AT_LEAST_M,N_AT_LEAST_M,P_VALUE,N,FILL,ITERATIONS,SEED:
-// one row per path length, each standing alone with the run it comes from.
+// L,T,THETA,M,MEAN,EXACT_MEAN,P_AT_LEAST_M,N_AT_LEAST_M,P_VALUE,P_GLOBAL,N,
+// FILL,ITERATIONS,SEED,GENERATOR,NULL: one row per path length, each standing
+// alone with the run it comes from (P_GLOBAL, one value per matrix, on every
+// row).
 std::string kadris_summary_csv(const core::PathAnalysis& analysis);
 
-// L,PATHS,MATRICES,PROBABILITY: the null distribution, every count of paths
+// SEED,GENERATOR,NULL: the fields that close every row of the tables of the
+// random matrices.
+std::string sampling_fields(const core::Sampling& sampling);
+
+// The line that opens a text result of any other generator or null model
+// than the dialogues' own (classic, cells), naming them, the seed and, when
+// not negative, P_GLOBAL, then an empty line; for classic cells nothing, so
+// that the text is the dialogue's result file byte for byte.
+std::string sampling_header(const core::Sampling& sampling, double p_global = -1);
+
+// L,PATHS,MATRICES,PROBABILITY,SEED,GENERATOR,NULL: the null distribution, every count of paths
 // that occurred in a random matrix (0 included), PROBABILITY =
 // core::share_of_iterations(MATRICES, iterations).
 std::string kadris_null_csv(const core::PathAnalysis& analysis);
@@ -57,7 +69,8 @@ struct LoopRow {
 // Shared by the CSV and JSON documents and the picture.
 std::vector<LoopRow> loop_rows(const core::LoopDistribution& distribution);
 
-// L,LOOPS,COUNT,MATRICES,PROBABILITY: the rows of loop_rows.
+// L,LOOPS,COUNT,MATRICES,PROBABILITY,SEED,GENERATOR,NULL: the rows of
+// loop_rows.
 std::string veltor_csv(const core::LoopDistribution& distribution);
 
 }  // namespace batch

@@ -27,6 +27,11 @@ json exact_number(const core::ExactCount& count) {
   return std::string(kExactTag) + core::to_decimal(count);
 }
 
+json seed_value(const core::Sampling& sampling) {
+  if (sampling.generator == core::Generator::philox) return sampling.counter_seed;
+  return sampling.classic_seed;
+}
+
 // A file name from the command line need not be UTF-8; its stray bytes are
 // shown as U+FFFD rather than failing the run.
 std::string finished(const json& document) {
@@ -62,7 +67,8 @@ std::string kadris_json(const core::PathAnalysis& analysis, const MatrixInput& m
                        {"MEAN", l.mean},
                        {"P_AT_LEAST_M", l.at_least_observed},
                        {"N_AT_LEAST_M", l.reaching_observed},
-                       {"P_VALUE", l.p_value}});
+                       {"P_VALUE", l.p_value},
+                       {"EXACT_MEAN", l.exact_mean}});
     for (const core::Occurrence& o : l.null) {
       null.push_back({{"L", l.length},
                       {"PATHS", o.count},
@@ -89,12 +95,15 @@ std::string kadris_json(const core::PathAnalysis& analysis, const MatrixInput& m
         {"matrix", std::move(cells)},
         {"fill", analysis.fill},
         {"iterations", analysis.iterations},
-        {"seed", analysis.seed},
+        {"seed", seed_value(analysis.sampling)},
+        {"generator", core::generator_name(analysis.sampling.generator)},
+        {"null", core::null_model_name(analysis.sampling.null)},
         {"threads", analysis.threads}}},
       {"paths_found", exact_number(analysis.paths_found)},
       {"paths_listed", analysis.paths_found < max_paths ? static_cast<uint64_t>(analysis.paths_found) : max_paths},
       {"max_paths", max_paths},
       {"listing_complete", analysis.listing_complete},
+      {"p_global", analysis.p_global},
       {"summary", std::move(summary)},
       {"null", std::move(null)},
       {"paths", std::move(paths)},
@@ -118,7 +127,9 @@ std::string veltor_json(const core::LoopDistribution& distribution) {
        {{"species", distribution.species},
         {"iterations", distribution.iterations},
         {"theta", static_cast<double>(distribution.theta)},
-        {"seed", distribution.seed},
+        {"seed", seed_value(distribution.sampling)},
+        {"generator", core::generator_name(distribution.sampling.generator)},
+        {"null", core::null_model_name(distribution.sampling.null)},
         {"threads", distribution.threads}}},
       {"distribution", std::move(table)},
   };

@@ -53,6 +53,8 @@ void write_result(batch::OutputStream& out, batch::Format format, Table table, c
                   const batch::MatrixInput& matrix, const std::string& source, const batch::Listing& listing) {
   switch (format) {
     case batch::Format::text:
+      // The dialogue's own run (classic, cells) has no header: its result file as it is.
+      out.write(batch::sampling_header(analysis.sampling, analysis.p_global));
       return batch::write_result_text(out, analysis, listing);
     case batch::Format::json:
       return batch::write_kadris_json(out, analysis, matrix, source, listing);
@@ -72,14 +74,15 @@ void write_result(batch::OutputStream& out, batch::Format format, Table table, c
 
 int run(int argc, char** argv) {
   CLI::App app{
-      "Tests observed 0/1 competition matrices for strongly transitive paths against a Monte Carlo null model "
-      "with the same fill fraction.\nMATRIX is a file of 0/1 cells (or, by --input, of win counts or contests) "
+      "Tests observed 0/1 competition matrices for strongly transitive paths against a Monte Carlo null model: "
+      "the same fill fraction (--null cells) or the same pairs met (--null dyads).\nMATRIX is a file of 0/1 cells (or, by --input, of win counts or contests) "
       "separated by semicolons, commas, tabs or blanks, optionally with a header row and a first column of "
       "species names; - reads standard input. With several, CSV tables gain a first column FILE and JSON is an "
       "array of documents; with several or --output-dir, --plot names a folder for one picture per matrix.",
       std::string(kProgram)};
   batch::RunOptionText options;
   batch::add_run_options(app, options, "1000");
+  batch::add_null_option(app, options);
   std::string table_text = "summary";
   app.add_option("--table", table_text, "the table --format csv writes: summary, null or paths (default summary)")
       ->type_name("TABLE");

@@ -35,7 +35,7 @@ std::string result_text(batch::Format format, const core::LoopDistribution& dist
     case batch::Format::text:
       break;
   }
-  return veltor::result_file_text(distribution);
+  return batch::sampling_header(distribution.sampling) + veltor::result_file_text(distribution);
 }
 
 int run(int argc, char** argv) {
@@ -70,7 +70,7 @@ int run(int argc, char** argv) {
   core::LoopDistribution distribution;
   {
     batch::WatchedRun watched(kProgram, settings.threads, settings.iterations);
-    distribution = core::simulate_loops(species, settings.iterations, theta, settings.seed, watched.control());
+    distribution = core::simulate_loops(species, settings.iterations, theta, settings.sampling, watched.control());
     watched.done();
   }
   const std::string result = result_text(settings.format, distribution);
