@@ -34,7 +34,8 @@ std::string sampling_header(const core::Sampling& sampling, double p_global) {
                                  core::generator_name(sampling.generator), core::null_model_name(sampling.null),
                                  sampling.seed_text());
   if (p_global >= 0) line += fmt::format("; P_GLOBAL {}", csv_number(p_global));
-  return line + "\n\n";
+  // The line ends of the result file that follows.
+  return line + "\r\n\r\n";
 }
 
 std::string joined_species(std::span<const int32_t> path, const std::vector<std::string>& names) {
