@@ -20,6 +20,10 @@
 
 #include <Random123/philox.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace compute {
 
 // The seed of a run that names none; fixed so that runs repeat.
@@ -78,6 +82,128 @@ class CounterGenerator {
   int used_ = 4;
   uint32_t coins_ = 0;
   int coins_left_ = 0;
+};
+
+// The same words as CounterGenerator::next_word, made eight blocks at a time,
+// four side by side in vector registers where the processor has SSE2 (else
+// in a plain loop): for the many words of a matrix of cells. The block
+// function is Philox4x32-10 written out; the tests hold both forms to the
+// library's words.
+class CounterWordBatch {
+ public:
+  static constexpr int kBlocks = 8;
+
+  CounterWordBatch(uint64_t seed, CounterStreamId stream, uint64_t iteration)
+      : key0_(static_cast<uint32_t>(seed)),
+        key1_(static_cast<uint32_t>(seed >> 32)),
+        stream_(static_cast<uint32_t>(stream)),
+        iteration0_(static_cast<uint32_t>(iteration)),
+        iteration1_(static_cast<uint32_t>(iteration >> 32)) {}
+
+  uint32_t next_word() {
+    if (used_ == 4 * kBlocks) refill();
+    return words_[used_++];
+  }
+
+ private:
+  void refill() {
+#if defined(__SSE2__)
+    for (int group = 0; group < kBlocks; group += 4) refill_four_sse2(group);
+#else
+    for (int group = 0; group < kBlocks; group += 4) refill_four_portable(group);
+#endif
+    next_block_ += kBlocks;
+    used_ = 0;
+  }
+
+  // Four blocks from block counter next_block_ + group on, one block a lane.
+  void refill_four_portable(int group) {
+    uint32_t a[4], b[4], c[4], d[4];
+    for (int i = 0; i < 4; ++i) {
+      a[i] = next_block_ + static_cast<uint32_t>(group + i);
+      b[i] = stream_;
+      c[i] = iteration0_;
+      d[i] = iteration1_;
+    }
+    uint32_t k0 = key0_;
+    uint32_t k1 = key1_;
+    for (int round = 0; round < 10; ++round) {
+      for (int i = 0; i < 4; ++i) {
+        const uint64_t p0 = uint64_t{kMultiplier0} * a[i];
+        const uint64_t p1 = uint64_t{kMultiplier1} * c[i];
+        const auto next_a = static_cast<uint32_t>(p1 >> 32) ^ b[i] ^ k0;
+        const auto next_c = static_cast<uint32_t>(p0 >> 32) ^ d[i] ^ k1;
+        b[i] = static_cast<uint32_t>(p1);
+        d[i] = static_cast<uint32_t>(p0);
+        a[i] = next_a;
+        c[i] = next_c;
+      }
+      k0 += kWeyl0;
+      k1 += kWeyl1;
+    }
+    for (int i = 0; i < 4; ++i) {
+      uint32_t* block = words_ + 4 * (group + i);
+      block[0] = a[i];
+      block[1] = b[i];
+      block[2] = c[i];
+      block[3] = d[i];
+    }
+  }
+
+#if defined(__SSE2__)
+  // The 32 x 32 -> 64-bit products of every lane: the low halves and the
+  // high halves.
+  static void multiply(__m128i x, __m128i m, __m128i& low, __m128i& high) {
+    const __m128i even = _mm_mul_epu32(x, m);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(x, 32), m);
+    const __m128i low_mask = _mm_set_epi32(0, -1, 0, -1);
+    low = _mm_or_si128(_mm_and_si128(even, low_mask), _mm_slli_epi64(odd, 32));
+    high = _mm_or_si128(_mm_srli_epi64(even, 32), _mm_andnot_si128(low_mask, odd));
+  }
+
+  void refill_four_sse2(int group) {
+    const auto first = static_cast<int32_t>(next_block_ + static_cast<uint32_t>(group));
+    __m128i a = _mm_add_epi32(_mm_set1_epi32(first), _mm_set_epi32(3, 2, 1, 0));
+    __m128i b = _mm_set1_epi32(static_cast<int32_t>(stream_));
+    __m128i c = _mm_set1_epi32(static_cast<int32_t>(iteration0_));
+    __m128i d = _mm_set1_epi32(static_cast<int32_t>(iteration1_));
+    const __m128i m0 = _mm_set1_epi32(static_cast<int32_t>(kMultiplier0));
+    const __m128i m1 = _mm_set1_epi32(static_cast<int32_t>(kMultiplier1));
+    uint32_t k0 = key0_;
+    uint32_t k1 = key1_;
+    for (int round = 0; round < 10; ++round) {
+      __m128i low0, high0, low1, high1;
+      multiply(a, m0, low0, high0);
+      multiply(c, m1, low1, high1);
+      a = _mm_xor_si128(_mm_xor_si128(high1, b), _mm_set1_epi32(static_cast<int32_t>(k0)));
+      c = _mm_xor_si128(_mm_xor_si128(high0, d), _mm_set1_epi32(static_cast<int32_t>(k1)));
+      b = low1;
+      d = low0;
+      k0 += kWeyl0;
+      k1 += kWeyl1;
+    }
+    // From one word kind a register to one block a register.
+    const __m128i ab_low = _mm_unpacklo_epi32(a, b);   // a0 b0 a1 b1
+    const __m128i ab_high = _mm_unpackhi_epi32(a, b);  // a2 b2 a3 b3
+    const __m128i cd_low = _mm_unpacklo_epi32(c, d);
+    const __m128i cd_high = _mm_unpackhi_epi32(c, d);
+    auto* out = reinterpret_cast<__m128i*>(words_ + 4 * group);
+    _mm_storeu_si128(out, _mm_unpacklo_epi64(ab_low, cd_low));
+    _mm_storeu_si128(out + 1, _mm_unpackhi_epi64(ab_low, cd_low));
+    _mm_storeu_si128(out + 2, _mm_unpacklo_epi64(ab_high, cd_high));
+    _mm_storeu_si128(out + 3, _mm_unpackhi_epi64(ab_high, cd_high));
+  }
+#endif
+
+  static constexpr uint32_t kMultiplier0 = 0xD2511F53U;
+  static constexpr uint32_t kMultiplier1 = 0xCD9E8D57U;
+  static constexpr uint32_t kWeyl0 = 0x9E3779B9U;
+  static constexpr uint32_t kWeyl1 = 0xBB67AE85U;
+
+  uint32_t key0_, key1_, stream_, iteration0_, iteration1_;
+  uint32_t next_block_ = 0;
+  uint32_t words_[4 * kBlocks] = {};
+  int used_ = 4 * kBlocks;
 };
 
 // The threshold of a cell probability p in [0, 1]: a word w passes when

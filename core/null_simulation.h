@@ -13,6 +13,7 @@
 // species), so no thread needs to know where another stands.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "compute/counter_generator.h"
@@ -46,21 +47,62 @@ void for_each_classic_matrix(const NullPolicy& policy, const compute::ThresholdS
 
 namespace null_detail {
 
-// A narrow or wide matrix of the random draw: cells of 0 and 1.
-template <class Matrix, class Source>
-void draw_cells(Matrix& matrix, int32_t n, uint64_t threshold, Source& words) {
+// The cells of a philox matrix, one after another: a cell is 1 when a 32-bit
+// uniform U is below the threshold. U is read a byte at a time, its top
+// byte from the next byte of the current word (lowest byte first, four
+// cells a word), which decides the cell unless it equals the threshold's top
+// byte; then the low 24 bits of U are those of the sequence's next word. The
+// probability is threshold / 2^32 exactly, for a quarter of the words.
+class CellCoins {
+ public:
+  CellCoins(compute::CounterWordBatch& words, uint64_t threshold)
+      : words_(words), top_(static_cast<uint32_t>(threshold >> 24)), rest_(static_cast<uint32_t>(threshold & 0xFFFFFFU)) {}
+
+  bool next() {
+    if (left_ == 0) {
+      word_ = words_.next_word();
+      left_ = 4;
+    }
+    const uint32_t top = word_ & 0xFFU;
+    word_ >>= 8;
+    --left_;
+    if (top != top_) return top < top_;
+    return (words_.next_word() & 0xFFFFFFU) < rest_;
+  }
+
+ private:
+  compute::CounterWordBatch& words_;
+  uint32_t top_;   // 0..256
+  uint32_t rest_;
+  uint32_t word_ = 0;
+  int left_ = 0;
+};
+
+// A narrow or wide matrix of the random draw: cells of 0 and 1, row by row,
+// the diagonal skipped.
+template <class Matrix>
+void draw_cells(Matrix& matrix, int32_t n, CellCoins& cells) {
   for (int32_t i = 1; i <= n; ++i) {
     for (int32_t j = 1; j <= n; ++j) {
-      if (i != j) matrix(i, j) = uint64_t{words.next_word()} < threshold ? 1 : 0;
+      if (i != j) matrix(i, j) = cells.next() ? 1 : 0;
     }
   }
 }
 
-template <int Words, class Source>
-void draw_cell_masks(compute::WideMaskRows<Words>& ones, int32_t n, uint64_t threshold, Source& words) {
+template <int Words>
+void draw_cell_masks(compute::WideMaskRows<Words>& ones, int32_t n, CellCoins& cells) {
   for (int32_t i = 1; i <= n; ++i) {
-    for (int32_t j = 1; j <= n; ++j) {
-      if (i != j && uint64_t{words.next_word()} < threshold) ones[static_cast<std::size_t>(i - 1)].add(j);
+    compute::WideMask<Words>& row = ones[static_cast<std::size_t>(i - 1)];
+    // Each mask word gathered without a branch, the diagonal skipped.
+    for (int32_t w = 0; w < Words; ++w) {
+      const int32_t first = 64 * w + 1;
+      const int32_t last = std::min<int32_t>(n, 64 * w + 64);
+      uint64_t bits = 0;
+      for (int32_t j = first; j <= last; ++j) {
+        if (j == i) continue;
+        bits |= static_cast<uint64_t>(cells.next()) << (j - first);
+      }
+      row.words[static_cast<std::size_t>(w)] = bits;
     }
   }
 }
@@ -94,39 +136,56 @@ void draw_dyad_masks(compute::WideMaskRows<Words>& wins, const std::vector<Decid
 template <class Width, class Source, class Tally, class Visit>
 void draw_and_count(const NullPolicy& policy, Source& source, Tally& own, Visit& visit) {
   constexpr bool kClassic = std::is_same_v<Source, compute::ThresholdStream>;
+  constexpr bool kCoins = kClassic || std::is_same_v<Source, compute::CounterGenerator>;
   const int32_t n = policy.species;
+  // Classic draws either null from its stream; philox gives dyads their
+  // coins from the generator and cells their words from the batch.
+  constexpr bool kMayDrawDyads = kClassic || kCoins;
+  constexpr bool kMayDrawCells = !kCoins || kClassic;
+  const bool dyads = policy.model == NullModel::dyads;
   const auto coin = [&source] {
     if constexpr (kClassic) {
       return source.next();
-    } else {
+    } else if constexpr (kCoins) {
       return source.next_coin();
+    } else {
+      return false;  // never called: no dyad draws from a batch of words
     }
   };
   if constexpr (Width::kHuge) {
     constexpr int kWords = Width::kWords;
     compute::HugeLengthCounts counts;
-    if (policy.model == NullModel::dyads) {
-      compute::WideMaskRows<kWords> wins{};
-      draw_dyad_masks<kWords>(wins, policy.decided, coin);
-      compute::count_wide_paths(wins, n, counts);
-    } else {
-      compute::WideMaskRows<kWords> ones{};
-      if constexpr (kClassic) {
-        source.draw_ones(ones, n);
-      } else {
-        draw_cell_masks<kWords>(ones, n, policy.counter_threshold, source);
-      }
-      compute::count_wide_paths(compute::wins_of_ones(ones, n), n, counts);
+    compute::WideMaskRows<kWords> masks{};
+    if constexpr (kMayDrawDyads) {
+      if (dyads) draw_dyad_masks<kWords>(masks, policy.decided, coin);
     }
+    if constexpr (kMayDrawCells) {
+      if (!dyads) {
+        if constexpr (kClassic) {
+          source.draw_ones(masks, n);
+        } else {
+          CellCoins cells(source, policy.counter_threshold);
+          draw_cell_masks<kWords>(masks, n, cells);
+        }
+        masks = compute::wins_of_ones(masks, n);
+      }
+    }
+    compute::count_wide_paths(masks, n, counts);
     visit(counts, n, own);
   } else {
     typename Width::MatrixType matrix;
-    if (policy.model == NullModel::dyads) {
-      draw_dyads(matrix, policy.decided, coin);
-    } else if constexpr (kClassic) {
-      draw_matrix(matrix, source, n);
-    } else {
-      draw_cells(matrix, n, policy.counter_threshold, source);
+    if constexpr (kMayDrawDyads) {
+      if (dyads) draw_dyads(matrix, policy.decided, coin);
+    }
+    if constexpr (kMayDrawCells) {
+      if (!dyads) {
+        if constexpr (kClassic) {
+          draw_matrix(matrix, source, n);
+        } else {
+          CellCoins cells(source, policy.counter_threshold);
+          draw_cells(matrix, n, cells);
+        }
+      }
     }
     typename Width::CountsType counts{};
     compute::count_paths(matrix, n, counts);
@@ -166,9 +225,15 @@ void for_each_null_matrix(const NullPolicy& policy, const Sampling& sampling, in
     using Width = decltype(width);
     compute::run_indexed_iterations(iterations, compute::chunk_iterations(words), control, total,
                                     [&](int32_t iteration, Tally& own) {
-                                      compute::CounterGenerator generator(seed, compute::CounterStreamId::kPathNull,
-                                                                          static_cast<uint64_t>(iteration));
-                                      null_detail::draw_and_count<Width>(policy, generator, own, visit);
+                                      const auto at = static_cast<uint64_t>(iteration);
+                                      if (policy.model == NullModel::dyads) {
+                                        compute::CounterGenerator coins(seed, compute::CounterStreamId::kPathNull, at);
+                                        null_detail::draw_and_count<Width>(policy, coins, own, visit);
+                                      } else {
+                                        // The same words, eight blocks at a time.
+                                        compute::CounterWordBatch words(seed, compute::CounterStreamId::kPathNull, at);
+                                        null_detail::draw_and_count<Width>(policy, words, own, visit);
+                                      }
                                     });
   });
 }

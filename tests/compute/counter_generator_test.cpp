@@ -63,6 +63,20 @@ TEST(CounterGenerator, CoinsAreTheBitsOfWordsLowestFirst) {
   }
 }
 
+TEST(CounterWordBatch, TheGeneratorsWordsEightBlocksAtATime) {
+  for (const uint64_t seed : {uint64_t{0}, uint64_t{1}, uint64_t{0xFEDCBA9876543210ULL}}) {
+    for (const uint64_t iteration : {uint64_t{1}, uint64_t{977}, uint64_t{0x100000003ULL}}) {
+      CounterGenerator one(seed, CounterStreamId::kPathNull, iteration);
+      CounterWordBatch batch(seed, CounterStreamId::kPathNull, iteration);
+      // Past several batches, into block counters beyond the first word.
+      for (int w = 0; w < 1000; ++w) ASSERT_EQ(batch.next_word(), one.next_word()) << seed << " " << iteration << " " << w;
+    }
+  }
+  CounterGenerator other_stream(1, CounterStreamId::kSteepnessTest, 1);
+  CounterWordBatch batch(1, CounterStreamId::kSteepnessTest, 1);
+  for (int w = 0; w < 64; ++w) EXPECT_EQ(batch.next_word(), other_stream.next_word());
+}
+
 TEST(CellThreshold, RoundsTheProbabilityToTheNearestMultipleOfTwoToTheMinus32) {
   struct Case {
     double p;

@@ -108,8 +108,10 @@ TEST(NullPolicy, DecidedPairsAreTheOnesWithExactlyOneCellOne) {
 }
 
 // The philox matrices are read back in any order from (seed, iteration)
-// alone: cells one word per off-diagonal cell row by row, dyads one coin per
-// decided pair, heads to the lower-numbered species.
+// alone: cells row by row, each a uniform below the threshold whose top byte
+// is the next byte of the words and whose low 24 bits, when that byte ties,
+// the next word's; dyads one coin per decided pair, heads to the
+// lower-numbered species.
 TEST(NullSimulation, PhiloxMatrixOfAnIterationIsItsOwn) {
   const CompetitionTable group = mixed_group(11, 3, 60, 15);
   const NullPolicy cells = NullPolicy::cells(11, 0.37);
@@ -121,9 +123,20 @@ TEST(NullSimulation, PhiloxMatrixOfAnIterationIsItsOwn) {
     SCOPED_TRACE(iteration);
     compute::CounterGenerator words(seed, compute::CounterStreamId::kPathNull, static_cast<uint64_t>(iteration));
     compute_testing::Table cell_matrix(11);
+    std::vector<uint32_t> bytes;  // still to use, lowest first
     for (int32_t i = 1; i <= 11; ++i) {
       for (int32_t j = 1; j <= 11; ++j) {
-        if (i != j) cell_matrix(i, j) = words.next_word() < cells.counter_threshold ? 1 : 0;
+        if (i == j) continue;
+        if (bytes.empty()) {
+          const uint32_t word = words.next_word();
+          for (int b = 3; b >= 0; --b) bytes.push_back((word >> (8 * b)) & 0xFFU);
+        }
+        const uint32_t top = bytes.back();
+        bytes.pop_back();
+        const uint64_t uniform =
+            top == (cells.counter_threshold >> 24) ? (uint64_t{top} << 24) | (words.next_word() & 0xFFFFFFU)
+                                                   : uint64_t{top} << 24;
+        cell_matrix(i, j) = uniform < cells.counter_threshold ? 1 : 0;
       }
     }
     EXPECT_EQ(walk_counts(cell_matrix), cell_counts[static_cast<std::size_t>(iteration - 1)]);
