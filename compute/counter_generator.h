@@ -93,16 +93,27 @@ class CounterWordBatch {
  public:
   static constexpr int kBlocks = 8;
 
-  CounterWordBatch(uint64_t seed, CounterStreamId stream, uint64_t iteration)
+  // The words from block `first_block` of the iteration on (0: those of
+  // CounterGenerator).
+  CounterWordBatch(uint64_t seed, CounterStreamId stream, uint64_t iteration, uint32_t first_block = 0)
       : key0_(static_cast<uint32_t>(seed)),
         key1_(static_cast<uint32_t>(seed >> 32)),
         stream_(static_cast<uint32_t>(stream)),
         iteration0_(static_cast<uint32_t>(iteration)),
-        iteration1_(static_cast<uint32_t>(iteration >> 32)) {}
+        iteration1_(static_cast<uint32_t>(iteration >> 32)),
+        next_block_(first_block) {}
 
   uint32_t next_word() {
     if (used_ == 4 * kBlocks) refill();
     return words_[used_++];
+  }
+
+  // The next four words, when the words taken so far are a multiple of four.
+  const uint32_t* next_four() {
+    if (used_ == 4 * kBlocks) refill();
+    const uint32_t* four = words_ + used_;
+    used_ += 4;
+    return four;
   }
 
  private:
@@ -201,9 +212,73 @@ class CounterWordBatch {
   static constexpr uint32_t kWeyl1 = 0xBB67AE85U;
 
   uint32_t key0_, key1_, stream_, iteration0_, iteration1_;
-  uint32_t next_block_ = 0;
+  uint32_t next_block_;
   uint32_t words_[4 * kBlocks] = {};
   int used_ = 4 * kBlocks;
+};
+
+// The cells of one iteration as bits, in order. Cell k is 1 when a 32-bit
+// uniform U_k is below the threshold (at most 2^32): the top byte of U_k is
+// byte k of the iteration's words (blocks 0, 1, ... in order, each word
+// lowest byte first), and only when it equals the threshold's top byte are
+// its low 24 bits needed: those of the next tie word, the words from block
+// 2^31 on. So a cell is 1 with probability threshold / 2^32 exactly, and
+// takes a quarter of a word; sixteen are compared at once.
+class CounterCells {
+ public:
+  CounterCells(uint64_t seed, CounterStreamId stream, uint64_t iteration, uint64_t threshold)
+      : bytes_(seed, stream, iteration),
+        ties_(seed, stream, iteration, uint32_t{1} << 31),
+        top_(static_cast<uint32_t>(threshold >> 24)),
+        rest_(static_cast<uint32_t>(threshold & 0xFFFFFFU)) {}
+
+  // The next `count` cells (1 to 48), the first in the lowest bit.
+  uint64_t take(int count) {
+    while (held_ < count) {
+      buffer_ |= static_cast<uint64_t>(next_sixteen()) << held_;
+      held_ += 16;
+    }
+    const uint64_t cells = buffer_ & ((uint64_t{1} << count) - 1);
+    buffer_ >>= count;
+    held_ -= count;
+    return cells;
+  }
+
+ private:
+  uint32_t next_sixteen() {
+    const uint32_t* words = bytes_.next_four();
+    if (top_ > 0xFFU) return 0xFFFFU;  // a threshold of 2^32: every cell
+    uint32_t below = 0;
+    uint32_t tied = 0;
+#if defined(__SSE2__)
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words));
+    const __m128i top = _mm_set1_epi8(static_cast<char>(top_));
+    const __m128i sign = _mm_set1_epi8(static_cast<char>(0x80));
+    // Unsigned bytes compared as signed ones with their top bits flipped;
+    // the bytes in memory are the words' lowest first on x86.
+    below = static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_cmplt_epi8(_mm_xor_si128(bytes, sign), _mm_xor_si128(top, sign))));
+    tied = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, top)));
+#else
+    for (int k = 0; k < 16; ++k) {
+      const uint32_t byte = (words[k / 4] >> (8 * (k % 4))) & 0xFFU;
+      below |= static_cast<uint32_t>(byte < top_) << k;
+      tied |= static_cast<uint32_t>(byte == top_) << k;
+    }
+#endif
+    for (; tied != 0; tied &= tied - 1) {
+      const int k = __builtin_ctz(tied);
+      if ((ties_.next_word() & 0xFFFFFFU) < rest_) below |= uint32_t{1} << k;
+    }
+    return below;
+  }
+
+  CounterWordBatch bytes_;
+  CounterWordBatch ties_;
+  uint32_t top_;   // 0..256
+  uint32_t rest_;
+  uint64_t buffer_ = 0;
+  int held_ = 0;
 };
 
 // The threshold of a cell probability p in [0, 1]: a word w passes when

@@ -47,60 +47,44 @@ void for_each_classic_matrix(const NullPolicy& policy, const compute::ThresholdS
 
 namespace null_detail {
 
-// The cells of a philox matrix, one after another: a cell is 1 when a 32-bit
-// uniform U is below the threshold. U is read a byte at a time, its top
-// byte from the next byte of the current word (lowest byte first, four
-// cells a word), which decides the cell unless it equals the threshold's top
-// byte; then the low 24 bits of U are those of the sequence's next word. The
-// probability is threshold / 2^32 exactly, for a quarter of the words.
-class CellCoins {
- public:
-  CellCoins(compute::CounterWordBatch& words, uint64_t threshold)
-      : words_(words), top_(static_cast<uint32_t>(threshold >> 24)), rest_(static_cast<uint32_t>(threshold & 0xFFFFFFU)) {}
-
-  bool next() {
-    if (left_ == 0) {
-      word_ = words_.next_word();
-      left_ = 4;
-    }
-    const uint32_t top = word_ & 0xFFU;
-    word_ >>= 8;
-    --left_;
-    if (top != top_) return top < top_;
-    return (words_.next_word() & 0xFFFFFFU) < rest_;
-  }
-
- private:
-  compute::CounterWordBatch& words_;
-  uint32_t top_;   // 0..256
-  uint32_t rest_;
-  uint32_t word_ = 0;
-  int left_ = 0;
-};
-
 // A narrow or wide matrix of the random draw: cells of 0 and 1, row by row,
-// the diagonal skipped.
+// the diagonal skipped (at most 31 cells a row).
 template <class Matrix>
-void draw_cells(Matrix& matrix, int32_t n, CellCoins& cells) {
+void draw_cells(Matrix& matrix, int32_t n, compute::CounterCells& cells) {
   for (int32_t i = 1; i <= n; ++i) {
+    const uint64_t row = cells.take(n - 1);
     for (int32_t j = 1; j <= n; ++j) {
-      if (i != j) matrix(i, j) = cells.next() ? 1 : 0;
+      if (j == i) continue;
+      const int32_t bit = j < i ? j - 1 : j - 2;
+      matrix(i, j) = static_cast<int32_t>((row >> bit) & 1U);
     }
   }
 }
 
+// The cells of columns first..last (first <= last, at most 32 of them).
+inline uint64_t take_columns(compute::CounterCells& cells, int32_t first, int32_t last) {
+  return cells.take(last - first + 1);
+}
+
 template <int Words>
-void draw_cell_masks(compute::WideMaskRows<Words>& ones, int32_t n, CellCoins& cells) {
+void draw_cell_masks(compute::WideMaskRows<Words>& ones, int32_t n, compute::CounterCells& cells) {
   for (int32_t i = 1; i <= n; ++i) {
     compute::WideMask<Words>& row = ones[static_cast<std::size_t>(i - 1)];
-    // Each mask word gathered without a branch, the diagonal skipped.
     for (int32_t w = 0; w < Words; ++w) {
       const int32_t first = 64 * w + 1;
       const int32_t last = std::min<int32_t>(n, 64 * w + 64);
       uint64_t bits = 0;
-      for (int32_t j = first; j <= last; ++j) {
-        if (j == i) continue;
-        bits |= static_cast<uint64_t>(cells.next()) << (j - first);
+      // Two halves of at most 32 columns; the diagonal's column gets no cell.
+      for (int32_t from = first; from <= last; from += 32) {
+        const int32_t to = std::min<int32_t>(last, from + 31);
+        const int shift = from - first;
+        if (i < from || i > to) {
+          bits |= take_columns(cells, from, to) << shift;
+        } else {
+          const uint64_t below = i > from ? take_columns(cells, from, i - 1) : 0;
+          const uint64_t above = i < to ? take_columns(cells, i + 1, to) : 0;
+          bits |= (below | (above << (i - from + 1))) << shift;
+        }
       }
       row.words[static_cast<std::size_t>(w)] = bits;
     }
@@ -137,6 +121,7 @@ template <class Width, class Source, class Tally, class Visit>
 void draw_and_count(const NullPolicy& policy, Source& source, Tally& own, Visit& visit) {
   constexpr bool kClassic = std::is_same_v<Source, compute::ThresholdStream>;
   constexpr bool kCoins = kClassic || std::is_same_v<Source, compute::CounterGenerator>;
+  static_assert(kCoins || std::is_same_v<Source, compute::CounterCells>);
   const int32_t n = policy.species;
   // Classic draws either null from its stream; philox gives dyads their
   // coins from the generator and cells their words from the batch.
@@ -164,8 +149,7 @@ void draw_and_count(const NullPolicy& policy, Source& source, Tally& own, Visit&
         if constexpr (kClassic) {
           source.draw_ones(masks, n);
         } else {
-          CellCoins cells(source, policy.counter_threshold);
-          draw_cell_masks<kWords>(masks, n, cells);
+          draw_cell_masks<kWords>(masks, n, source);
         }
         masks = compute::wins_of_ones(masks, n);
       }
@@ -182,8 +166,7 @@ void draw_and_count(const NullPolicy& policy, Source& source, Tally& own, Visit&
         if constexpr (kClassic) {
           draw_matrix(matrix, source, n);
         } else {
-          CellCoins cells(source, policy.counter_threshold);
-          draw_cells(matrix, n, cells);
+          draw_cells(matrix, n, source);
         }
       }
     }
@@ -230,9 +213,9 @@ void for_each_null_matrix(const NullPolicy& policy, const Sampling& sampling, in
                                         compute::CounterGenerator coins(seed, compute::CounterStreamId::kPathNull, at);
                                         null_detail::draw_and_count<Width>(policy, coins, own, visit);
                                       } else {
-                                        // The same words, eight blocks at a time.
-                                        compute::CounterWordBatch words(seed, compute::CounterStreamId::kPathNull, at);
-                                        null_detail::draw_and_count<Width>(policy, words, own, visit);
+                                        compute::CounterCells cells(seed, compute::CounterStreamId::kPathNull, at,
+                                                                    policy.counter_threshold);
+                                        null_detail::draw_and_count<Width>(policy, cells, own, visit);
                                       }
                                     });
   });

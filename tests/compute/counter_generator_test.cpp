@@ -77,6 +77,34 @@ TEST(CounterWordBatch, TheGeneratorsWordsEightBlocksAtATime) {
   for (int w = 0; w < 64; ++w) EXPECT_EQ(batch.next_word(), other_stream.next_word());
 }
 
+// Cells of thresholds whose top byte ties often: each cell the comparison
+// of its uniform, top byte and tie word, with the threshold.
+TEST(CounterCells, EachCellItsUniformBelowTheThreshold) {
+  for (const uint64_t threshold : {uint64_t{0}, uint64_t{1} << 32, uint64_t{0x7F800000}, uint64_t{0x00FFFFFF},
+                                   uint64_t{0x01000000}, uint64_t{0xFFFFFFFF}, cell_threshold(0.37)}) {
+    CounterCells cells(42, CounterStreamId::kPathNull, 3, threshold);
+    CounterWordBatch bytes(42, CounterStreamId::kPathNull, 3);
+    CounterWordBatch ties(42, CounterStreamId::kPathNull, 3, uint32_t{1} << 31);
+    uint32_t word = 0;
+    int ones = 0;
+    for (int k = 0; k < 4000;) {  // takes of 1 to 48 cells, 4015 in all
+      const int count = 1 + k % 48;
+      const uint64_t taken = cells.take(count);
+      for (int c = 0; c < count; ++c, ++k) {
+        if (k % 4 == 0) word = bytes.next_word();
+        const uint32_t top = (word >> (8 * (k % 4))) & 0xFFU;
+        uint64_t uniform = uint64_t{top} << 24;
+        if (top == (threshold >> 24)) uniform |= ties.next_word() & 0xFFFFFFU;
+        const bool expected = uniform < threshold;
+        ASSERT_EQ(((taken >> c) & 1U) != 0, expected) << threshold << " cell " << k;
+        ones += expected ? 1 : 0;
+      }
+    }
+    if (threshold == 0) EXPECT_EQ(ones, 0);
+    if (threshold == uint64_t{1} << 32) EXPECT_EQ(ones, 4015) << "every cell of 4015 taken";
+  }
+}
+
 TEST(CellThreshold, RoundsTheProbabilityToTheNearestMultipleOfTwoToTheMinus32) {
   struct Case {
     double p;

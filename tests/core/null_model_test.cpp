@@ -110,7 +110,7 @@ TEST(NullPolicy, DecidedPairsAreTheOnesWithExactlyOneCellOne) {
 // The philox matrices are read back in any order from (seed, iteration)
 // alone: cells row by row, each a uniform below the threshold whose top byte
 // is the next byte of the words and whose low 24 bits, when that byte ties,
-// the next word's; dyads one coin per decided pair, heads to the
+// the next tie word's; dyads one coin per decided pair, heads to the
 // lower-numbered species.
 TEST(NullSimulation, PhiloxMatrixOfAnIterationIsItsOwn) {
   const CompetitionTable group = mixed_group(11, 3, 60, 15);
@@ -121,9 +121,25 @@ TEST(NullSimulation, PhiloxMatrixOfAnIterationIsItsOwn) {
   const auto dyad_counts = counts_by_iteration(dyads, philox(NullModel::dyads, seed), 40);
   for (const int32_t iteration : {40, 7, 1, 23}) {
     SCOPED_TRACE(iteration);
+    // The bytes from the words of blocks 0, 1, ...; the tie words from
+    // block 2^31 on.
     compute::CounterGenerator words(seed, compute::CounterStreamId::kPathNull, static_cast<uint64_t>(iteration));
+    const auto at = static_cast<uint64_t>(iteration);
+    const compute::CounterGenerator::Key key{{static_cast<uint32_t>(seed), static_cast<uint32_t>(seed >> 32)}};
+    uint32_t tie_block = uint32_t{1} << 31;
+    std::vector<uint32_t> tie_words;
+    const auto next_tie_word = [&] {
+      if (tie_words.empty()) {
+        const auto block = compute::CounterGenerator::block(
+            {{tie_block++, 0, static_cast<uint32_t>(at), static_cast<uint32_t>(at >> 32)}}, key);
+        for (int w = 3; w >= 0; --w) tie_words.push_back(block[static_cast<std::size_t>(w)]);
+      }
+      const uint32_t word = tie_words.back();
+      tie_words.pop_back();
+      return word;
+    };
     compute_testing::Table cell_matrix(11);
-    std::vector<uint32_t> bytes;  // still to use, lowest first
+    std::vector<uint32_t> bytes;  // still to use, the next one last
     for (int32_t i = 1; i <= 11; ++i) {
       for (int32_t j = 1; j <= 11; ++j) {
         if (i == j) continue;
@@ -133,9 +149,8 @@ TEST(NullSimulation, PhiloxMatrixOfAnIterationIsItsOwn) {
         }
         const uint32_t top = bytes.back();
         bytes.pop_back();
-        const uint64_t uniform =
-            top == (cells.counter_threshold >> 24) ? (uint64_t{top} << 24) | (words.next_word() & 0xFFFFFFU)
-                                                   : uint64_t{top} << 24;
+        uint64_t uniform = uint64_t{top} << 24;
+        if (top == (cells.counter_threshold >> 24)) uniform |= next_tie_word() & 0xFFFFFFU;
         cell_matrix(i, j) = uniform < cells.counter_threshold ? 1 : 0;
       }
     }
