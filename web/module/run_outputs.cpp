@@ -17,6 +17,8 @@
 #include "batch/json_document.h"
 #include "batch/listing_stream.h"
 #include "batch/matrix_reader.h"
+#include <optional>
+
 #include "batch/number_options.h"
 #include "batch/observed_input.h"
 #include "batch/plot_options.h"
@@ -108,6 +110,22 @@ batch::PlotOptions picture_options(const PictureSettings& settings) {
   return options;
 }
 
+// The generator and seed of the settings (see KadrisSettings).
+core::Sampling sampling_of(const std::string& generator, const std::string& seed) {
+  core::Sampling sampling;
+  if (!generator.empty()) {
+    const auto named = core::generator_named(generator);
+    if (!named) throw batch::UsageError(fmt::format("Generator: expected philox or classic, found \"{}\"", generator));
+    sampling.generator = *named;
+  }
+  if (sampling.generator == core::Generator::classic) {
+    if (!seed.empty()) sampling.classic_seed = whole_number(seed, INT32_MIN, INT32_MAX, "Seed");
+  } else if (!seed.empty()) {
+    sampling.counter_seed = batch::read_unsigned_number(seed, "Seed", " with the generator philox");
+  }
+  return sampling;
+}
+
 // The page stops a run by ending its worker, so no listing is ever asked
 // to stop.
 const std::atomic<bool> kNeverCancelled{false};
@@ -139,7 +157,12 @@ RunOutputs run_kadris(std::string_view bytes, std::string_view source, const Kad
                       const core::RunControl& control) {
   return guarded([&] {
     const int32_t iterations = whole_number(settings.iterations, 1, INT32_MAX, "Iterations");
-    const int32_t seed = whole_number(settings.seed, INT32_MIN, INT32_MAX, "Seed");
+    core::Sampling sampling = sampling_of(settings.generator, settings.seed);
+    std::optional<core::NullModel> null;
+    if (!settings.null.empty()) {
+      null = core::null_model_named(settings.null);
+      if (!null) throw batch::UsageError(fmt::format("Null model: expected cells or dyads, found \"{}\"", settings.null));
+    }
     const auto max_paths = static_cast<std::size_t>(batch::read_zero_or_whole_number(
         settings.max_paths, kFewestListedPaths, INT64_MAX, "Paths listed at most", "no listing"));
     const batch::PlotOptions picture = picture_options(settings.picture);
@@ -148,7 +171,10 @@ RunOutputs run_kadris(std::string_view bytes, std::string_view source, const Kad
 
     // The analysis holds the counts; each document that lists the paths
     // finds them anew, as the batch command writes it.
-    core::PathAnalysis analysis = core::analyse_paths(matrix.table, iterations, seed, control, 0);
+    sampling.null = null                                    ? *null
+                    : matrix.form == batch::InputForm::matrix ? core::NullModel::cells
+                                                              : core::NullModel::dyads;
+    core::PathAnalysis analysis = core::analyse_paths(matrix.table, iterations, sampling, control, 0);
     const batch::Listing listing{&matrix.table, max_paths, &kNeverCancelled};
     analysis.listing_complete = listing.complete(analysis.paths_found);
     for (const std::string& line : batch::listing_notices(batch::Format::text, analysis, matrix.names, listing)) {
@@ -157,8 +183,10 @@ RunOutputs run_kadris(std::string_view bytes, std::string_view source, const Kad
     RunOutputs outputs;
     outputs.documents.emplace_back(
         "json", collected([&](auto& out) { batch::write_kadris_json(out, analysis, matrix, source, listing); }));
-    outputs.documents.emplace_back("text",
-                                   collected([&](auto& out) { batch::write_result_text(out, analysis, listing); }));
+    outputs.documents.emplace_back("text", collected([&](auto& out) {
+                                     out.write(batch::sampling_header(analysis.sampling, analysis.p_global));
+                                     batch::write_result_text(out, analysis, listing);
+                                   }));
     outputs.documents.emplace_back("summary.csv", batch::kadris_summary_csv(analysis));
     outputs.documents.emplace_back("null.csv", batch::kadris_null_csv(analysis));
     outputs.documents.emplace_back(
@@ -174,12 +202,13 @@ RunOutputs run_veltor(const VeltorSettings& settings, const core::RunControl& co
     const int32_t species = whole_number(settings.species, core::kFewestSpecies, core::kMostSpecies, "Species");
     const int32_t iterations = whole_number(settings.iterations, 1, INT32_MAX, "Iterations");
     const float theta = batch::read_theta(settings.theta, "THETA");
-    const int32_t seed = whole_number(settings.seed, INT32_MIN, INT32_MAX, "Seed");
+    const core::Sampling sampling = sampling_of(settings.generator, settings.seed);
     const batch::PlotOptions picture = picture_options(settings.picture);
-    const core::LoopDistribution distribution = core::simulate_loops(species, iterations, theta, seed, control);
+    const core::LoopDistribution distribution = core::simulate_loops(species, iterations, theta, sampling, control);
     RunOutputs outputs;
     outputs.documents.emplace_back("json", batch::veltor_json(distribution));
-    outputs.documents.emplace_back("text", veltor::result_file_text(distribution));
+    outputs.documents.emplace_back("text",
+                                   batch::sampling_header(distribution.sampling) + veltor::result_file_text(distribution));
     outputs.documents.emplace_back("csv", batch::veltor_csv(distribution));
     outputs.documents.emplace_back("svg", batch::veltor_plot(distribution, picture));
     return outputs;
