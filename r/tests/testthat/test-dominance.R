@@ -64,8 +64,11 @@ test_that("transitive_paths takes win counts and contests as dominance_matrix ma
   )
   for (case in cases) {
     r <- transitive_paths(case$m, iterations = 100, generator = "classic", seed = -3, threads = 1, input = case$input, rule = case$rule)
-    expected <- transitive_paths(dominance_matrix(case$m, case$input, case$rule), iterations = 100, generator = "classic", seed = -3,
-                                 threads = 1)
+    # The counts keep who met whom (dyads), which the matrix alone is
+    # tested by when asked.
+    expected <- transitive_paths(dominance_matrix(case$m, case$input, case$rule), iterations = 100,
+                                 generator = "classic", seed = -3, threads = 1, null = "dyads")
+    expect_identical(r$null_model, "dyads")
     expect_identical(r$matrix, expected$matrix)
     expect_identical(r$summary, expected$summary)
     expect_identical(r$paths, expected$paths)
