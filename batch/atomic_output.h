@@ -19,20 +19,18 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/output_stream.h"
+
 namespace batch {
 
 // Checks before a run that `path` can receive an output (see
 // resolve_output); throws UsageError naming `option`.
 void check_output_path(std::string_view path, std::string_view option);
 
-// The bytes of one output on their way.
-class OutputStream {
- public:
-  virtual ~OutputStream() = default;
-  // Throws RunFailure when the destination does not take them, BrokenPipe
-  // when it is a pipe nobody reads, core::Cancelled once interrupted.
-  virtual void write(std::string_view bytes) = 0;
-};
+// The bytes of one output on their way. Its write throws RunFailure when the
+// destination does not take them, BrokenPipe when it is a pipe nobody reads,
+// core::Cancelled once interrupted.
+using formats::OutputStream;
 
 // The outputs of one run.
 class OutputSet {

@@ -8,14 +8,14 @@
 #include <map>
 
 #include "batch/atomic_output.h"
-#include "batch/csv_tables.h"
+#include "formats/csv_tables.h"
 #include "batch/failures.h"
-#include "batch/fill_check.h"
+#include "formats/fill_check.h"
 #include "batch/front_end.h"
 #include "batch/interrupt.h"
-#include "batch/observed_input.h"
+#include "formats/observed_input.h"
 #include "batch/output_paths.h"
-#include "batch/svg_plot.h"
+#include "formats/svg_plot.h"
 
 namespace batch {
 
@@ -63,20 +63,20 @@ void check_names_apart(const std::vector<std::string>& paths, const std::string&
 struct ReadMatrix {
   std::string path;
   std::string source;
-  MatrixInput matrix;
+  formats::MatrixInput matrix;
 };
 
 // The matrix of one file; UsageError when it does not read or when its
 // fill leaves no probability to compute.
-MatrixInput read_one(std::string_view program, const std::string& path, const MatrixCall& call) {
+formats::MatrixInput read_one(std::string_view program, const std::string& path, const MatrixCall& call) {
   const std::string text = read_source(path);
-  MatrixInput matrix;
+  formats::MatrixInput matrix;
   try {
-    matrix = read_observed(text, call.form, call.rule);
-  } catch (const MatrixError& error) {
-    throw UsageError(describe(error, source_name(path)));
+    matrix = formats::read_observed(text, call.form, call.rule);
+  } catch (const formats::MatrixError& error) {
+    throw UsageError(formats::describe(error, source_name(path)));
   }
-  if (const auto warning = check_fill(matrix.table, source_name(path))) report(program, *warning);
+  if (const auto warning = formats::check_fill(matrix.table, source_name(path))) report(program, *warning);
   return matrix;
 }
 
@@ -92,7 +92,7 @@ std::string per_matrix_name(const std::string& path, std::string_view extension)
 }
 
 FileColumnStream::FileColumnStream(OutputStream& out, std::string_view file, bool with_header)
-    : out_(out), prefix_(csv_field(file) + ","), with_header_(with_header) {}
+    : out_(out), prefix_(formats::csv_field(file) + ","), with_header_(with_header) {}
 
 void FileColumnStream::write(std::string_view bytes) {
   while (!bytes.empty()) {
@@ -118,10 +118,10 @@ void OpenEndedStream::write(std::string_view bytes) {
   held_ = ends;
 }
 
-core::Sampling sampling_for(const RunSettings& settings, const MatrixInput& matrix) {
+core::Sampling sampling_for(const RunSettings& settings, const formats::MatrixInput& matrix) {
   core::Sampling sampling = settings.sampling;
   sampling.null = settings.null ? *settings.null
-                  : matrix.form == InputForm::matrix ? core::NullModel::cells
+                  : matrix.form == formats::InputForm::matrix ? core::NullModel::cells
                                                      : core::NullModel::dyads;
   return sampling;
 }
@@ -197,7 +197,7 @@ int run_matrix_call(std::string_view program, const MatrixCall& call, const RunS
   OutputSet files(&interrupt_flag());
   if (pictures) {
     for (std::size_t i = 0; i < matrices.size(); ++i) {
-      files.add_file(picture_name(matrices[i].path)).write(kadris_plot(analyses[i], matrices[i].source, call.plot));
+      files.add_file(picture_name(matrices[i].path)).write(formats::kadris_plot(analyses[i], matrices[i].source, call.plot));
     }
   }
   if (!call.output_dir.empty()) {

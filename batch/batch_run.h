@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "batch/atomic_output.h"
-#include "batch/matrix_reader.h"
+#include "formats/matrix_reader.h"
 #include "batch/run_options.h"
-#include "batch/plot_options.h"
+#include "formats/plot_options.h"
 #include "core/dominance.h"
 #include "core/path_analysis.h"
 
@@ -28,12 +28,12 @@ namespace batch {
 
 struct MatrixCall {
   std::vector<std::string> paths;  // as given; "-" for standard input
-  std::optional<InputForm> form = InputForm::matrix;  // none: recognised file by file
+  std::optional<formats::InputForm> form = formats::InputForm::matrix;  // none: recognised file by file
   core::DominanceRule rule = core::DominanceRule::majority;
   bool keep_going = false;
   std::string output_dir;   // empty: none
   std::string plot_folder;  // with several matrices or --output-dir: where the pictures go
-  PlotOptions plot;
+  formats::PlotOptions plot;
 };
 
 // The result of one matrix in the chosen format and table, as the single run
@@ -41,8 +41,8 @@ struct MatrixCall {
 // and says on standard error what the single run says of its listing;
 // `write` writes the result, listing the paths as it goes.
 struct MatrixResults {
-  std::function<void(core::PathAnalysis& analysis, const MatrixInput& matrix, const std::string& source)> prepare;
-  std::function<void(OutputStream& out, const core::PathAnalysis& analysis, const MatrixInput& matrix,
+  std::function<void(core::PathAnalysis& analysis, const formats::MatrixInput& matrix, const std::string& source)> prepare;
+  std::function<void(OutputStream& out, const core::PathAnalysis& analysis, const formats::MatrixInput& matrix,
                      const std::string& source)>
       write;
 };
@@ -53,7 +53,7 @@ bool per_matrix_outputs(const std::vector<std::string>& paths, const std::string
 
 // The generator, seed and null model of a matrix's run: --null when given,
 // else dyads for win counts and contests, cells for a 0/1 matrix.
-core::Sampling sampling_for(const RunSettings& settings, const MatrixInput& matrix);
+core::Sampling sampling_for(const RunSettings& settings, const formats::MatrixInput& matrix);
 
 // Checks the combination of options and the names every output will have
 // before anything is read (UsageError), runs every matrix and delivers the

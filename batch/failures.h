@@ -6,15 +6,16 @@
 
 #include <stdexcept>
 
+#include "formats/usage_error.h"
+
 namespace batch {
 
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitRunFailure = 1;
 inline constexpr int kExitUsageError = 2;
 
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+// Refusals of files and settings by the readers are the same error.
+using formats::UsageError;
 
 struct RunFailure : std::runtime_error {
   using std::runtime_error::runtime_error;

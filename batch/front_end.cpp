@@ -15,7 +15,7 @@
 #include "batch/interrupt.h"
 #include "batch/platform_files.h"
 #include "batch/platform_signals.h"
-#include "batch/text_escape.h"
+#include "formats/text_escape.h"
 #include "core/arithmetic_fault.h"
 
 namespace batch {
@@ -29,7 +29,7 @@ constexpr std::size_t kLargestSource = 16 * 1024 * 1024;
 }  // namespace
 
 void report(std::string_view program, std::string_view message) {
-  const std::string line = fmt::format("{}: {}\n", program, printable_text(message));
+  const std::string line = fmt::format("{}: {}\n", program, formats::printable_text(message));
   write_fully(STDERR_FILENO, line);
 }
 

@@ -12,18 +12,18 @@
 #include <vector>
 
 #include "batch/batch_run.h"
-#include "batch/count_format.h"
-#include "batch/csv_tables.h"
+#include "formats/count_format.h"
+#include "formats/csv_tables.h"
 #include "batch/failures.h"
-#include "batch/fill_check.h"
+#include "formats/fill_check.h"
 #include "batch/front_end.h"
 #include "batch/interrupt.h"
-#include "batch/json_document.h"
-#include "batch/listing_stream.h"
-#include "batch/matrix_reader.h"
-#include "batch/number_options.h"
-#include "batch/observed_input.h"
-#include "batch/plot_options.h"
+#include "formats/json_document.h"
+#include "formats/listing_stream.h"
+#include "formats/matrix_reader.h"
+#include "formats/number_options.h"
+#include "formats/observed_input.h"
+#include "batch/plot_option_text.h"
 #include "batch/run_options.h"
 #include "core/path_analysis.h"
 
@@ -50,26 +50,26 @@ Table table_named(const std::string& name) {
 bool lists_paths(batch::Format format, Table table) { return format != batch::Format::csv || table == Table::paths; }
 
 void write_result(batch::OutputStream& out, batch::Format format, Table table, const core::PathAnalysis& analysis,
-                  const batch::MatrixInput& matrix, const std::string& source, const batch::Listing& listing) {
+                  const formats::MatrixInput& matrix, const std::string& source, const formats::Listing& listing) {
   switch (format) {
     case batch::Format::text:
       // The dialogue's own run (classic, cells) has no header: its result file as it is.
-      out.write(batch::sampling_header(analysis.sampling, analysis.p_global));
-      return batch::write_result_text(out, analysis, listing);
+      out.write(formats::sampling_header(analysis.sampling, analysis.p_global));
+      return formats::write_result_text(out, analysis, listing);
     case batch::Format::json:
-      return batch::write_kadris_json(out, analysis, matrix, source, listing);
+      return formats::write_kadris_json(out, analysis, matrix, source, listing);
     case batch::Format::csv:
       break;
   }
   switch (table) {
     case Table::null:
-      return out.write(batch::kadris_null_csv(analysis));
+      return out.write(formats::kadris_null_csv(analysis));
     case Table::paths:
-      return batch::write_paths_csv(out, analysis, matrix.names, listing);
+      return formats::write_paths_csv(out, analysis, matrix.names, listing);
     case Table::summary:
       break;
   }
-  out.write(batch::kadris_summary_csv(analysis));
+  out.write(formats::kadris_summary_csv(analysis));
 }
 
 int run(int argc, char** argv) {
@@ -126,26 +126,26 @@ int run(int argc, char** argv) {
   const batch::RunSettings settings = batch::resolve_run_options(options);
   const Table table = table_named(table_text);
   const auto max_paths = static_cast<std::size_t>(
-      batch::read_zero_or_whole_number(max_paths_text, kFewestListedPaths, INT64_MAX, "--max-paths", "no listing"));
-  call.form = batch::input_form_named(input_text);
-  call.rule = batch::dominance_rule_named(rule_text);
+      formats::read_zero_or_whole_number(max_paths_text, kFewestListedPaths, INT64_MAX, "--max-paths", "no listing"));
+  call.form = formats::input_form_named(input_text);
+  call.rule = formats::dominance_rule_named(rule_text);
   call.plot = batch::resolve_plot_options(plot_text);
 
   // The paths are listed while the result is written, not kept.
-  const auto listing_of = [max_paths](const batch::MatrixInput& matrix) {
-    return batch::Listing{&matrix.table, max_paths, &batch::interrupt_flag()};
+  const auto listing_of = [max_paths](const formats::MatrixInput& matrix) {
+    return formats::Listing{&matrix.table, max_paths, &batch::interrupt_flag()};
   };
   batch::MatrixResults results;
-  results.prepare = [&](core::PathAnalysis& analysis, const batch::MatrixInput& matrix, const std::string& source) {
-    const batch::Listing listing = listing_of(matrix);
+  results.prepare = [&](core::PathAnalysis& analysis, const formats::MatrixInput& matrix, const std::string& source) {
+    const formats::Listing listing = listing_of(matrix);
     analysis.listing_complete = listing.complete(analysis.paths_found);
     if (!lists_paths(settings.format, table)) return;
     const std::string from = call.paths.size() > 1 ? source + ": " : "";
-    for (const std::string& line : batch::listing_notices(settings.format, analysis, matrix.names, listing)) {
+    for (const std::string& line : formats::listing_notices(settings.format, analysis, matrix.names, listing)) {
       batch::report(kProgram, from + line);
     }
   };
-  results.write = [&](batch::OutputStream& out, const core::PathAnalysis& analysis, const batch::MatrixInput& matrix,
+  results.write = [&](batch::OutputStream& out, const core::PathAnalysis& analysis, const formats::MatrixInput& matrix,
                       const std::string& source) {
     write_result(out, settings.format, table, analysis, matrix, source, listing_of(matrix));
   };

@@ -12,9 +12,9 @@
 #include "batch/atomic_output.h"
 #include "batch/failures.h"
 #include "batch/help_text.h"
-#include "batch/number_options.h"
+#include "formats/number_options.h"
 #include "batch/output_paths.h"
-#include "batch/version.h"
+#include "formats/version.h"
 #include "compute/parallel_iterations.h"
 
 namespace batch {
@@ -74,11 +74,11 @@ void add_null_option(CLI::App& app, RunOptionText& text) {
       ->type_name("MODEL");
 }
 
-void add_version_flag(CLI::App& app) { app.set_version_flag("--version", std::string(version()), "show the version and stop"); }
+void add_version_flag(CLI::App& app) { app.set_version_flag("--version", std::string(formats::version()), "show the version and stop"); }
 
 RunSettings resolve_run_options(const RunOptionText& text) {
   RunSettings s;
-  s.iterations = static_cast<int32_t>(read_whole_number(text.iterations, 1, INT32_MAX, "--iterations"));
+  s.iterations = static_cast<int32_t>(formats::read_whole_number(text.iterations, 1, INT32_MAX, "--iterations"));
   const auto generator = core::generator_named(text.generator);
   if (!generator) {
     throw UsageError(fmt::format("--generator: expected philox or classic, found \"{}\"", text.generator));
@@ -87,9 +87,9 @@ RunSettings resolve_run_options(const RunOptionText& text) {
   if (*generator == core::Generator::classic) {
     s.sampling.classic_seed =
         !given(text.seed_option) ? core::kProgramSeed
-                                 : static_cast<int32_t>(read_whole_number(text.seed, INT32_MIN, INT32_MAX, "--seed"));
+                                 : static_cast<int32_t>(formats::read_whole_number(text.seed, INT32_MIN, INT32_MAX, "--seed"));
   } else if (given(text.seed_option)) {
-    s.sampling.counter_seed = read_unsigned_number(text.seed, "--seed", " with --generator philox");
+    s.sampling.counter_seed = formats::read_unsigned_number(text.seed, "--seed", " with --generator philox");
   }
   if (!text.null.empty()) {
     s.null = core::null_model_named(text.null);
@@ -99,7 +99,7 @@ RunSettings resolve_run_options(const RunOptionText& text) {
   // bound as the option.
   s.threads = !given(text.threads_option)
                   ? static_cast<int>(std::min<int64_t>(compute::configured_thread_count(), kMostThreads))
-                  : static_cast<int>(read_whole_number(text.threads, 1, kMostThreads, "--threads"));
+                  : static_cast<int>(formats::read_whole_number(text.threads, 1, kMostThreads, "--threads"));
   if (text.format == "text") {
     s.format = Format::text;
   } else if (text.format == "csv") {
@@ -136,7 +136,7 @@ std::optional<int> parse_command_line(CLI::App& app, int argc, char** argv) {
     show(fitted_help(app.help()));
     return kExitSuccess;
   } catch (const CLI::CallForVersion&) {
-    show(fmt::format("{} {}\n", app.get_name(), version()));
+    show(fmt::format("{} {}\n", app.get_name(), formats::version()));
     return kExitSuccess;
   } catch (const CLI::ParseError& e) {
     throw UsageError(fmt::format("{} (see --help)", e.what()));

@@ -12,10 +12,11 @@
 
 #include "batch/output_paths.h"
 #include "core/null_model.h"
+#include "formats/output_format.h"
 
 namespace batch {
 
-enum class Format { text, csv, json };
+using formats::Format;
 
 struct RunOptionText {
   std::string iterations;

@@ -9,15 +9,15 @@
 #include <cstdint>
 #include <string>
 
-#include "batch/csv_tables.h"
+#include "formats/csv_tables.h"
 #include "batch/failures.h"
 #include "batch/front_end.h"
 #include "batch/interrupt.h"
-#include "batch/json_document.h"
-#include "batch/number_options.h"
-#include "batch/plot_options.h"
+#include "formats/json_document.h"
+#include "formats/number_options.h"
+#include "batch/plot_option_text.h"
 #include "batch/run_options.h"
-#include "batch/svg_plot.h"
+#include "formats/svg_plot.h"
 #include "core/competition_table.h"
 #include "core/loop_analysis.h"
 #include "veltor/result_report.h"
@@ -29,13 +29,13 @@ constexpr std::string_view kProgram = "veltor-batch";
 std::string result_text(batch::Format format, const core::LoopDistribution& distribution) {
   switch (format) {
     case batch::Format::csv:
-      return batch::veltor_csv(distribution);
+      return formats::veltor_csv(distribution);
     case batch::Format::json:
-      return batch::veltor_json(distribution);
+      return formats::veltor_json(distribution);
     case batch::Format::text:
       break;
   }
-  return batch::sampling_header(distribution.sampling) + veltor::result_file_text(distribution);
+  return formats::sampling_header(distribution.sampling) + veltor::result_file_text(distribution);
 }
 
 int run(int argc, char** argv) {
@@ -62,10 +62,10 @@ int run(int argc, char** argv) {
   if (const auto status = batch::parse_command_line(app, argc, argv)) return *status;
 
   const auto species = static_cast<int32_t>(
-      batch::read_whole_number(species_text, core::kFewestSpecies, core::kMostSpecies, "--species"));
-  const float theta = batch::read_theta(theta_text, "--theta");
+      formats::read_whole_number(species_text, core::kFewestSpecies, core::kMostSpecies, "--species"));
+  const float theta = formats::read_theta(theta_text, "--theta");
   const batch::RunSettings settings = batch::resolve_run_options(options);
-  const batch::PlotOptions plot = batch::resolve_plot_options(plot_text);
+  const formats::PlotOptions plot = batch::resolve_plot_options(plot_text);
 
   core::LoopDistribution distribution;
   {
@@ -74,7 +74,7 @@ int run(int argc, char** argv) {
     watched.done();
   }
   const std::string result = result_text(settings.format, distribution);
-  const std::string picture = settings.plot.empty() ? std::string() : batch::veltor_plot(distribution, plot);
+  const std::string picture = settings.plot.empty() ? std::string() : formats::veltor_plot(distribution, plot);
   batch::deliver_outputs(settings, result, picture);
   return batch::kExitSuccess;
 }

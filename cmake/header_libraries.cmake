@@ -2,7 +2,10 @@
 # header-only form, Boost, Random123) for a WebAssembly build and a cross build for
 # Windows: only their own folders of headers, linked into a folder of the
 # build tree, so that the build machine's C library headers beside them in
-# /usr/include stay out of the way of emscripten's or MinGW-w64's.
+# /usr/include stay out of the way of emscripten's or MinGW-w64's. Each
+# library's licence notice (its Debian package's copyright file) is linked
+# beside its headers, under licences/, for what ships code built from them
+# (web/build.sh copies them into the web page's folder).
 include_guard(GLOBAL)
 set(header_libraries ${CMAKE_BINARY_DIR}/header-libraries)
 file(MAKE_DIRECTORY ${header_libraries})
@@ -12,6 +15,26 @@ foreach(folder CLI nlohmann fmt boost Random123)
   endif()
   if(NOT EXISTS ${header_libraries}/${folder})
     file(CREATE_LINK /usr/include/${folder} ${header_libraries}/${folder} SYMBOLIC)
+  endif()
+endforeach()
+file(MAKE_DIRECTORY ${header_libraries}/licences)
+file(GLOB boost_copyright /usr/share/doc/libboost1.*-dev/copyright)
+if(boost_copyright)
+  list(GET boost_copyright 0 boost_copyright)
+else()
+  set(boost_copyright /usr/share/doc/libboost1.NN-dev/copyright)
+endif()
+foreach(notice CLI11=/usr/share/doc/libcli11-dev/copyright json=/usr/share/doc/nlohmann-json3-dev/copyright
+               fmt=/usr/share/doc/libfmt-dev/copyright Boost=${boost_copyright}
+               Random123=/usr/share/doc/librandom123-dev/copyright)
+  string(REPLACE "=" ";" notice "${notice}")
+  list(GET notice 0 library)
+  list(GET notice 1 copyright)
+  if(NOT EXISTS ${copyright})
+    message(FATAL_ERROR "${copyright}, the licence notice of ${library}, is missing")
+  endif()
+  if(NOT EXISTS ${header_libraries}/licences/${library})
+    file(CREATE_LINK ${copyright} ${header_libraries}/licences/${library} SYMBOLIC)
   endif()
 endforeach()
 add_library(CLI11::CLI11 INTERFACE IMPORTED GLOBAL)

@@ -12,7 +12,7 @@
 // count fast where the walk is slowest:
 //  - when U itself is a strict hierarchy (the wins inside U are all
 //    different: 0, 1, ..., |U| - 1), every subset is a path and f(U)[t] is
-//    C(|U|, t), read from Pascal's triangle;
+//    C(|U|, t), read from the triangle of binomial coefficients;
 //  - when U splits into layers, each species of a layer beating every
 //    species of the layers below, f(U) is the product of the layers' f as
 //    polynomials in the size;

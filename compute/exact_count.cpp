@@ -1,5 +1,5 @@
-// Pascal's triangle and single binomial coefficients in 256 bits (see
-// exact_count.h).
+// The triangle of binomial coefficients and single coefficients in 256 bits
+// (see exact_count.h).
 #include "compute/exact_count.h"
 
 namespace compute {

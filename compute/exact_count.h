@@ -37,8 +37,8 @@ inline double to_double(const ExactCount& count) {
   return std::ldexp(static_cast<double>(top), static_cast<int>(dropped));
 }
 
-// Pascal's triangle up to row n: C(m, k) for 0 <= k <= m <= n, each row
-// m + 1 entries, built by additions only.
+// The triangle of binomial coefficients up to row n: C(m, k) for
+// 0 <= k <= m <= n, each row m + 1 entries, built by additions only.
 class BinomialTable {
  public:
   explicit BinomialTable(int32_t n);

@@ -20,9 +20,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "batch/count_reader.h"
-#include "batch/edge_reader.h"
-#include "batch/matrix_reader.h"
+#include "formats/count_reader.h"
+#include "formats/edge_reader.h"
+#include "formats/matrix_reader.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -55,7 +55,7 @@ std::string quoted(const std::string& name) {
   return q;
 }
 
-std::string as_write_csv(const batch::MatrixInput& input) {
+std::string as_write_csv(const formats::MatrixInput& input) {
   const int32_t n = input.table.species();
   std::string text = "\"\"";
   for (const std::string& name : input.names) {
@@ -83,7 +83,7 @@ std::string as_digit_rows(const core::CompetitionTable& table) {
   return text;
 }
 
-void check_matrix(const batch::MatrixInput& input, std::string_view text) {
+void check_matrix(const formats::MatrixInput& input, std::string_view text) {
   const auto context = [&] { return fuzzing::join({"input: ", fuzzing::visible(text)}); };
   const int32_t n = input.table.species();
   require(n >= core::kFewestSpecies && n <= core::kMostSpecies, "a species count out of range was read", context);
@@ -107,21 +107,21 @@ void check_matrix(const batch::MatrixInput& input, std::string_view text) {
   const std::string csv = as_write_csv(input);
   const std::string digit_rows = as_digit_rows(input.table);
   try {
-    const batch::MatrixInput again = batch::read_matrix(csv);
+    const formats::MatrixInput again = formats::read_matrix(csv);
     require(again.table == input.table && again.names == input.names,
             "the matrix written as write.csv reads differently", [&] { return context() + "\nwritten: " + csv; });
-    const batch::MatrixInput digits = batch::read_matrix(digit_rows);
+    const formats::MatrixInput digits = formats::read_matrix(digit_rows);
     require(digits.table == input.table && !digits.named, "the matrix written as digit rows reads differently",
             context);
-  } catch (const batch::MatrixError& error) {
+  } catch (const formats::MatrixError& error) {
     fuzzing::fault("the matrix written back is refused", context() + "\nwritten: " + csv + digit_rows +
-                                                            "\nmessage: " + batch::describe(error, "written"));
+                                                            "\nmessage: " + formats::describe(error, "written"));
   }
 }
 
-void check_refusal(const batch::MatrixError& error, std::string_view text) {
+void check_refusal(const formats::MatrixError& error, std::string_view text) {
   const auto context = [&] {
-    return fuzzing::join({"input: ", fuzzing::visible(text), "\nmessage: ", batch::describe(error, "m")});
+    return fuzzing::join({"input: ", fuzzing::visible(text), "\nmessage: ", formats::describe(error, "m")});
   };
   const std::vector<std::string_view> lines = lines_of(text);
   require(error.line() >= 1 && static_cast<std::size_t>(error.line()) <= lines.size() + 1,
@@ -136,7 +136,7 @@ void check_refusal(const batch::MatrixError& error, std::string_view text) {
 }
 
 // The model of text made of 0, 1, blanks and line ends only.
-void compare_with_digit_model(std::string_view text, const batch::MatrixInput* read) {
+void compare_with_digit_model(std::string_view text, const formats::MatrixInput* read) {
   if (text.find_first_not_of("01 \r\n") != std::string_view::npos) return;
   std::vector<std::vector<int32_t>> rows;
   for (std::string_view line : lines_of(text)) {
@@ -176,7 +176,7 @@ void compare_with_digit_model(std::string_view text, const batch::MatrixInput* r
 
 // Win counts and contests that read: a species count in range, one distinct
 // non-empty name per species, no negative count.
-void check_wins(const batch::WinObservations& read, std::string_view text) {
+void check_wins(const formats::WinObservations& read, std::string_view text) {
   const auto context = [&] { return fuzzing::join({"input: ", fuzzing::visible(text)}); };
   const int32_t n = read.wins.species();
   require(n >= core::kFewestSpecies && n <= core::kMostSpecies, "wins of a species count out of range", context);
@@ -198,17 +198,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 8192) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   try {
-    const batch::MatrixInput input = batch::read_matrix(text);
+    const formats::MatrixInput input = formats::read_matrix(text);
     check_matrix(input, text);
     compare_with_digit_model(text, &input);
-  } catch (const batch::MatrixError& error) {
+  } catch (const formats::MatrixError& error) {
     check_refusal(error, text);
     compare_with_digit_model(text, nullptr);
   }
-  for (const auto read : {&batch::read_win_counts, &batch::read_contests}) {
+  for (const auto read : {&formats::read_win_counts, &formats::read_contests}) {
     try {
       check_wins(read(text), text);
-    } catch (const batch::MatrixError& error) {
+    } catch (const formats::MatrixError& error) {
       check_refusal(error, text);
     }
   }

@@ -83,11 +83,10 @@ if grep -qE '^\* .*\.\.\. *(ERROR|WARNING)|^Status: .*(ERROR|WARNING)' "$log"; t
   exit 1
 fi
 # A NOTE is allowed only from the CRAN incoming check, and there only the
-# lines of a new submission: the maintainer, "New submission" and the
-# license that is not yet granted.
+# lines of a new submission: the maintainer and "New submission".
 notes="$(awk '/^\* .*\.\.\. *NOTE$/ { title = $0; inside = 1; print title; next }
   /^\* / { inside = 0 } inside { print }' "$log")"
-unexpected="$(printf '%s\n' "$notes" | grep -vE '^\* checking CRAN incoming feasibility \.\.\. *NOTE$|^Maintainer: |^$|^ *New submission$|^ *Non-FOSS package license \(file LICENSE\)$' || true)"
+unexpected="$(printf '%s\n' "$notes" | grep -vE '^\* checking CRAN incoming feasibility \.\.\. *NOTE$|^Maintainer: |^$|^ *New submission$' || true)"
 if [ -n "$unexpected" ]; then
   echo "R CMD check gave notes beyond the new submission's:" >&2
   printf '%s\n' "$notes" >&2

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Builds the web page into build/web/site/ (or the folder given): the page,
-# its style, its script, and the analyses' Web Worker over the library and
-# the batch commands' code compiled to WebAssembly (the project's own
-# emscripten build, target web_analysis of web/CMakeLists.txt), once with
-# threads for a cross-origin isolated page and once for one thread. Needs
-# Debian's emscripten, CMake and Ninja; the site works from file:// and any
-# static host.
+# its style, its script, the licences, and the analyses' Web Worker over the
+# library and the readers and views of formats/ compiled to WebAssembly (the
+# project's own emscripten build, target web_analysis of web/CMakeLists.txt),
+# once with threads for a cross-origin isolated page and once for one
+# thread. Needs Debian's emscripten, CMake and Ninja; the site works from
+# file:// and any static host.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 site="${1:-$here/build/web/site}"
@@ -51,4 +51,21 @@ threads_at_most="$(sed -n 's/^WEB_THREADS_AT_MOST:STRING=//p' "$here/build/web/t
   cat "$here/web/worker.js"
 } > "$site/threads/page-worker.js"
 cp "$here/web/index.html" "$here/web/page.css" "$here/web/page.js" "$site/"
+# The project's licence, and the licence notices of the libraries compiled
+# into the module (linked beside their headers in the build tree).
+mkdir -p "$site/licences"
+cp "$here/LICENSE" "$site/licences/LICENSE.txt"
+# Boost's notice covers every file of the whole distribution (2 MB): the
+# module takes only headers under the Boost Software License, so only the
+# file's heading, its paragraph for all files and that licence's text go.
+for notice in "$here/build/web/threads/header-libraries/licences"/*; do
+  if [ "$(basename "$notice")" = Boost ]; then
+    awk 'BEGIN { RS = ""; ORS = "\n\n" } NR == 1 || /^Files: \*\n/ || /^License: BSL-1.0\n Boost Software License/' \
+      "$notice" > "$site/licences/Boost.txt"
+    grep -q '^ Boost Software License - Version 1.0' "$site/licences/Boost.txt" \
+      || { echo "$0: no Boost Software License text in $notice" >&2; exit 1; }
+  else
+    cp -L "$notice" "$site/licences/$(basename "$notice").txt"
+  fi
+done
 echo "built $site"

@@ -50,12 +50,20 @@
       default, only in an interactive session.}
   }
 }
-\references{
-  Shipley, B. (1993) A null model for competitive hierarchies in
-  competition matrices. \emph{Ecology} \bold{74}, 1693--1699.
-
-  Keddy, P. A. and Shipley, B. (1989) Competitive hierarchies in herbaceous
-  plant communities. \emph{Oikos} \bold{54}, 234--241.
+\section{The null models}{
+  Both analyses compare with random matrices of the same number of species.
+  In \code{transitive_paths} the null model keeps only the observed
+  matrix's fill fraction \eqn{p}: every off-diagonal cell of a random
+  matrix is 1, by itself, with probability \eqn{p}. The count of strongly
+  transitive paths of each length in the observed matrix is set against
+  their counts in the random matrices; the p-value is the share of random
+  matrices that held at least as many. \code{loop_distribution} draws the
+  same kind of random matrices for a probability \eqn{\theta} given, with
+  no observed matrix, and tallies how many matrices held each number of
+  loops of each length. Beside the simulation, the chance that one given
+  set of \eqn{L + 1} species is a path comes in closed form: each of its
+  \eqn{L(L+1)/2} pairs must hold a 1 one way and a 0 the other, as one of
+  the \eqn{(L+1)!} orders of the set asks.
 }
 \seealso{\code{\link{transitive_paths}}, \code{\link{loop_distribution}},
   \code{\link{dominance_matrix}}}

@@ -98,10 +98,6 @@ loop_distribution(species, theta, iterations = 1000, seed = NULL, threads = NULL
   and the mean number of loops (both from the tallies), and the numbers of
   loops that occurred.
 }
-\references{
-  Shipley, B. (1993) A null model for competitive hierarchies in
-  competition matrices. \emph{Ecology} \bold{74}, 1693--1699.
-}
 \seealso{\code{\link{plot.loop_distribution}}, \code{\link{transitive_paths}}}
 \examples{
 d <- loop_distribution(4, theta = 0.5, iterations = 200, generator = "classic", seed = -1, threads = 1)

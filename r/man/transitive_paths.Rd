@@ -216,13 +216,6 @@ transitive_paths(m, iterations = 1000, seed = NULL, threads = NULL,
   which prints the table with a legend and both p-values, and the paths
   listed, and says so when the listing was cut short.
 }
-\references{
-  Shipley, B. (1993) A null model for competitive hierarchies in
-  competition matrices. \emph{Ecology} \bold{74}, 1693--1699.
-
-  Keddy, P. A. and Shipley, B. (1989) Competitive hierarchies in herbaceous
-  plant communities. \emph{Oikos} \bold{54}, 234--241.
-}
 \seealso{\code{\link{plot.transitive_paths}},
   \code{\link{as.data.frame.transitive_paths}},
   \code{\link{dominance_matrix}}, \code{\link{loop_distribution}}; the

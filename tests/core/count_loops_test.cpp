@@ -40,12 +40,12 @@ LengthCounts untouched_counts() {
 }
 
 int32_t binomial(int32_t n, int32_t k) {
-  std::array<std::array<int32_t, kMaxSpecies + 1>, kMaxSpecies + 1> pascal{};
+  std::array<std::array<int32_t, kMaxSpecies + 1>, kMaxSpecies + 1> triangle{};
   for (int32_t i = 0; i <= kMaxSpecies; ++i) {
-    pascal[i][0] = 1;
-    for (int32_t j = 1; j <= i; ++j) pascal[i][j] = pascal[i - 1][j - 1] + pascal[i - 1][j];
+    triangle[i][0] = 1;
+    for (int32_t j = 1; j <= i; ++j) triangle[i][j] = triangle[i - 1][j - 1] + triangle[i - 1][j];
   }
-  return pascal[n][k];
+  return triangle[n][k];
 }
 
 // A set of m species is a strict linear hierarchy when every pair in it is

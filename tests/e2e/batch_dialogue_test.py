@@ -79,8 +79,9 @@ def run(argv, cwd, stdin=b""):
 
 # ------------------------------------------------------------ reading the text
 
-def fortran_number(text):
-    """A field of the result file: '.500000', '3.', '-.00000000000000022'."""
+def fixed_form_number(text):
+    """A fixed-form number of the result file, without a leading zero:
+    '.500000', '3.', '-.00000000000000022'."""
     return float(text)
 
 
@@ -105,15 +106,15 @@ def kadris_text_tables(text):
         if line.startswith(" ---"):
             break
         length, value = line.split()
-        thetas[int(length)] = fortran_number(value)
+        thetas[int(length)] = fixed_form_number(value)
     final_start = lines.index(" L       T            MEAN     M      P(=>M)") + 1
     finals = []
     for line in lines[final_start:]:
         if line in ("", "\x1a"):
             continue
         length, total, mean, observed, at_least = line.split()
-        finals.append((int(length), fortran_number(total), fortran_number(mean), int(observed),
-                       fortran_number(at_least)))
+        finals.append((int(length), fixed_form_number(total), fixed_form_number(mean), int(observed),
+                       fixed_form_number(at_least)))
     return paths, thetas, finals
 
 
@@ -126,7 +127,7 @@ def veltor_text_rows(text):
             length = int(line.split(":")[1])
         elif line.strip() and line.strip() != "NUMBER IN MATRIX   PROBABILITY" and line != "\x1a":
             loops, probability = line.split()
-            rows.append((length, int(loops), fortran_number(probability)))
+            rows.append((length, int(loops), fixed_form_number(probability)))
     return rows
 
 

@@ -231,11 +231,11 @@ class Folder(ScratchDirectories, unittest.TestCase):
         _, single = table(self.single("codes.csv", ["--format", "csv"]))
         self.assertEqual([r[1:] for r in rows if r[0] == "-"], single)
 
-    def test_the_folder_session_of_the_readme(self):
-        """The README's session on examples/sites, run from the top of a copy
-        of the tree, shows what the README shows."""
+    def test_the_folder_session_of_the_batch_guide(self):
+        """The batch guide's session on examples/sites, run from the top of a
+        copy of the tree, shows what the guide shows."""
         top = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-        with open(os.path.join(top, "README.md")) as f:
+        with open(os.path.join(top, "docs", "batch.md")) as f:
             readme = f.read()
         session = readme[readme.index("$ kadris-batch --iterations 10000 --input auto --keep-going"):]
         session = session[:session.index("```")].splitlines()

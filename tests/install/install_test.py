@@ -117,13 +117,22 @@ class Installation(unittest.TestCase):
         top = os.path.join(SOURCE, "examples")
         examples = sorted(os.path.relpath(os.path.join(folder, name), top)
                           for folder, _, names in os.walk(top) for name in names)
-        for doc in ["README.md", "copyright"] + ["examples/" + e for e in examples]:
+        guides = sorted(os.listdir(os.path.join(SOURCE, "docs")))
+        for doc in ["README.md", "copyright"] + ["examples/" + e for e in examples] + ["docs/" + g for g in guides]:
             self.assertIn("%s/%s" % (DOC, doc), files)
             self.assertEqual(read_file(os.path.join(prefix, DOC, doc)), read_file(os.path.join(SOURCE, doc))
                              if doc != "copyright" else read_file(os.path.join(SOURCE, "packaging", doc)))
         for p in ARGS.programs:
             mode = os.stat(os.path.join(prefix, "bin", p)).st_mode
             self.assertEqual(stat.S_IMODE(mode), 0o755, p)
+
+    def test_installed_readme_and_guides_keep_their_links(self):
+        doc = os.path.join(self.installed(), DOC)
+        guides = sorted(os.path.join(doc, "docs", g) for g in os.listdir(os.path.join(doc, "docs")) if g.endswith(".md"))
+        self.assertTrue(guides, "no guide installed")
+        done = run([sys.executable, os.path.join(SOURCE, "tests", "docs", "check_links.py"), "--root", doc,
+                    os.path.join(doc, "README.md")] + guides)
+        self.assertEqual(done.returncode, 0, done.stdout.decode())
 
     def test_install_leaves_out_what_users_do_not_run(self):
         prefix = self.installed()
@@ -247,6 +256,34 @@ class Installation(unittest.TestCase):
                 done = run([os.path.join(root, "usr/bin", p), "--version"])
                 self.assertEqual(done.returncode, 0, done.stderr)
                 self.assertIn(version, done.stdout.decode())
+
+    def test_copyright_grants_the_licence_of_the_project(self):
+        """The package's copyright file is machine-readable, grants the Expat
+        (MIT) licence to every file, and its licence text is that of LICENSE."""
+        root = self.packaged() and self.root
+        text = read_file(os.path.join(root, "usr", DOC, "copyright")).decode()
+        paragraphs = [p for p in text.split("\n\n") if p.strip()]
+        self.assertTrue(paragraphs[0].startswith(
+            "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"), paragraphs[0])
+        files = [p for p in paragraphs if p.startswith("Files: ")]
+        self.assertEqual(len(files), 1, text)
+        self.assertIn("\nLicense: Expat", files[0])
+        licence = read_file(os.path.join(SOURCE, "LICENSE")).decode()
+        holder = re.search(r"^Copyright \(c\) (\d{4}) (.+)$", licence, re.M)
+        self.assertIsNotNone(holder, licence)
+        self.assertRegex(files[0], r"\nCopyright: (\d{4}-)?%s %s\n" % holder.groups())
+        stated = [p for p in paragraphs if p.startswith("License: Expat\n")]
+        self.assertEqual(len(stated), 1, text)
+        body = [line[1:] for line in stated[0].splitlines()[1:]]
+        body = "\n".join("" if line == "." else line for line in body)
+        permission = licence[licence.index("Permission is hereby granted"):]
+        self.assertEqual(body.split(), permission.split())
+
+    def test_lintian_has_nothing_to_say_of_the_copyright_file(self):
+        done = run(["lintian", "--display-info", "--pedantic", "--tag-display-limit", "0", self.packaged()])
+        report = done.stdout.decode(errors="replace")
+        said = [line for line in report.splitlines() if "copyright" in line or "license" in line]
+        self.assertEqual(said, [], report)
 
     def test_lintian_finds_no_error(self):
         done = run(["lintian", "--fail-on", "error", "--tag-display-limit", "0", self.packaged()])

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/text_fields.h"
+#include "formats/text_fields.h"
 #include "core/competition_table.h"
 
 namespace testing_support {
@@ -30,7 +30,7 @@ void expect_refused(Read read, int line, int column, const std::string& message,
   try {
     read();
     ADD_FAILURE() << "read without complaint";
-  } catch (const batch::MatrixError& error) {
+  } catch (const formats::MatrixError& error) {
     if (whole) {
       EXPECT_EQ(error.message(), message);
     } else {

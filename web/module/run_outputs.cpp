@@ -1,5 +1,6 @@
-// The runs of the page over the batch commands' readers, fill check,
-// listings, tables, JSON document, picture and result-file text.
+// The runs of the page over the readers, fill check, listings, tables, JSON
+// document, picture and result-file text of formats/, as the batch commands
+// use them.
 #include "web/module/run_outputs.h"
 
 #include <fmt/format.h>
@@ -8,22 +9,21 @@
 #include <cstdint>
 #include <exception>
 #include <new>
+#include <optional>
 #include <nlohmann/json.hpp>
 
-#include "batch/atomic_output.h"
-#include "batch/csv_tables.h"
-#include "batch/failures.h"
-#include "batch/fill_check.h"
-#include "batch/json_document.h"
-#include "batch/listing_stream.h"
-#include "batch/matrix_reader.h"
-#include <optional>
-
-#include "batch/number_options.h"
-#include "batch/observed_input.h"
-#include "batch/plot_options.h"
-#include "batch/run_options.h"
-#include "batch/svg_plot.h"
+#include "formats/output_stream.h"
+#include "formats/csv_tables.h"
+#include "formats/usage_error.h"
+#include "formats/fill_check.h"
+#include "formats/json_document.h"
+#include "formats/listing_stream.h"
+#include "formats/matrix_reader.h"
+#include "formats/number_options.h"
+#include "formats/observed_input.h"
+#include "formats/plot_options.h"
+#include "formats/output_format.h"
+#include "formats/svg_plot.h"
 #include "core/arithmetic_fault.h"
 #include "core/competition_table.h"
 #include "core/loop_analysis.h"
@@ -40,7 +40,7 @@ namespace {
 constexpr int64_t kFewestListedPaths = 8178;
 
 // A document collected in memory from the batch commands' writers.
-class Collected : public batch::OutputStream {
+class Collected : public formats::OutputStream {
  public:
   void write(std::string_view bytes) override { text.append(bytes); }
   std::string text;
@@ -66,7 +66,7 @@ template <class Body>
 RunOutputs guarded(Body&& body) {
   try {
     return body();
-  } catch (const batch::UsageError& e) {
+  } catch (const formats::UsageError& e) {
     return refusal(Outcome::refused, e.what());
   } catch (const core::Cancelled&) {
     return refusal(Outcome::cancelled, "interrupted; nothing was written");
@@ -83,25 +83,25 @@ RunOutputs guarded(Body&& body) {
 // its fill checked: a text that does not read is refused with
 // "SOURCE:LINE:COLUMN: MESSAGE"; the fill's warning, if any, goes to
 // `notices`.
-batch::MatrixInput matrix_of(std::string_view bytes, std::string_view source, const Observations& observations,
+formats::MatrixInput matrix_of(std::string_view bytes, std::string_view source, const Observations& observations,
                              std::string& notices) {
-  batch::MatrixInput matrix;
+  formats::MatrixInput matrix;
   try {
-    matrix = batch::read_observed(bytes, batch::input_form_named(observations.form),
-                                  batch::dominance_rule_named(observations.rule));
-  } catch (const batch::MatrixError& error) {
-    throw batch::UsageError(batch::describe(error, source));
+    matrix = formats::read_observed(bytes, formats::input_form_named(observations.form),
+                                  formats::dominance_rule_named(observations.rule));
+  } catch (const formats::MatrixError& error) {
+    throw formats::UsageError(formats::describe(error, source));
   }
-  if (const auto warning = batch::check_fill(matrix.table, source)) notices += *warning + "\n";
+  if (const auto warning = formats::check_fill(matrix.table, source)) notices += *warning + "\n";
   return matrix;
 }
 
 int32_t whole_number(const std::string& text, int64_t lowest, int64_t highest, std::string_view label) {
-  return static_cast<int32_t>(batch::read_whole_number(text, lowest, highest, label));
+  return static_cast<int32_t>(formats::read_whole_number(text, lowest, highest, label));
 }
 
-batch::PlotOptions picture_options(const PictureSettings& settings) {
-  batch::PlotOptions options;
+formats::PlotOptions picture_options(const PictureSettings& settings) {
+  formats::PlotOptions options;
   if (settings.titled) options.title = settings.title;
   if (!settings.max_length.empty()) {
     options.max_length = whole_number(settings.max_length, 1, core::kMostSpecies - 1, "Lengths drawn up to");
@@ -115,13 +115,13 @@ core::Sampling sampling_of(const std::string& generator, const std::string& seed
   core::Sampling sampling;
   if (!generator.empty()) {
     const auto named = core::generator_named(generator);
-    if (!named) throw batch::UsageError(fmt::format("Generator: expected philox or classic, found \"{}\"", generator));
+    if (!named) throw formats::UsageError(fmt::format("Generator: expected philox or classic, found \"{}\"", generator));
     sampling.generator = *named;
   }
   if (sampling.generator == core::Generator::classic) {
     if (!seed.empty()) sampling.classic_seed = whole_number(seed, INT32_MIN, INT32_MAX, "Seed");
   } else if (!seed.empty()) {
-    sampling.counter_seed = batch::read_unsigned_number(seed, "Seed", " with the generator philox");
+    sampling.counter_seed = formats::read_unsigned_number(seed, "Seed", " with the generator philox");
   }
   return sampling;
 }
@@ -135,7 +135,7 @@ const std::atomic<bool> kNeverCancelled{false};
 RunOutputs check_matrix(std::string_view bytes, std::string_view source, const Observations& observations) {
   return guarded([&] {
     std::string notices;
-    const batch::MatrixInput matrix = matrix_of(bytes, source, observations, notices);
+    const formats::MatrixInput matrix = matrix_of(bytes, source, observations, notices);
     nlohmann::ordered_json cells = nlohmann::ordered_json::array();
     for (int32_t i = 1; i <= matrix.table.species(); ++i) {
       nlohmann::ordered_json row = nlohmann::ordered_json::array();
@@ -161,37 +161,39 @@ RunOutputs run_kadris(std::string_view bytes, std::string_view source, const Kad
     std::optional<core::NullModel> null;
     if (!settings.null.empty()) {
       null = core::null_model_named(settings.null);
-      if (!null) throw batch::UsageError(fmt::format("Null model: expected cells or dyads, found \"{}\"", settings.null));
+      if (!null) {
+        throw formats::UsageError(fmt::format("Null model: expected cells or dyads, found \"{}\"", settings.null));
+      }
     }
-    const auto max_paths = static_cast<std::size_t>(batch::read_zero_or_whole_number(
+    const auto max_paths = static_cast<std::size_t>(formats::read_zero_or_whole_number(
         settings.max_paths, kFewestListedPaths, INT64_MAX, "Paths listed at most", "no listing"));
-    const batch::PlotOptions picture = picture_options(settings.picture);
+    const formats::PlotOptions picture = picture_options(settings.picture);
     std::string notices;
-    const batch::MatrixInput matrix = matrix_of(bytes, source, settings.observations, notices);
+    const formats::MatrixInput matrix = matrix_of(bytes, source, settings.observations, notices);
 
     // The analysis holds the counts; each document that lists the paths
     // finds them anew, as the batch command writes it.
-    sampling.null = null                                    ? *null
-                    : matrix.form == batch::InputForm::matrix ? core::NullModel::cells
-                                                              : core::NullModel::dyads;
+    sampling.null = null                                      ? *null
+                    : matrix.form == formats::InputForm::matrix ? core::NullModel::cells
+                                                                : core::NullModel::dyads;
     core::PathAnalysis analysis = core::analyse_paths(matrix.table, iterations, sampling, control, 0);
-    const batch::Listing listing{&matrix.table, max_paths, &kNeverCancelled};
+    const formats::Listing listing{&matrix.table, max_paths, &kNeverCancelled};
     analysis.listing_complete = listing.complete(analysis.paths_found);
-    for (const std::string& line : batch::listing_notices(batch::Format::text, analysis, matrix.names, listing)) {
+    for (const std::string& line : formats::listing_notices(formats::Format::text, analysis, matrix.names, listing)) {
       notices += line + "\n";
     }
     RunOutputs outputs;
     outputs.documents.emplace_back(
-        "json", collected([&](auto& out) { batch::write_kadris_json(out, analysis, matrix, source, listing); }));
+        "json", collected([&](auto& out) { formats::write_kadris_json(out, analysis, matrix, source, listing); }));
     outputs.documents.emplace_back("text", collected([&](auto& out) {
-                                     out.write(batch::sampling_header(analysis.sampling, analysis.p_global));
-                                     batch::write_result_text(out, analysis, listing);
+                                     out.write(formats::sampling_header(analysis.sampling, analysis.p_global));
+                                     formats::write_result_text(out, analysis, listing);
                                    }));
-    outputs.documents.emplace_back("summary.csv", batch::kadris_summary_csv(analysis));
-    outputs.documents.emplace_back("null.csv", batch::kadris_null_csv(analysis));
+    outputs.documents.emplace_back("summary.csv", formats::kadris_summary_csv(analysis));
+    outputs.documents.emplace_back("null.csv", formats::kadris_null_csv(analysis));
     outputs.documents.emplace_back(
-        "paths.csv", collected([&](auto& out) { batch::write_paths_csv(out, analysis, matrix.names, listing); }));
-    outputs.documents.emplace_back("svg", batch::kadris_plot(analysis, source, picture));
+        "paths.csv", collected([&](auto& out) { formats::write_paths_csv(out, analysis, matrix.names, listing); }));
+    outputs.documents.emplace_back("svg", formats::kadris_plot(analysis, source, picture));
     outputs.documents.emplace_back("notices", notices);
     return outputs;
   });
@@ -201,16 +203,16 @@ RunOutputs run_veltor(const VeltorSettings& settings, const core::RunControl& co
   return guarded([&] {
     const int32_t species = whole_number(settings.species, core::kFewestSpecies, core::kMostSpecies, "Species");
     const int32_t iterations = whole_number(settings.iterations, 1, INT32_MAX, "Iterations");
-    const float theta = batch::read_theta(settings.theta, "THETA");
+    const float theta = formats::read_theta(settings.theta, "THETA");
     const core::Sampling sampling = sampling_of(settings.generator, settings.seed);
-    const batch::PlotOptions picture = picture_options(settings.picture);
+    const formats::PlotOptions picture = picture_options(settings.picture);
     const core::LoopDistribution distribution = core::simulate_loops(species, iterations, theta, sampling, control);
     RunOutputs outputs;
-    outputs.documents.emplace_back("json", batch::veltor_json(distribution));
-    outputs.documents.emplace_back("text",
-                                   batch::sampling_header(distribution.sampling) + veltor::result_file_text(distribution));
-    outputs.documents.emplace_back("csv", batch::veltor_csv(distribution));
-    outputs.documents.emplace_back("svg", batch::veltor_plot(distribution, picture));
+    outputs.documents.emplace_back("json", formats::veltor_json(distribution));
+    outputs.documents.emplace_back(
+        "text", formats::sampling_header(distribution.sampling) + veltor::result_file_text(distribution));
+    outputs.documents.emplace_back("csv", formats::veltor_csv(distribution));
+    outputs.documents.emplace_back("svg", formats::veltor_plot(distribution, picture));
     return outputs;
   });
 }

@@ -476,6 +476,24 @@ class PageTest(unittest.TestCase):
                                         "meadow.csv")
         self.assertEqual(without_threads(self.download(json_link)), without_threads(batch_json))
 
+    def test_the_footer_gives_the_mit_licence_and_every_librarys_notice(self):
+        self.open_page()
+        footer = self.element("footer")
+        self.assertIn("MIT licence", footer.text)
+        links = {a.text: a.get_attribute("href") for a in footer.find_elements(By.CSS_SELECTOR, "a")}
+        self.assertEqual(set(links), {"MIT licence", "CLI11", "JSON for Modern C++", "fmt", "Boost", "Random123"})
+        for name, href in links.items():
+            with self.subTest(link=name):
+                self.assertTrue(href.startswith(self.url), href)
+                notice = SITE / href[len(self.url):]
+                self.assertTrue(notice.is_file(), notice)
+                text = notice.read_text()
+                if name == "MIT licence":
+                    self.assertEqual(text, (HERE.parent.parent / "LICENSE").read_text())
+                else:
+                    self.assertRegex(text, r"(?m)^Copyright: \S")
+                    self.assertRegex(text, r"(?m)^License: \S")
+
     def test_threads_when_cross_origin_isolated_give_the_same_numbers(self):
         self.open_page()
         self.assertTrue(self.driver.execute_script("return crossOriginIsolated"))
@@ -522,7 +540,7 @@ class PageTest(unittest.TestCase):
     def test_budgets_main_thread_and_time(self):
         """No main-thread task over 50 ms during a run; the time of one
         thread in the page against native kadris-batch --threads 1 is
-        measured and printed (the README has the figures)."""
+        measured and printed (docs/web.md has the figures)."""
         for name, iterations, folder in [("meadow.csv", 3000000, EXAMPLES), ("wide14.csv", 2000000, FIXTURES)]:
             # Taken in turns, so that a load on the machine weighs on both alike.
             native, page, long_tasks = [], [], []

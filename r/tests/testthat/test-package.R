@@ -1,14 +1,22 @@
-# What the package tells about itself: its citation, its news and its
-# vignette.
+# What the package tells about itself: its citation, its licence, its news
+# and its vignette.
 
-test_that("citation() cites the package and the method, without a warning", {
+test_that("citation() cites the package itself, its title, version and year, without a warning", {
   expect_warning(cited <- citation("hierarchies"), NA)
-  expect_length(cited, 2)
+  expect_length(cited, 1)
+  meta <- utils::packageDescription("hierarchies")
   text <- gsub("\\s+", " ", format(cited, style = "text"))
-  expect_match(text[1], "hierarchies: Strongly Transitive Paths and Loops in Competition Matrices")
-  expect_match(text[1], "R package version [0-9.]+")
-  expect_false(grepl("????", text[1], fixed = TRUE))
-  expect_match(text[2], "Shipley B \\(1993\\)")
+  expect_match(text, "hierarchies: Strongly Transitive Paths and Loops in Competition Matrices", fixed = TRUE)
+  expect_match(text, paste("R package version", meta$Version), fixed = TRUE)
+  expect_match(text, paste0("(", substr(meta$Date, 1, 4), ")"), fixed = TRUE)
+  expect_false(grepl("????", text, fixed = TRUE))
+})
+
+test_that("the licence is MIT, with the two-line file R expects", {
+  meta <- utils::packageDescription("hierarchies")
+  expect_identical(meta$License, "MIT + file LICENSE")
+  licence <- readLines(system.file("LICENSE", package = "hierarchies"))
+  expect_identical(licence, c("YEAR: 2027", "COPYRIGHT HOLDER: Seed d3325d6b maintainers"))
 })
 
 test_that("news() lists this version's changes", {

@@ -52,8 +52,8 @@ test_that("p_value counts the observed matrix among the random ones: (N_AT_LEAST
   }, integer(1))
   expect_identical(s$n_at_least_m, reached)
   expect_identical(s$p_value, (reached + 1) / 10001)
-  # The classic run of the README's worked example: no random matrix had 14
-  # triples, and the p-value is still not 0.
+  # The classic run of the batch guide's worked example: no random matrix had
+  # 14 triples, and the p-value is still not 0.
   expect_identical(s$n_at_least_m, c(4L, 0L, 2L, 9L, 10000L))
   expect_identical(s$p_value[2], 1 / 10001)
   expect_equal(s$p_at_least_m, s$n_at_least_m / 10000, tolerance = 1e-12)

@@ -1,0 +1,19 @@
+// What the user chooses of a picture: its title, the lengths drawn, and
+// whether panels that show nothing are kept.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace formats {
+
+struct PlotOptions {
+  std::optional<std::string> title;   // --title; none: the command, file and run
+  std::optional<int32_t> max_length;  // --max-length: lengths 1 to L only
+  // --all-panels: keep the panels where M = 0 and no random matrix held a
+  // path (kadris-batch leaves them out by default and says which).
+  bool all_panels = false;
+};
+
+}  // namespace formats

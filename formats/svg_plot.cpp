@@ -1,0 +1,389 @@
+// Drawing the panel grids of kadris-batch and veltor-batch.
+#include "formats/svg_plot.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "formats/axis_ticks.h"
+#include "formats/count_format.h"
+#include "formats/csv_tables.h"
+#include "formats/text_escape.h"
+
+namespace formats {
+
+namespace {
+
+constexpr double kPanelWidth = 340;
+constexpr double kPanelHeight = 240;
+constexpr double kPlotLeft = 58;
+constexpr double kPlotRight = 14;
+constexpr double kPlotTop = 50;
+constexpr double kPlotBottom = 46;
+constexpr double kMargin = 16;
+constexpr int kMostColumns = 3;
+
+constexpr int kTitleSize = 18;
+constexpr int kLegendSize = 13;
+constexpr int kPanelTitleSize = 14;
+constexpr int kLabelSize = 12;
+constexpr int kTickSize = 11;
+
+constexpr const char* kBarColour = "#4e79a7";
+constexpr const char* kObservedColour = "#e15759";
+constexpr const char* kMarkColour = "#b02a2c";
+constexpr const char* kAxisColour = "#333333";
+constexpr const char* kGridColour = "#dddddd";
+
+// A probability step for the vertical axis.
+double nice_step(double range, int most) {
+  if (!(range > 0) || most < 1) return 1;
+  const double rough = range / most;
+  const double power = std::pow(10.0, std::floor(std::log10(rough)));
+  for (double m : {1.0, 2.0, 5.0, 10.0}) {
+    if (m * power >= rough) return m * power;
+  }
+  return 10 * power;
+}
+
+// Decimals that show every multiple of `step` exactly.
+int decimals_for(double step) { return std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9))); }
+
+std::string number(double v) { return fmt::format("{:.2f}", v); }
+
+void text(std::string& svg, double x, double y, std::string_view anchor, int size, std::string_view content,
+          std::string_view extra = "") {
+  svg += fmt::format("<text x=\"{}\" y=\"{}\" text-anchor=\"{}\" font-size=\"{}\" fill=\"{}\"{}>{}</text>\n", number(x),
+                     number(y), anchor, size, kAxisColour, extra, xml_escaped(content));
+}
+
+void line(std::string& svg, double x1, double y1, double x2, double y2, std::string_view colour, double width,
+          std::string_view extra = "") {
+  svg += fmt::format("<line x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\" stroke=\"{}\" stroke-width=\"{}\"{}/>\n", number(x1),
+                     number(y1), number(x2), number(y2), colour, width, extra);
+}
+
+// The note beside the mark at `x`: to its right when it fits there, else to
+// its left, else as far right as the panel allows.
+void mark_note(std::string& svg, double x, double y, std::string_view note) {
+  const double width = text_width(note, kTickSize);
+  const double gap = 5;
+  if (x + gap + width <= kPanelWidth - 4) {
+    text(svg, x + gap, y, "start", kTickSize, note);
+  } else if (x - gap - width >= 4) {
+    text(svg, x - gap, y, "end", kTickSize, note);
+  } else {
+    text(svg, kPanelWidth - 4, y, "end", kTickSize, note);
+  }
+}
+
+}  // namespace
+
+CountAxis count_axis(const Panel& panel) {
+  CountAxis axis;
+  axis.lowest = panel.bars.empty() ? 0 : panel.bars.front().count;
+  axis.highest = panel.bars.empty() ? 0 : panel.bars.back().count;
+  if (!panel.observed) return axis;
+  const int64_t m = *panel.observed;
+  // Within the distribution's own span (at least 3 counts) the axis reaches
+  // M, so that the distribution keeps half the axis or more; further off, M
+  // would squeeze it into a sliver.
+  const int64_t reach = std::max<int64_t>(3, axis.highest - axis.lowest + 1);
+  if (m > axis.highest) {
+    if (m - axis.highest <= reach) axis.highest = m; else axis.beyond = 1;
+  } else if (m < axis.lowest) {
+    if (axis.lowest - m <= reach) axis.lowest = m; else axis.beyond = -1;
+  }
+  return axis;
+}
+
+namespace {
+
+void draw_panel(std::string& svg, const Panel& panel, double left, double top) {
+  svg += fmt::format("<g transform=\"translate({},{})\">\n", number(left), number(top));
+  const double plot_width = kPanelWidth - kPlotLeft - kPlotRight;
+  const double plot_height = kPanelHeight - kPlotTop - kPlotBottom;
+  const double bottom = kPlotTop + plot_height;
+  text(svg, 8, 20, "start", kPanelTitleSize, panel.title, " font-weight=\"bold\"");
+  if (!panel.note.empty()) text(svg, kPanelWidth - 8, 20, "end", kLabelSize, panel.note);
+
+  const CountAxis axis = count_axis(panel);
+  const int64_t lowest = axis.lowest;
+  const int64_t highest = axis.highest;
+  const std::vector<Bin> bins = bins_of(panel.bars, lowest, highest);
+  double tallest = 0;
+  for (const Bin& b : bins) tallest = std::max(tallest, b.probability);
+  const double y_step = nice_step(tallest > 0 ? tallest : 1, 4);
+  const double y_top = tallest > 0 ? std::ceil(tallest / y_step - 1e-9) * y_step : 1;
+
+  const double span = static_cast<double>(highest - lowest) + 1;
+  const auto x_of = [&](double count) {
+    return kPlotLeft + (count - (static_cast<double>(lowest) - 0.5)) / span * plot_width;
+  };
+  const auto y_of = [&](double p) { return bottom - p / y_top * plot_height; };
+
+  // Horizontal grid lines and the probability axis.
+  const int y_decimals = decimals_for(y_step);
+  for (int i = 0; i * y_step <= y_top * (1 + 1e-9); ++i) {
+    const double p = i * y_step;
+    const double y = y_of(p);
+    if (i > 0) line(svg, kPlotLeft, y, kPlotLeft + plot_width, y, kGridColour, 1);
+    line(svg, kPlotLeft - 4, y, kPlotLeft, y, kAxisColour, 1);
+    text(svg, kPlotLeft - 7, y + 4, "end", kTickSize, fmt::format("{:.{}f}", p, y_decimals));
+  }
+  svg += fmt::format(
+      "<text transform=\"translate(16,{}) rotate(-90)\" text-anchor=\"middle\" font-size=\"{}\" "
+      "fill=\"{}\">probability</text>\n",
+      number(kPlotTop + plot_height / 2), kLabelSize, kAxisColour);
+
+  for (const Bin& b : bins) {
+    if (b.probability <= 0) continue;
+    double x0 = x_of(static_cast<double>(b.first) - 0.5);
+    double x1 = x_of(static_cast<double>(b.last) + 0.5);
+    if (x1 - x0 > 4) x0 += 0.5, x1 -= 0.5;
+    const bool observed = panel.observed && *panel.observed >= b.first && *panel.observed <= b.last;
+    const double y = y_of(b.probability);
+    svg += fmt::format("<rect x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill=\"{}\"/>\n", number(x0), number(y),
+                       number(std::max(x1 - x0, 0.6)), number(std::max(bottom - y, 0.6)),
+                       observed ? kObservedColour : kBarColour);
+  }
+
+  // The count axis with whole-number ticks.
+  line(svg, kPlotLeft, bottom, kPlotLeft + plot_width, bottom, kAxisColour, 1);
+  line(svg, kPlotLeft, kPlotTop, kPlotLeft, bottom, kAxisColour, 1);
+  for (int64_t tick : count_ticks(lowest, highest, plot_width / span, kTickSize, 6)) {
+    const double x = x_of(static_cast<double>(tick));
+    line(svg, x, bottom, x, bottom + 4, kAxisColour, 1);
+    text(svg, x, bottom + 17, "middle", kTickSize, std::to_string(tick));
+  }
+  text(svg, kPlotLeft + plot_width / 2, kPanelHeight - 10, "middle", kLabelSize, panel.x_label);
+
+  if (panel.observed && axis.beyond == 0) {
+    const double x = x_of(static_cast<double>(*panel.observed));
+    line(svg, x, kPlotTop - 14, x, bottom, kMarkColour, 1.5, " stroke-dasharray=\"4 3\"");
+    if (!panel.observed_note.empty()) mark_note(svg, x, kPlotTop - 6, panel.observed_note);
+  } else if (panel.observed) {
+    // M beyond the axis: an arrow along the top of the plot to the edge it
+    // lies beyond, with its note on the same side.
+    const double edge = axis.beyond > 0 ? kPlotLeft + plot_width : kPlotLeft;
+    const double tail = edge - axis.beyond * 34.0;
+    const double y = kPlotTop + 6;
+    line(svg, tail, y, edge, y, kMarkColour, 2);
+    line(svg, edge, y, edge - axis.beyond * 7.0, y - 5, kMarkColour, 2);
+    line(svg, edge, y, edge - axis.beyond * 7.0, y + 5, kMarkColour, 2);
+    if (!panel.observed_note.empty()) {
+      text(svg, axis.beyond > 0 ? kPanelWidth - 4 : 4, kPlotTop - 6, axis.beyond > 0 ? "end" : "start", kTickSize,
+           panel.observed_note);
+    }
+  }
+  svg += "</g>\n";
+}
+
+}  // namespace
+
+std::vector<Bin> bins_of(const std::vector<Bar>& bars, int64_t lowest, int64_t highest) {
+  std::vector<Bin> bins;
+  if (highest < lowest) return bins;
+  const int64_t span = highest - lowest + 1;
+  const int64_t width = (span + kMostBarsPerPanel - 1) / kMostBarsPerPanel;
+  const int64_t count = (span + width - 1) / width;
+  for (int64_t b = 0; b < count; ++b) {
+    const int64_t first = lowest + b * width;
+    bins.push_back({first, std::min(highest, first + width - 1), 0});
+  }
+  for (const Bar& bar : bars) {
+    if (bar.count < lowest || bar.count > highest) continue;
+    bins[static_cast<std::size_t>((bar.count - lowest) / width)].probability += bar.probability;
+  }
+  return bins;
+}
+
+std::vector<std::string> wrapped(std::string_view text, std::size_t width) {
+  std::vector<std::string> lines;
+  std::string current;
+  std::size_t current_width = 0;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t blank = text.find(' ', start);
+    const std::size_t end = blank == std::string_view::npos ? text.size() : blank;
+    const std::string_view word = text.substr(start, end - start);
+    start = end + 1;
+    if (word.empty()) continue;
+    std::size_t word_width = 0;
+    for (char c : word) word_width += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    if (!current.empty() && current_width + 1 + word_width > width) {
+      lines.push_back(std::move(current));
+      current.clear();
+      current_width = 0;
+    }
+    if (!current.empty()) current += ' ', ++current_width;
+    current += word;
+    current_width += word_width;
+  }
+  if (!current.empty()) lines.push_back(std::move(current));
+  return lines;
+}
+
+std::string xml_escaped(std::string_view text) {
+  std::string escaped;
+  for (char c : printable_text(text)) {
+    switch (c) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      case '"': escaped += "&quot;"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::string panel_grid_svg(std::string_view title, std::string_view legend, const std::vector<Panel>& panels) {
+  const int columns = std::clamp(static_cast<int>(panels.size()), 1, kMostColumns);
+  const int rows = std::max(1, static_cast<int>((panels.size() + columns - 1) / columns));
+  const double width = 2 * kMargin + columns * kPanelWidth;
+  const double room = width - 2 * kMargin;
+  const auto fitting = [room](int size) {
+    return static_cast<std::size_t>(std::max(10.0, std::floor(room / (size * kCharacterWidth))));
+  };
+  const std::vector<std::string> title_lines = wrapped(title, fitting(kTitleSize));
+  // A line end in the legend starts a paragraph of its own.
+  std::vector<std::string> legend_lines;
+  for (std::size_t start = 0; start <= legend.size();) {
+    const std::size_t end = std::min(legend.find('\n', start), legend.size());
+    for (std::string& l : wrapped(legend.substr(start, end - start), fitting(kLegendSize))) {
+      legend_lines.push_back(std::move(l));
+    }
+    start = end + 1;
+  }
+  const double header = kMargin + static_cast<double>(title_lines.size()) * (kTitleSize + 6) +
+                        static_cast<double>(legend_lines.size()) * (kLegendSize + 5) + 8;
+  const double height = header + rows * kPanelHeight + kMargin;
+
+  std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  svg += fmt::format(
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"{0}\" height=\"{1}\" "
+      "viewBox=\"0 0 {0} {1}\" font-family=\"sans-serif\">\n",
+      number(width), number(height));
+  svg += fmt::format("<title>{}</title>\n", xml_escaped(title));
+  svg += fmt::format("<rect x=\"0\" y=\"0\" width=\"{}\" height=\"{}\" fill=\"#ffffff\"/>\n", number(width),
+                     number(height));
+  double y = kMargin;
+  for (const std::string& l : title_lines) {
+    y += kTitleSize;
+    text(svg, kMargin, y, "start", kTitleSize, l, " font-weight=\"bold\"");
+    y += 6;
+  }
+  for (const std::string& l : legend_lines) {
+    y += kLegendSize;
+    text(svg, kMargin, y, "start", kLegendSize, l);
+    y += 5;
+  }
+  for (std::size_t i = 0; i < panels.size(); ++i) {
+    const double left = kMargin + static_cast<double>(i % columns) * kPanelWidth;
+    const double top = header + static_cast<double>(i / columns) * kPanelHeight;
+    draw_panel(svg, panels[i], left, top);
+  }
+  svg += "</svg>\n";
+  return svg;
+}
+
+std::string p_value_label(double p_value) { return fmt::format("P = {:.4g}", p_value); }
+
+namespace {
+
+// "3", "3 and 5", "3 to 7, 9 and 12": the lengths left out of a picture.
+std::string length_list(const std::vector<int32_t>& lengths) {
+  std::vector<std::string> parts;
+  for (std::size_t i = 0; i < lengths.size();) {
+    std::size_t j = i;
+    while (j + 1 < lengths.size() && lengths[j + 1] == lengths[j] + 1) ++j;
+    parts.push_back(j > i + 1 ? fmt::format("{} to {}", lengths[i], lengths[j])
+                    : j == i  ? std::to_string(lengths[i])
+                              : fmt::format("{}, {}", lengths[i], lengths[j]));
+    i = j + 1;
+  }
+  std::string list;
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    if (k > 0) list += k + 1 == parts.size() ? " and " : ", ";
+    list += parts[k];
+  }
+  return list;
+}
+
+bool drawn_length(int32_t length, const PlotOptions& options) {
+  return !options.max_length || length <= *options.max_length;
+}
+
+}  // namespace
+
+std::string kadris_plot(const core::PathAnalysis& analysis, std::string_view source, const PlotOptions& options) {
+  std::vector<Panel> panels;
+  std::vector<int32_t> left_out;
+  bool arrow = false;
+  for (const core::PathLength& l : analysis.lengths) {
+    if (!drawn_length(l.length, options)) continue;
+    // Nothing to see: no path observed and none in any random matrix.
+    const bool empty = l.observed == 0 && l.null.size() == 1 && l.null.front().count == 0;
+    if (empty && !options.all_panels) {
+      left_out.push_back(l.length);
+      continue;
+    }
+    Panel panel;
+    panel.title = fmt::format("L = {}, T = {}", l.length, l.possible);
+    panel.note = fmt::format("MEAN = {:.4g}", l.mean);
+    panel.x_label = "paths in a random matrix";
+    for (const core::Occurrence& o : l.null) {
+      panel.bars.push_back({o.count, core::share_of_iterations(o.matrices, analysis.iterations)});
+    }
+    // An M beyond 64 bits is marked at the end of the axis's range.
+    panel.observed = l.observed > INT64_MAX ? INT64_MAX : static_cast<int64_t>(l.observed);
+    panel.observed_note =
+        fmt::format("M = {}, {}", l.observed, p_value_label(l.p_value));
+    arrow = arrow || count_axis(panel).beyond != 0;
+    panels.push_back(std::move(panel));
+  }
+  const std::string title = options.title ? *options.title
+                                          : fmt::format("kadris-batch: {}, {} species, fill {:.4g}, {} iterations",
+                                                        source, analysis.species, analysis.fill, analysis.iterations);
+  const core::Sampling& sampling = analysis.sampling;
+  std::string legend = fmt::format(
+      "Bars: the probability of each number of strongly transitive paths of length L in a random matrix {}. "
+      "Red, dashed: the observed number M, with P = (random matrices with at least M + 1) / (iterations + 1). "
+      "Random matrices: generator {}, null model {}, seed {}; over all lengths, P_GLOBAL = {:.4g}.",
+      sampling.null == core::NullModel::dyads ? "with the same pairs decided, each direction a fair coin"
+                                              : "of the same fill",
+      core::generator_name(sampling.generator), core::null_model_name(sampling.null), sampling.seed_text(),
+      analysis.p_global);
+  if (arrow) legend += " An arrow at the edge of an axis points to an M beyond it.";
+  if (!left_out.empty()) {
+    legend += fmt::format("\nLeft out: L = {} (M = 0, and no random matrix had such a path).", length_list(left_out));
+  }
+  return panel_grid_svg(title, legend, panels);
+}
+
+std::string veltor_plot(const core::LoopDistribution& distribution, const PlotOptions& options) {
+  std::vector<Panel> panels;
+  for (const core::LoopLength& l : distribution.lengths) {
+    Panel panel;
+    panel.title = fmt::format("L = {}, COUNT = {}", l.length, l.possible);
+    panel.x_label = "loops in a random matrix";
+    panels.push_back(std::move(panel));
+  }
+  // Only the numbers of loops that occurred: the rows of the ones that never
+  // did would stretch the axis to the count possible.
+  for (const LoopRow& row : loop_rows(distribution)) {
+    if (row.matrices == 0) continue;
+    panels.at(static_cast<std::size_t>(row.length - 1)).bars.push_back({row.loops, row.probability});
+  }
+  if (options.max_length) panels.resize(std::min(panels.size(), static_cast<std::size_t>(*options.max_length)));
+  const std::string title = options.title ? *options.title
+                                          : fmt::format("veltor-batch: {} species, THETA {}, {} iterations",
+                                                        distribution.species, distribution.theta,
+                                                        distribution.iterations);
+  return panel_grid_svg(title, "Bars: the probability of each number of loops of length L in a random matrix.",
+                        panels);
+}
+
+}  // namespace formats

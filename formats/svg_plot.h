@@ -1,0 +1,88 @@
+// Pictures of distributions as self-contained SVG: a grid of small panels,
+// one per path or loop length, each a bar chart of the probability of every
+// count with labelled axes, optionally a marked observed count with a note
+// beside the mark. Only rect, line, text and g elements with presentation
+// attributes and the generic sans-serif font are used (no fonts, images,
+// styles or scripts from elsewhere), so that browsers and librsvg draw the
+// same.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/plot_options.h"
+#include "core/loop_analysis.h"
+#include "core/path_analysis.h"
+
+namespace formats {
+
+struct Bar {
+  int64_t count = 0;       // paths or loops in a matrix
+  double probability = 0;  // share of the random matrices with that count
+};
+
+struct Panel {
+  std::string title;                // "L = 2, T = 286", at the top left
+  std::string note;                 // at the top right
+  std::string x_label;              // "paths in a random matrix"
+  std::vector<Bar> bars;            // increasing counts
+  std::optional<int64_t> observed;  // marked by a dashed line and a bar of its own colour
+  std::string observed_note;        // written beside the mark
+};
+
+// Counts drawn side by side in one panel; a wider span is drawn in bins of
+// equal width, each bar the sum of its counts.
+inline constexpr int64_t kMostBarsPerPanel = 120;
+
+struct Bin {
+  int64_t first = 0;  // the counts first..last
+  int64_t last = 0;
+  double probability = 0;
+};
+
+// The bars of a panel over the counts from lowest to highest (which include
+// the observed count), binned when the span exceeds kMostBarsPerPanel.
+std::vector<Bin> bins_of(const std::vector<Bar>& bars, int64_t lowest, int64_t highest);
+
+// The counts a panel's axis covers: the bars', and the observed count's when
+// it lies within the bars' span (at least 3) of them; `beyond` is 1 (or -1)
+// when M lies further above (or below) and is marked by an arrow at that
+// edge instead.
+struct CountAxis {
+  int64_t lowest = 0;
+  int64_t highest = 0;
+  int beyond = 0;
+};
+CountAxis count_axis(const Panel& panel);
+
+// `text` broken at blanks into lines of at most `width` characters (a longer
+// word stands on a line of its own).
+std::vector<std::string> wrapped(std::string_view text, std::size_t width);
+
+// The whole picture: a title, lines explaining the marks (a line end in
+// `legend` starts a new line), and the panels in a grid of up to three
+// columns.
+std::string panel_grid_svg(std::string_view title, std::string_view legend, const std::vector<Panel>& panels);
+
+// Text with &, <, > and quotes escaped for XML, after printable_text: the
+// picture is well-formed whatever bytes a file or species name holds.
+std::string xml_escaped(std::string_view text);
+
+// "P = 0.0004" from the p-value (N_AT_LEAST_M + 1) / (ITERATIONS + 1), with
+// 4 significant digits.
+std::string p_value_label(double p_value);
+
+// kadris-batch: one panel per path length up to options.max_length, the null
+// distribution as bars, the observed M marked and its P written beside the
+// mark. The panels where M = 0 and no random matrix had a path are left out
+// (unless options.all_panels), and the legend says which.
+std::string kadris_plot(const core::PathAnalysis& analysis, std::string_view source, const PlotOptions& options);
+
+// veltor-batch: one panel per loop length up to options.max_length with its
+// distribution.
+std::string veltor_plot(const core::LoopDistribution& distribution, const PlotOptions& options);
+
+}  // namespace formats
