@@ -4,8 +4,11 @@
 // every platform, and a second pass can replay any iteration without running
 // the ones before it.
 //
-// The words come from the Philox4x32-10 block function (the Random123
-// headers): the key is the 64-bit seed, the counter holds the iteration (64
+// The words come from the Philox4x32-10 block function, written out here in
+// plain integer arithmetic (the Random123 library's own headers refuse
+// targets they were not tried on, WebAssembly among them); the tests hold it
+// to the published known answers and to the library's function. The key is
+// the 64-bit seed, the counter holds the iteration (64
 // bits), the stream (32 bits) and the block within the iteration (32 bits);
 // each block gives four 32-bit words. Streams keep the analyses of one seed
 // apart (the null of the paths, each index's randomisation test), so that
@@ -16,9 +19,8 @@
 // exact everywhere.
 #pragma once
 
+#include <array>
 #include <cstdint>
-
-#include <Random123/philox.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -37,10 +39,35 @@ enum class CounterStreamId : uint32_t {
   kSteepnessTest = 3,    // the steepness test
 };
 
+// The constants of Philox4x32: the two multipliers and the two increments
+// of the key between rounds.
+inline constexpr uint32_t kPhiloxMultiplier0 = 0xD2511F53U;
+inline constexpr uint32_t kPhiloxMultiplier1 = 0xCD9E8D57U;
+inline constexpr uint32_t kPhiloxWeyl0 = 0x9E3779B9U;
+inline constexpr uint32_t kPhiloxWeyl1 = 0xBB67AE85U;
+
+using PhiloxBlock = std::array<uint32_t, 4>;
+using PhiloxKey = std::array<uint32_t, 2>;
+
+// Philox4x32-10: ten rounds, the key bumped between them.
+constexpr PhiloxBlock philox4x32_10(PhiloxBlock counter, PhiloxKey key) {
+  for (int round = 0; round < 10; ++round) {
+    if (round > 0) {
+      key[0] += kPhiloxWeyl0;
+      key[1] += kPhiloxWeyl1;
+    }
+    const uint64_t p0 = uint64_t{kPhiloxMultiplier0} * counter[0];
+    const uint64_t p1 = uint64_t{kPhiloxMultiplier1} * counter[2];
+    counter = {static_cast<uint32_t>(p1 >> 32) ^ counter[1] ^ key[0], static_cast<uint32_t>(p1),
+               static_cast<uint32_t>(p0 >> 32) ^ counter[3] ^ key[1], static_cast<uint32_t>(p0)};
+  }
+  return counter;
+}
+
 class CounterGenerator {
  public:
-  using Block = r123::Philox4x32::ctr_type;
-  using Key = r123::Philox4x32::key_type;
+  using Block = PhiloxBlock;
+  using Key = PhiloxKey;
 
   CounterGenerator(uint64_t seed, CounterStreamId stream, uint64_t iteration)
       : key_{{static_cast<uint32_t>(seed), static_cast<uint32_t>(seed >> 32)}},
@@ -67,7 +94,7 @@ class CounterGenerator {
   }
 
   // The block function itself, for the known-answer tests.
-  static Block block(Block counter, Key key) { return r123::Philox4x32()(counter, key); }
+  static Block block(Block counter, Key key) { return philox4x32_10(counter, key); }
 
  private:
   void refill() {
@@ -87,8 +114,7 @@ class CounterGenerator {
 // The same words as CounterGenerator::next_word, made eight blocks at a time,
 // four side by side in vector registers where the processor has SSE2 (else
 // in a plain loop): for the many words of a matrix of cells. The block
-// function is Philox4x32-10 written out; the tests hold both forms to the
-// library's words.
+// function is philox4x32_10's, the tests hold both forms to its words.
 class CounterWordBatch {
  public:
   static constexpr int kBlocks = 8;
@@ -140,8 +166,8 @@ class CounterWordBatch {
     uint32_t k1 = key1_;
     for (int round = 0; round < 10; ++round) {
       for (int i = 0; i < 4; ++i) {
-        const uint64_t p0 = uint64_t{kMultiplier0} * a[i];
-        const uint64_t p1 = uint64_t{kMultiplier1} * c[i];
+        const uint64_t p0 = uint64_t{kPhiloxMultiplier0} * a[i];
+        const uint64_t p1 = uint64_t{kPhiloxMultiplier1} * c[i];
         const auto next_a = static_cast<uint32_t>(p1 >> 32) ^ b[i] ^ k0;
         const auto next_c = static_cast<uint32_t>(p0 >> 32) ^ d[i] ^ k1;
         b[i] = static_cast<uint32_t>(p1);
@@ -149,8 +175,8 @@ class CounterWordBatch {
         a[i] = next_a;
         c[i] = next_c;
       }
-      k0 += kWeyl0;
-      k1 += kWeyl1;
+      k0 += kPhiloxWeyl0;
+      k1 += kPhiloxWeyl1;
     }
     for (int i = 0; i < 4; ++i) {
       uint32_t* block = words_ + 4 * (group + i);
@@ -178,8 +204,8 @@ class CounterWordBatch {
     __m128i b = _mm_set1_epi32(static_cast<int32_t>(stream_));
     __m128i c = _mm_set1_epi32(static_cast<int32_t>(iteration0_));
     __m128i d = _mm_set1_epi32(static_cast<int32_t>(iteration1_));
-    const __m128i m0 = _mm_set1_epi32(static_cast<int32_t>(kMultiplier0));
-    const __m128i m1 = _mm_set1_epi32(static_cast<int32_t>(kMultiplier1));
+    const __m128i m0 = _mm_set1_epi32(static_cast<int32_t>(kPhiloxMultiplier0));
+    const __m128i m1 = _mm_set1_epi32(static_cast<int32_t>(kPhiloxMultiplier1));
     uint32_t k0 = key0_;
     uint32_t k1 = key1_;
     for (int round = 0; round < 10; ++round) {
@@ -190,8 +216,8 @@ class CounterWordBatch {
       c = _mm_xor_si128(_mm_xor_si128(high0, d), _mm_set1_epi32(static_cast<int32_t>(k1)));
       b = low1;
       d = low0;
-      k0 += kWeyl0;
-      k1 += kWeyl1;
+      k0 += kPhiloxWeyl0;
+      k1 += kPhiloxWeyl1;
     }
     // From one word kind a register to one block a register.
     const __m128i ab_low = _mm_unpacklo_epi32(a, b);   // a0 b0 a1 b1
@@ -205,11 +231,6 @@ class CounterWordBatch {
     _mm_storeu_si128(out + 3, _mm_unpackhi_epi64(ab_high, cd_high));
   }
 #endif
-
-  static constexpr uint32_t kMultiplier0 = 0xD2511F53U;
-  static constexpr uint32_t kMultiplier1 = 0xCD9E8D57U;
-  static constexpr uint32_t kWeyl0 = 0x9E3779B9U;
-  static constexpr uint32_t kWeyl1 = 0xBB67AE85U;
 
   uint32_t key0_, key1_, stream_, iteration0_, iteration1_;
   uint32_t next_block_;

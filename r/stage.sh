@@ -32,17 +32,6 @@ for folder in core compute; do
   mkdir -p "$package/src/$folder"
   cp "$root/$folder"/*.h "$root/$folder"/*.cpp "$package/src/$folder"/
 done
-# The counter-based generator's block function is the Random123 library's,
-# header-only: the headers it includes for the compilers R builds with go to
-# src/Random123, with the library's licence beside them.
-random123=/usr/include/Random123
-[ -f "$random123/philox.h" ] || { echo "$0: $random123 is missing: install librandom123-dev" >&2; exit 1; }
-mkdir -p "$package/src/Random123/features"
-cp "$random123/philox.h" "$random123/array.h" "$package/src/Random123/"
-for header in compilerfeatures.h gccfeatures.h clangfeatures.h sse.h; do
-  cp "$random123/features/$header" "$package/src/Random123/features/"
-done
-cp /usr/share/doc/librandom123-dev/copyright "$package/src/Random123/LICENSE"
 worked="$package/tests/testthat/worked"
 for case in kadris_two_species kadris_three_species veltor_worked_two_species veltor_worked_three_species; do
   mkdir -p "$worked/$case"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <Random123/philox.h>
+
 #include <array>
 #include <cmath>
 
@@ -29,6 +31,22 @@ TEST(CounterGenerator, BlockFunctionGivesThePublishedKnownAnswers) {
     const auto out = CounterGenerator::block({{a.counter[0], a.counter[1], a.counter[2], a.counter[3]}},
                                              {{a.key[0], a.key[1]}});
     for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], a.output[i]) << "word " << i;
+  }
+}
+
+// The block function written out is the library's, on counters and keys
+// spread over their whole range.
+TEST(CounterGenerator, BlockFunctionIsTheLibrarys) {
+  PhiloxBlock counter{{1, 2, 3, 4}};
+  PhiloxKey key{{5, 6}};
+  for (int i = 0; i < 2000; ++i) {
+    const PhiloxBlock ours = CounterGenerator::block(counter, key);
+    const r123::Philox4x32::ctr_type theirs =
+        r123::Philox4x32()({{counter[0], counter[1], counter[2], counter[3]}}, {{key[0], key[1]}});
+    for (int w = 0; w < 4; ++w) ASSERT_EQ(ours[static_cast<std::size_t>(w)], theirs[w]) << i;
+    // The next input from this output, so that every bit pattern comes up.
+    counter = {{ours[1], ours[3], ours[0] ^ key[1], ours[2]}};
+    key = {{ours[0] + key[0], ours[2] ^ key[1]}};
   }
 }
 
