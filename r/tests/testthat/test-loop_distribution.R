@@ -13,7 +13,7 @@ test_that("the table holds, per loop length, no loops and every other number tha
                    data.frame(length = 1L, loops = 0:1, count = 1L, matrices = 0:1, probability = c(0, 1)))
 
   d <- loop_distribution(6, iterations = 300, theta = 0.7, generator = "classic", seed = -99, threads = 2)
-  expect_named(d, c("distribution", "call", "species", "iterations", "theta", "seed", "threads"))
+  expect_named(d, c("distribution", "call", "species", "iterations", "theta", "seed", "generator", "threads"))
   expect_identical(d$species, 6L)
   expect_identical(d$iterations, 300L)
   expect_identical(d$seed, -99)

@@ -59,7 +59,8 @@ test_that("p_value counts the observed matrix among the random ones: (N_AT_LEAST
   expect_equal(s$p_at_least_m, s$n_at_least_m / 10000, tolerance = 1e-12)
   printed <- capture.output(print(r))
   expect_false(any(grepl("< 1/", printed, fixed = TRUE)))
-  expect_true(any(grepl(" 0.0004999$", printed)))
+  expect_true(any(grepl(" 0.0005$", printed)))
+  expect_true(any(grepl(" 0.00009999$", printed)))
   expect_false(any(grepl("e", hierarchies:::p_value_text(s$p_value, 4))))
 })
 

@@ -39,7 +39,8 @@ test_that("the result has its documented parts and column types", {
   expect_identical(r$matrix, `storage.mode<-`(mixed_matrix(), "integer"))
   expect_identical(r$threads, 2L)
   expect_identical(r$seed, -7)
-  expect_identical(r$call, quote(transitive_paths(m = mixed_matrix(), iterations = 50, generator = "classic", seed = -7, threads = 2)))
+  expect_identical(r$call, quote(transitive_paths(m = mixed_matrix(), iterations = 50, seed = -7, threads = 2,
+                                                    generator = "classic")))
   # Every length's bars cover all iterations, counts increasing.
   for (l in 1:7) {
     bars <- r$null[r$null$length == l, ]
