@@ -100,7 +100,8 @@ loop_distribution(species, theta, iterations = 1000, seed = NULL, threads = NULL
 }
 \seealso{\code{\link{plot.loop_distribution}}, \code{\link{transitive_paths}}}
 \examples{
-d <- loop_distribution(4, theta = 0.5, iterations = 200, generator = "classic", seed = -1, threads = 1)
+d <- loop_distribution(4, theta = 0.5, iterations = 200, generator = "classic",
+                       seed = -1, threads = 1)
 d
 d$distribution[d$distribution$length == 2, ]
 summary(d)
