@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "batch/failures.h"
 #include "batch/interrupt.h"
@@ -27,14 +28,16 @@ constexpr std::size_t kBlock = 64 * 1024;
 
 std::string reason() { return std::strerror(errno); }
 
-// The temporary's name in the folder of `target` (an absolute name):
-// ".NAME.PID-N.tmp", NAME cut before a character so that the whole fits the
-// folder's limit on the length of a name.
-std::string temporary_name(const std::string& target, int counter) {
+// A name beside `target` (an absolute name) for its temporary (".tmp") or
+// the backup of the file it replaces (".old"): ".NAME.PID-N.tmp", NAME cut
+// before a character so that the whole fits the folder's limit on the
+// length of a name.
+std::string name_beside(const std::string& target, std::string_view kind) {
+  static int counter = 0;
   const std::filesystem::path folder = std::filesystem::path(target).parent_path();
   const std::string base = std::filesystem::path(target).filename().string();
   const std::size_t longest = longest_name_in(folder.string());
-  const std::string suffix = fmt::format(".{}-{}.tmp", process_id(), counter);
+  const std::string suffix = fmt::format(".{}-{}.{}", process_id(), counter++, kind);
   std::size_t keep = base.size();
   if (1 + keep + suffix.size() > longest) {
     keep = longest > 1 + suffix.size() ? longest - 1 - suffix.size() : 0;
@@ -109,22 +112,62 @@ class OutputSet::Output : public OutputStream {
     if (!synced || !closed) fail();
   }
 
-  void rename_over_target() {
-    if (temporary_.empty()) return;
-    if (!replace_file(temporary_, target_)) fail();
-    temporary_.clear();
+  // The steps of a commit that can be undone: the file it replaces kept
+  // under a backup name, then the temporary renamed over the name. False
+  // with errno when a step fails.
+  bool set_aside() {
+    if (temporary_.empty()) return true;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::string name = name_beside(target_, "old");
+      const std::optional<Backup> kept = keep_as_backup(target_, name);
+      if (!kept && errno == EEXIST) continue;
+      if (!kept) return false;
+      backup_ = *kept;
+      if (backup_ != Backup::none) backup_name_ = name;
+      return true;
+    }
+    return false;
   }
 
- private:
+  bool rename_over_target() {
+    if (temporary_.empty()) return true;
+    if (!replace_file(temporary_, target_)) return false;
+    temporary_.clear();
+    renamed_ = true;
+    return true;
+  }
+
+  // Puts back the file this output replaced (or removes the new one).
+  void undo() {
+    if (renamed_) {
+      if (backup_ == Backup::none) {
+        remove_file(target_);
+      } else {
+        (void)replace_file(backup_name_, target_);
+      }
+    } else if (backup_ == Backup::moved) {
+      (void)replace_file(backup_name_, target_);
+    } else if (backup_ == Backup::linked) {
+      remove_file(backup_name_);
+    }
+    backup_ = Backup::none;
+    backup_name_.clear();
+  }
+
+  void drop_backup() {
+    if (!backup_name_.empty()) remove_file(backup_name_);
+    backup_name_.clear();
+  }
+
   [[noreturn]] void fail() const {
     if (shown_ == "-") throw RunFailure(fmt::format("cannot write the standard output: {}", reason()));
     throw RunFailure(fmt::format("cannot write {}: {}", shown_, reason()));
   }
 
+ private:
   void open_temporary(bool replacing) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-      static int counter = 0;
-      const std::string name = temporary_name(target_, counter++);
+      const std::string name = name_beside(target_, "tmp");
       fd_ = create_new_file(name);
       if (fd_ >= 0) {
         temporary_ = name;
@@ -193,6 +236,9 @@ class OutputSet::Output : public OutputStream {
   const std::atomic<bool>* cancel_;
   std::string target_;
   std::string temporary_;  // empty when written directly, or once renamed
+  std::string backup_name_;  // the replaced file's backup while the commit goes on
+  Backup backup_ = Backup::none;
+  bool renamed_ = false;
   std::string held_;
   int fd_ = -1;
   bool owned_ = false;
@@ -228,7 +274,21 @@ OutputStream& OutputSet::add_standard_output() {
 void OutputSet::commit() {
   for (auto& output : outputs_) output->finish();
   throw_if(cancel_);
-  for (auto& output : outputs_) output->rename_over_target();
+  // All or nothing: each replaced file is kept under a backup name until
+  // every temporary has its name; should one rename fail, the ones done are
+  // undone, last first, and the old files are back.
+  std::size_t done = 0;
+  for (; done < outputs_.size(); ++done) {
+    Output& output = *outputs_[done];
+    if (!output.set_aside() || !output.rename_over_target()) break;
+  }
+  if (done < outputs_.size()) {
+    const int saved = errno;
+    for (std::size_t i = done + 1; i-- > 0;) outputs_[i]->undo();
+    errno = saved;
+    outputs_[done]->fail();
+  }
+  for (auto& output : outputs_) output->drop_backup();
 }
 
 void check_output_path(std::string_view path, std::string_view option) { resolve_output(path, option); }

@@ -3,8 +3,11 @@
 // of the name it finally has (a symbolic link is followed and kept), and only
 // when every output has been written completely are the temporaries renamed
 // over their names, with the permission bits (and owner and group, where the
-// process may set them) of the file they replace. Any failure or interrupt
-// removes every temporary. Devices, FIFOs and sockets are written directly,
+// process may set them) of the file they replace. The renames are all or
+// nothing: each file replaced is kept under a backup name (a second hard
+// link, or the file itself renamed where there are no hard links) until
+// every rename has succeeded; should one fail, those done are undone and
+// the old files are back. Any failure or interrupt removes every temporary. Devices, FIFOs and sockets are written directly,
 // as are the names of open descriptors (/dev/stdout), which are appended to.
 //
 // The bytes go out as they come, in blocks, so that a listing of any length
@@ -48,8 +51,9 @@ class OutputSet {
   OutputStream& add_file(const std::string& path);
   OutputStream& add_standard_output();
 
-  // Writes what is still held, then renames every temporary over its name.
-  // Throws as OutputStream::write does, or core::Cancelled when interrupted
+  // Writes what is still held, then renames every temporary over its name,
+  // all or none. Throws as OutputStream::write does, RunFailure when a rename
+  // fails (after the others are undone), or core::Cancelled when interrupted
   // before the renames.
   void commit();
 

@@ -50,12 +50,16 @@ std::string in_folder(const std::string& folder, const std::string& name) {
 // Two matrices whose outputs in a folder would have the same name.
 void check_names_apart(const std::vector<std::string>& paths, const std::string& folder, std::string_view extension,
                        std::string_view option) {
+  // Where the folder's file system folds case, names that differ in case
+  // only are one file.
+  const bool folds = folder_folds_case(folder);
   std::map<std::string, const std::string*> taken;
   for (const std::string& path : paths) {
-    const auto [at, fresh] = taken.emplace(per_matrix_name(path, extension), &path);
+    const std::string name = per_matrix_name(path, extension);
+    const auto [at, fresh] = taken.emplace(folds ? case_folded(name) : name, &path);
     if (!fresh) {
       throw UsageError(fmt::format("{} {}: {} and {} would both be written to {}", option, folder, *at->second, path,
-                                   in_folder(folder, at->first)));
+                                   in_folder(folder, name)));
     }
   }
 }
@@ -181,18 +185,47 @@ int run_matrix_call(std::string_view program, const MatrixCall& call, const RunS
     return kExitUsageError;
   }
 
-  // The analyses hold the counts only; the paths are listed anew as each
-  // result is written.
-  std::vector<core::PathAnalysis> analyses;
-  for (std::size_t i = 0; i < matrices.size(); ++i) {
+  const auto analyse = [&](std::size_t i) {
     const ReadMatrix& m = matrices[i];
     const std::string label = several ? fmt::format("{}/{} {}", i + 1, matrices.size(), m.source) : m.source;
     WatchedRun watched(program, settings.threads, settings.iterations, label, "counting the observed paths");
-    analyses.push_back(core::analyse_paths(m.matrix.table, settings.iterations, sampling_for(settings, m.matrix),
-                                           watched.control(), 0));
+    core::PathAnalysis analysis =
+        core::analyse_paths(m.matrix.table, settings.iterations, sampling_for(settings, m.matrix), watched.control(), 0,
+                            call.plot.max_length.value_or(core::kEveryLength));
     watched.done();
-    results.prepare(analyses.back(), m.matrix, m.source);
+    results.prepare(analysis, m.matrix, m.source);
+    return analysis;
+  };
+  const int status = skipped ? kExitUsageError : kExitSuccess;
+
+  // With --output-dir each file's outputs are its own: they are committed as
+  // soon as the file is done, so that an interrupt keeps the finished ones.
+  if (!call.output_dir.empty()) {
+    std::size_t written = 0;
+    try {
+      for (std::size_t i = 0; i < matrices.size(); ++i) {
+        const core::PathAnalysis analysis = analyse(i);
+        const ReadMatrix& m = matrices[i];
+        OutputSet files(&interrupt_flag());
+        if (pictures) files.add_file(picture_name(m.path)).write(kadris_plot(analysis, m.source, call.plot));
+        results.write(files.add_file(result_name(m.path)), analysis, m.matrix, m.source);
+        files.commit();
+        ++written;
+      }
+    } catch (const core::Cancelled&) {
+      if (written == 0) throw;
+      report(program, fmt::format("interrupted; the outputs of the first {} of {} files were written", written,
+                                  matrices.size()));
+      die_of_signal(interrupting_signal());
+      return interrupted_exit_status();
+    }
+    return status;
   }
+
+  // The analyses hold the counts only; the paths are listed anew as each
+  // result is written.
+  std::vector<core::PathAnalysis> analyses;
+  for (std::size_t i = 0; i < matrices.size(); ++i) analyses.push_back(analyse(i));
 
   OutputSet files(&interrupt_flag());
   if (pictures) {
@@ -200,12 +233,7 @@ int run_matrix_call(std::string_view program, const MatrixCall& call, const RunS
       files.add_file(picture_name(matrices[i].path)).write(formats::kadris_plot(analyses[i], matrices[i].source, call.plot));
     }
   }
-  if (!call.output_dir.empty()) {
-    for (std::size_t i = 0; i < matrices.size(); ++i) {
-      results.write(files.add_file(result_name(matrices[i].path)), analyses[i], matrices[i].matrix,
-                    matrices[i].source);
-    }
-  } else {
+  {
     OutputStream& out = settings.output.empty() ? files.add_standard_output() : files.add_file(settings.output);
     if (!several) {
       results.write(out, analyses.front(), matrices.front().matrix, matrices.front().source);
@@ -225,7 +253,7 @@ int run_matrix_call(std::string_view program, const MatrixCall& call, const RunS
     }
   }
   files.commit();
-  return skipped ? kExitUsageError : kExitSuccess;
+  return status;
 }
 
 }  // namespace batch

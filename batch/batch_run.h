@@ -9,6 +9,9 @@
 //   file's base name with the format's extension (.txt, .csv, .json), and
 //   with several matrices or --output-dir, --plot names a folder that gets
 //   one picture per matrix (BASE.svg).
+// The outputs of a call are replaced all together or not at all, except with
+// --output-dir, where each matrix's own outputs are committed as soon as it
+// is done, so that an interrupt or a failure keeps the matrices finished.
 #pragma once
 
 #include <functional>

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <iostream>
 #include <new>
+#include <optional>
+#include <utility>
 
 #include "batch/atomic_output.h"
 #include "batch/failures.h"
@@ -33,7 +35,28 @@ void report(std::string_view program, std::string_view message) {
   write_fully(STDERR_FILENO, line);
 }
 
+namespace {
+
+// Before any file is opened: a closed standard input reads as empty; a
+// closed standard output or error is refused, since the first file opened
+// would take its number and receive what was meant for it.
+std::optional<int> check_standard_streams(std::string_view program) {
+  if (!descriptor_open(STDIN_FILENO) && !open_null_as_standard_input()) {
+    return kExitUsageError;  // nothing to report on
+  }
+  for (const auto& [fd, name] : {std::pair{STDOUT_FILENO, "output"}, std::pair{STDERR_FILENO, "error"}}) {
+    if (descriptor_open(fd)) continue;
+    report(program, fmt::format("the standard {} is closed; expected it open (redirect it to {} to discard it)",
+                                name, kNullDeviceName));
+    return kExitUsageError;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 int guarded_main(std::string_view program, const std::function<int()>& body) {
+  if (const auto refused = check_standard_streams(program)) return *refused;
   use_binary_standard_streams();
   try {
     const int status = body();
@@ -111,6 +134,7 @@ WatchedRun::WatchedRun(std::string_view program, int threads, int32_t iterations
     : line_(STDERR_FILENO, std::string(program), iterations, std::move(label), std::move(before)) {
   control_.threads = threads;
   control_.progress = [this](int32_t iteration) { line_.update(iteration); };
+  control_.counting = [this](int64_t done, int64_t total) { line_.update_before(done, total); };
   control_.poll = [this] { line_.tick(); };
   control_.cancel = &interrupt_flag();
 }

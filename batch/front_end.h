@@ -14,7 +14,9 @@
 
 namespace batch {
 
-// Runs `body`, which returns the exit status; what it throws ends the command
+// Checks the standard streams first: a closed standard input is opened on the
+// null device, a closed standard output or error ends the command with exit
+// status 2 before anything is opened. Runs `body`, which returns the exit status; what it throws ends the command
 // with one line "PROGRAM: MESSAGE" on standard error (escaped, see
 // printable_text): UsageError 2, anything else 1; core::Cancelled, after
 // that line, and BrokenPipe, silently, end the process by the signal.

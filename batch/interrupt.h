@@ -1,7 +1,8 @@
-// Ctrl-C (SIGINT), SIGTERM and SIGHUP as a flag that a run watches through
-// core::RunControl::cancel and that every wait for an output looks at, so
-// that the run stops within a tenth of a second and the command can remove
-// its temporaries; the command then dies of the same signal, so that a
+// Ctrl-C (SIGINT), SIGTERM, SIGHUP and every other signal whose default
+// action ends the process (see platform_signals.h) as a flag that a run
+// watches through core::RunControl::cancel and that every wait for an
+// output looks at, so that the run stops within a tenth of a second and the
+// command can remove its temporaries; the command then dies of the same signal, so that a
 // calling shell loop stops too. SIGPIPE and SIGXFSZ are ignored, so that a
 // closed pipe or a file size limit shows as a failed write: the temporaries
 // are removed and the command then dies of SIGPIPE (a closed pipe, silently,
@@ -19,7 +20,7 @@ namespace batch {
 
 void install_signal_handling();
 
-// Set by the first SIGINT, SIGTERM or SIGHUP.
+// Set by the first of those signals.
 const std::atomic<bool>& interrupt_flag();
 
 inline bool interrupt_requested() { return interrupt_flag().load(); }

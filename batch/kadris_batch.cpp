@@ -132,8 +132,9 @@ int run(int argc, char** argv) {
   call.plot = batch::resolve_plot_options(plot_text);
 
   // The paths are listed while the result is written, not kept.
-  const auto listing_of = [max_paths](const formats::MatrixInput& matrix) {
-    return formats::Listing{&matrix.table, max_paths, &batch::interrupt_flag()};
+  const auto listing_of = [max_paths, longest = call.plot.max_length.value_or(core::kEveryLength)](
+                              const formats::MatrixInput& matrix) {
+    return formats::Listing{&matrix.table, max_paths, &batch::interrupt_flag(), longest};
   };
   batch::MatrixResults results;
   results.prepare = [&](core::PathAnalysis& analysis, const formats::MatrixInput& matrix, const std::string& source) {

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -46,7 +47,74 @@ void set_identity(OutputPlace& place, const FileIdentity& identity) {
   place.inode = identity.inode;
 }
 
+struct FolderProbe {
+  bool writable = false;
+  bool folds = false;
+  int error = 0;
+};
+
+// A new file under a name of small letters, and its name in capitals looked
+// up: there only where the file system folds case.
+FolderProbe probe_folder(const std::string& folder) {
+  static int counter = 0;
+  FolderProbe probe;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = fmt::format(".case-probe.{}-{}.tmp", process_id(), counter++);
+    const std::string made = (std::filesystem::path(folder) / name).string();
+    const int fd = create_new_file(made);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      probe.error = errno;
+      return probe;
+    }
+    ::close(fd);
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    probe.writable = true;
+    probe.folds = identity_of((std::filesystem::path(folder) / upper).string()).has_value();
+    remove_file(made);
+    break;
+  }
+#if defined(__APPLE__) || defined(_WIN32)
+  // Their own file systems fold case by default; a folder that does not is
+  // taken to, which at worst refuses two names a user meant apart.
+  probe.folds = true;
+#endif
+  return probe;
+}
+
+void note_folder(OutputPlace& place, const std::string& folder, const std::string& name, const Refusal& refuse) {
+  bool writable = true;
+  const bool folds = folder_folds_case(folder, &writable);
+  if (!writable) throw refuse(fmt::format("the folder {} takes no new file: {}", folder, reason()));
+  if (!folds) return;
+  if (const auto identity = identity_of(folder)) {
+    place.folder_device = identity->device;
+    place.folder_inode = identity->inode;
+  }
+  place.folded_name = case_folded(name);
+}
+
 }  // namespace
+
+std::string case_folded(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return folded;
+}
+
+bool same_name_in_folder(std::string_view name, std::string_view other, bool folds) {
+  return folds ? case_folded(name) == case_folded(other) : name == other;
+}
+
+bool folder_folds_case(const std::string& folder, bool* writable) {
+  static std::map<std::string, FolderProbe> probed;
+  auto at = probed.find(folder);
+  if (at == probed.end()) at = probed.emplace(folder, probe_folder(folder)).first;
+  if (writable != nullptr) *writable = at->second.writable;
+  if (!at->second.writable) errno = at->second.error;
+  return at->second.folds;
+}
 
 #if !defined(_WIN32)
 
@@ -133,6 +201,7 @@ OutputPlace resolve_output(std::string_view given, std::string_view option) {
       place.kind = OutputPlace::Kind::replaced;
       set_identity(place, info);
       place.name_in_folder = name;
+      note_folder(place, *canonical, name, refuse);
       return place;
     }
     if (S_ISLNK(info.st_mode)) {
@@ -151,6 +220,7 @@ OutputPlace resolve_output(std::string_view given, std::string_view option) {
     if (S_ISREG(info.st_mode)) {
       require_writable_folder(refuse, *canonical);
       place.kind = OutputPlace::Kind::replaced;
+      note_folder(place, *canonical, name, refuse);
     } else {
       place.kind = OutputPlace::Kind::device;
     }
@@ -201,6 +271,7 @@ OutputPlace resolve_output(std::string_view given, std::string_view option) {
     require_writable_folder(refuse, folder);
     place.kind = OutputPlace::Kind::replaced;
     if (const auto identity = identity_of(folder)) set_identity(place, *identity);
+    note_folder(place, folder, name, refuse);
     // Names differ in case only are one name on Windows' file systems.
     place.name_in_folder = name;
     for (char& c : place.name_in_folder) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -213,6 +284,7 @@ OutputPlace resolve_output(std::string_view given, std::string_view option) {
   if (fs::is_regular_file(status)) {
     require_writable_folder(refuse, folder);
     place.kind = OutputPlace::Kind::replaced;
+    note_folder(place, folder, name, refuse);
   } else {
     place.kind = OutputPlace::Kind::device;
   }
@@ -222,6 +294,12 @@ OutputPlace resolve_output(std::string_view given, std::string_view option) {
 #endif
 
 bool same_place(const OutputPlace& a, const OutputPlace& b) {
+  // Where case folds, the one name in the folder, whatever the identities
+  // (a FUSE mount may number each spelling's lookups apart).
+  if (!a.folded_name.empty() && a.folded_name == b.folded_name && a.folder_device == b.folder_device &&
+      a.folder_inode == b.folder_inode) {
+    return true;
+  }
   return a.device == b.device && a.inode == b.inode && a.name_in_folder == b.name_in_folder;
 }
 
@@ -236,6 +314,18 @@ std::optional<OutputPlace> existing_file(const std::string& path, int standard_f
   place.exists = true;
   set_identity(place, *identity);
   return place;
+}
+
+// Whether the input `path`, which may be spelled in another case, is the
+// output's file in a folder that folds case.
+bool same_folded_name(const std::string& path, const OutputPlace& output) {
+  if (output.folded_name.empty() || path == "-") return false;
+  std::error_code error;
+  const std::filesystem::path full = std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
+  if (error) return false;
+  const std::optional<FileIdentity> folder = identity_of(full.parent_path().string());
+  return folder && folder->device == output.folder_device && folder->inode == output.folder_inode &&
+         case_folded(full.filename().string()) == output.folded_name;
 }
 
 std::string input_name(const NamedFile& input) {
@@ -258,7 +348,7 @@ void check_files_apart(const std::vector<NamedFile>& inputs, const std::vector<N
     if (!places[o]) continue;
     for (const NamedFile& input : inputs) {
       const std::optional<OutputPlace> read = existing_file(input.path, STDIN_FILENO);
-      if (read && same_place(*read, *places[o])) {
+      if ((read && same_place(*read, *places[o])) || same_folded_name(input.path, *places[o])) {
         throw UsageError(fmt::format("{}: expected a file other than {}", output_name(outputs[o]), input_name(input)));
       }
     }

@@ -25,6 +25,18 @@ namespace batch {
 
 void use_binary_standard_streams() {}
 
+const char* const kNullDeviceName = "/dev/null";
+
+bool descriptor_open(int fd) { return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
+
+bool open_null_as_standard_input() {
+  // The lowest free descriptor, 0, is the one taken.
+  const int fd = ::open("/dev/null", O_RDONLY);
+  if (fd == STDIN_FILENO) return true;
+  if (fd >= 0) ::close(fd);
+  return false;
+}
+
 int private_open_flags() { return O_CLOEXEC; }
 
 std::ptrdiff_t write_some(int fd, const char* bytes, std::size_t size) { return ::write(fd, bytes, size); }
@@ -52,7 +64,9 @@ bool keep_permissions_of(const std::string& old_file, int fd) {
   if (::stat(old_file.c_str(), &old) != 0) return true;
   // The owner and group first: changing them may clear set-id bits.
   if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)!::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-  return ::fchmod(fd, old.st_mode & 07777) == 0;
+  if (::fchmod(fd, old.st_mode & 07777) == 0) return true;
+  // A file system without permissions (FAT through FUSE) has none to keep.
+  return errno == ENOSYS || errno == EOPNOTSUPP || errno == ENOTSUP;
 }
 
 namespace {
@@ -86,6 +100,28 @@ bool folder_takes_new_files(const std::string& folder) { return ::access(folder.
 
 void use_binary_standard_streams() {
   for (const int fd : {0, 1, 2}) _setmode(fd, _O_BINARY);
+}
+
+const char* const kNullDeviceName = "NUL";
+
+bool descriptor_open(int fd) {
+  // -2: the process was started without that stream; a handle of no known
+  // type with an error is one that was closed before the start.
+  const intptr_t handle = _get_osfhandle(fd);
+  if (handle == -1 || handle == -2) return false;
+  SetLastError(NO_ERROR);
+  return GetFileType(reinterpret_cast<HANDLE>(handle)) != FILE_TYPE_UNKNOWN || GetLastError() == NO_ERROR;
+}
+
+bool open_null_as_standard_input() {
+  const int fd = ::open("NUL", O_RDONLY | O_BINARY);
+  if (fd == 0) return true;
+  if (fd >= 0 && _dup2(fd, 0) == 0) {
+    ::close(fd);
+    return true;
+  }
+  if (fd >= 0) ::close(fd);
+  return false;
 }
 
 int private_open_flags() { return O_BINARY | O_NOINHERIT; }
@@ -178,6 +214,39 @@ int create_new_file(const std::string& path) {
 
 int open_for_appending(const std::string& path) {
   return ::open(path.c_str(), O_WRONLY | O_APPEND | private_open_flags());
+}
+
+std::optional<Backup> keep_as_backup(const std::string& path, const std::string& backup) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return Backup::none;
+    return std::nullopt;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    errno = EISDIR;
+    return std::nullopt;
+  }
+#if !defined(_WIN32)
+  // In a sticky folder a second name of another user's file could be made
+  // but not removed again: the file itself is moved, which is refused at
+  // once where replacing it would be.
+  const std::size_t slash = path.rfind('/');
+  struct stat folder {};
+  const bool sticky = slash != std::string::npos &&
+                      ::stat(slash == 0 ? "/" : path.substr(0, slash).c_str(), &folder) == 0 &&
+                      (folder.st_mode & S_ISVTX) != 0;
+  if (!sticky && ::link(path.c_str(), backup.c_str()) == 0) return Backup::linked;
+  if (!sticky && errno != EPERM && errno != EXDEV && errno != ENOSYS && errno != EMLINK && errno != EOPNOTSUPP) {
+    return std::nullopt;
+  }
+  if (std::rename(path.c_str(), backup.c_str()) != 0) return std::nullopt;
+#else
+  if (!MoveFileExA(path.c_str(), backup.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    errno = GetLastError() == ERROR_ACCESS_DENIED || GetLastError() == ERROR_SHARING_VIOLATION ? EACCES : EIO;
+    return std::nullopt;
+  }
+#endif
+  return Backup::moved;
 }
 
 void remove_file(const std::string& path) { ::unlink(path.c_str()); }

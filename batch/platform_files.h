@@ -24,6 +24,16 @@ namespace batch {
 // Sets standard input, output and error to pass bytes unchanged.
 void use_binary_standard_streams();
 
+// Whether the descriptor `fd` is open (a closed standard stream would be
+// taken by the next file opened).
+bool descriptor_open(int fd);
+
+// The name of the null device: /dev/null, or NUL on Windows.
+extern const char* const kNullDeviceName;
+
+// Opens the null device as standard input, which is closed; false with errno.
+bool open_null_as_standard_input();
+
 // The flags every ::open of the commands adds to its own.
 int private_open_flags();
 
@@ -81,6 +91,19 @@ bool flush_to_disk(int fd);
 // Gives `from` the name `to`, replacing a file of that name; false with
 // errno on failure.
 bool replace_file(const std::string& from, const std::string& to);
+
+// How keep_as_backup kept a file.
+enum class Backup {
+  none,    // there was no file of that name
+  linked,  // a second name of the file; the old name is still there
+  moved    // the file renamed; its old name is free
+};
+
+// Keeps the file `path` under the name `backup` as well (a hard link), or,
+// where the file system has no hard links and in a sticky folder, renames
+// it there; nullopt with
+// errno on failure, EISDIR when `path` has become a folder.
+std::optional<Backup> keep_as_backup(const std::string& path, const std::string& backup);
 
 // Removes the file `path`, quietly.
 void remove_file(const std::string& path);

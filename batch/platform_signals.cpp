@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <vector>
 
 #if !defined(_WIN32)
 #if !defined(__EMSCRIPTEN__)
@@ -32,14 +33,76 @@ namespace batch {
 
 #if !defined(_WIN32)
 
+namespace {
+
+void (*stop_handler)(int) = nullptr;
+
+// The faults a program may cause itself: one the kernel raised for a faulty
+// instruction (si_code above 0) gets its default action back, so that the
+// instruction faults again and ends the process as it would have; one sent
+// by another process (kill, raise, sigqueue) is a request to stop.
+extern "C" {
+static void on_fault_signal(int signal_number, siginfo_t* info, void*) {
+  if (info != nullptr && info->si_code > 0) {
+    std::signal(signal_number, SIG_DFL);
+    return;
+  }
+  stop_handler(signal_number);
+}
+}
+
+bool is_fault_signal(int signal_number) {
+  for (const int fault : {SIGABRT, SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS}) {
+    if (signal_number == fault) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<int> stop_signals() {
+  std::vector<int> numbers{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM,
+                           SIGPROF, SIGABRT, SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS};
+#if defined(SIGPOLL)
+  numbers.push_back(SIGPOLL);
+#elif defined(SIGIO)
+  numbers.push_back(SIGIO);
+#endif
+#if defined(SIGPWR)
+  numbers.push_back(SIGPWR);
+#endif
+#if defined(SIGSTKFLT)
+  numbers.push_back(SIGSTKFLT);
+#endif
+#if defined(SIGEMT)
+  numbers.push_back(SIGEMT);
+#endif
+#if defined(SIGLOST)
+  numbers.push_back(SIGLOST);
+#endif
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+  for (int n = SIGRTMIN; n <= SIGRTMAX; ++n) numbers.push_back(n);
+#endif
+  return numbers;
+}
+
 void catch_stop_requests(void (*handler)(int)) {
+  stop_handler = handler;
   struct sigaction action {};
-  action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   // No SA_RESTART: a read of standard input that waits is interrupted, so
   // that Ctrl-C ends a command still waiting for its matrix.
   action.sa_flags = 0;
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
+  for (const int signal_number : stop_signals()) {
+    if (is_fault_signal(signal_number)) {
+      action.sa_flags = SA_SIGINFO;
+      action.sa_sigaction = on_fault_signal;
+    } else {
+      action.sa_flags = 0;
+      action.sa_handler = handler;
+    }
+    sigaction(signal_number, &action, nullptr);
+  }
 }
 
 void ignore_write_signals() {
@@ -99,6 +162,8 @@ BOOL WINAPI on_console_event(DWORD event) {
 }
 
 }  // namespace
+
+std::vector<int> stop_signals() { return {SIGINT, SIGTERM}; }
 
 void catch_stop_requests(void (*handler)(int)) {
   stop_handler = handler;

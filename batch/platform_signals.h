@@ -1,8 +1,12 @@
 // How a batch command learns that it is asked to stop, on each system.
 //
-// POSIX: SIGINT, SIGTERM and SIGHUP, caught with sigaction without restart,
-// so that a read that waits returns at once; SIGPIPE and SIGXFSZ ignored, so
-// that a closed pipe or a file size limit shows as a failed write.
+// POSIX: every signal whose default action ends the process (SIGINT, SIGTERM,
+// SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, a CPU time limit's SIGXCPU, the
+// real-time signals, ...), caught with sigaction without restart, so that a
+// read that waits returns at once; SIGPIPE and SIGXFSZ ignored, so that a
+// closed pipe or a file size limit shows as a failed write. The signals of
+// faults (SIGSEGV, SIGFPE, SIGABRT, ...) are requests only when another
+// process sent them; a real fault still ends the process at once.
 // Windows: the console control handler. Ctrl-C and Ctrl-Break count as
 // SIGINT; closing the console window, logging off and shutting down as
 // SIGTERM (the system ends the process a few seconds later, which leaves
@@ -12,6 +16,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 namespace batch {
 
@@ -19,6 +24,9 @@ namespace batch {
 // Windows it runs on a thread of its own, elsewhere as a signal handler: it
 // may only set atomic flags.
 void catch_stop_requests(void (*handler)(int));
+
+// The signals caught as requests to stop (see above).
+std::vector<int> stop_signals();
 
 // Where writes can raise signals (SIGPIPE, SIGXFSZ), ignores them.
 void ignore_write_signals();

@@ -11,7 +11,9 @@ namespace batch {
 void add_plot_options(CLI::App& app, PlotOptionText& text, bool panels) {
   text.title_option = app.add_option("--title", text.title, "the title of the picture (default: the run)")
                           ->type_name("TEXT");
-  app.add_option("--max-length", text.max_length, "draw the lengths 1 to L only")->type_name("L");
+  app.add_option("--max-length", text.max_length,
+                 "count, tabulate and draw the lengths 1 to L only (observed and random)")
+      ->type_name("L");
   if (panels) {
     app.add_flag("--all-panels", text.all_panels, "also draw the lengths where M = 0 and no random matrix had a path");
   }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 
+#include "formats/text_escape.h"
 #include "recordio/terminal.h"
 
 namespace batch {
@@ -39,9 +40,20 @@ std::string duration_text(double seconds) {
 }
 
 std::string progress_text(const ProgressState& state) {
+  // The label holds a file name: filtered as the messages are, so that no
+  // terminal escape in it reaches the terminal.
   std::string text = fmt::format("{}: ", state.program);
-  if (!state.label.empty()) text += fmt::format("{}: ", state.label);
-  if (state.done == 0 && !state.before.empty()) return text + std::string(state.before);
+  if (!state.label.empty()) text += fmt::format("{}: ", formats::printable_text(state.label));
+  if (state.done == 0 && !state.before.empty()) {
+    text += formats::printable_text(state.before);
+    if (state.branches > 0) {
+      text += fmt::format(": {}% of {} branches", state.branches_done * 100 / state.branches, state.branches);
+      if (state.branch_seconds_left && state.branches_done < state.branches) {
+        text += ", about " + duration_text(*state.branch_seconds_left) + " left";
+      }
+    }
+    return text;
+  }
   const int64_t percent = state.total > 0 ? state.done * 100 / state.total : 100;
   text += fmt::format("{}% of {} iterations", percent, state.total);
   if (state.seconds_left && state.done < state.total) text += ", about " + duration_text(*state.seconds_left) + " left";
@@ -76,6 +88,12 @@ void ProgressLine::update(int64_t done) {
   tick();
 }
 
+void ProgressLine::update_before(int64_t done, int64_t total) {
+  branches_done_ = done;
+  branches_ = total;
+  tick();
+}
+
 void ProgressLine::tick() {
   if (!active_) return;
   const Clock::time_point now = Clock::now();
@@ -86,7 +104,9 @@ void ProgressLine::tick() {
 void ProgressLine::draw(Clock::time_point now) {
   last_draw_ = now;
   const auto since_start = [this](Clock::time_point t) { return std::chrono::duration<double>(t - start_).count(); };
-  ProgressState state{program_, label_, before_, done_, total_, std::nullopt};
+  ProgressState state{program_, label_, before_, done_, total_, std::nullopt, branches_done_, branches_, std::nullopt};
+  // The branches' rate is taken from the start: the count begins at once.
+  state.branch_seconds_left = seconds_left(0, 0.0, branches_done_, since_start(now), branches_);
   if (first_report_) {
     state.seconds_left = seconds_left(first_done_, since_start(*first_report_), done_, since_start(now), total_);
   }

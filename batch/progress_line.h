@@ -2,10 +2,11 @@
 // and about how long it still takes, rewritten in place with a carriage
 // return and cleared at the end. It names the run (the matrix file, and its
 // place among several: "3/30 meadow.csv") and the phase: the work before the
-// iterations (kadris counts the observed paths), then the share of
-// iterations done. The time left comes from the iterations' own rate since
-// the first report of progress, so that the phase before them does not
-// distort it. It stays silent when its output is not a terminal and during
+// iterations (kadris counts the observed paths), with the share of its
+// branches finished and the time they leave at the rate so far, then the
+// share of iterations done. The time left comes from the iterations' own
+// rate since the first report of progress, so that the phase before them
+// does not distort it. It stays silent when its output is not a terminal and during
 // the first second, so that short runs and scripts see nothing.
 #pragma once
 
@@ -28,9 +29,15 @@ struct ProgressState {
   int64_t done = 0;          // iterations reported done (0 before the first report)
   int64_t total = 0;
   std::optional<double> seconds_left;
+  // The phase before the iterations: its branches finished and in all (none
+  // reported: total 0), and the time they leave.
+  int64_t branches_done = 0;
+  int64_t branches = 0;
+  std::optional<double> branch_seconds_left;
 };
 
-// "PROGRAM: LABEL: counting the observed paths" or
+// "PROGRAM: LABEL: counting the observed paths",
+// "PROGRAM: LABEL: counting the observed paths: 37% of 32640 branches, about 2 min 10 s left" or
 // "PROGRAM: LABEL: 42% of 100000 iterations, about 1 min 05 s left".
 std::string progress_text(const ProgressState& state);
 
@@ -49,6 +56,9 @@ class ProgressLine {
 
   // Iterations `done` have completed.
   void update(int64_t done);
+  // Of the phase before the iterations, `done` of `total` branches are
+  // finished.
+  void update_before(int64_t done, int64_t total);
   // Redraws when due; called while the run goes on.
   void tick();
   // Removes the line, if one was drawn.
@@ -69,6 +79,8 @@ class ProgressLine {
   std::optional<Clock::time_point> first_report_;
   int64_t first_done_ = 0;
   Clock::time_point last_draw_{};
+  int64_t branches_done_ = 0;
+  int64_t branches_ = 0;
   std::size_t drawn_width_ = 0;
 };
 

@@ -31,7 +31,6 @@ std::string result_text(batch::Format format, const core::LoopDistribution& dist
     case batch::Format::csv:
       return formats::veltor_csv(distribution);
     case batch::Format::json:
-      return formats::veltor_json(distribution);
     case batch::Format::text:
       break;
   }
@@ -70,12 +69,19 @@ int run(int argc, char** argv) {
   core::LoopDistribution distribution;
   {
     batch::WatchedRun watched(kProgram, settings.threads, settings.iterations);
-    distribution = core::simulate_loops(species, settings.iterations, theta, settings.sampling, watched.control());
+    distribution = core::simulate_loops(species, settings.iterations, theta, settings.sampling, watched.control(),
+                                        plot.max_length.value_or(core::kEveryLength));
     watched.done();
   }
-  const std::string result = result_text(settings.format, distribution);
   const std::string picture = settings.plot.empty() ? std::string() : formats::veltor_plot(distribution, plot);
-  batch::deliver_outputs(settings, result, picture);
+  if (settings.format == batch::Format::json) {
+    // Streamed row by row: at 256 species the document runs to hundreds of megabytes.
+    batch::deliver_outputs(
+        settings, [&distribution](batch::OutputStream& out) { formats::write_veltor_json(out, distribution); },
+        picture);
+  } else {
+    batch::deliver_outputs(settings, result_text(settings.format, distribution), picture);
+  }
   return batch::kExitSuccess;
 }
 

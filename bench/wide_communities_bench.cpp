@@ -2,7 +2,9 @@
 // every size: the count of an observed matrix (complete hierarchies, ones
 // with 1, 3 and 10 reversed pairs, random matrices) for 16 to 256 species,
 // one Monte Carlo iteration (draw into row masks, wins, count) at 64 species
-// and fill 0.5 and at 151 species and fill 0.08, and its parts.
+// and fill 0.5 and at 151 species and fill 0.08, and its parts; and the
+// counts limited to the lengths 1 to 4 of random tournaments, observed and
+// random, up to 256 species, which are to take well under a second.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -77,10 +79,34 @@ void ObservedCases(benchmark::internal::Benchmark* b) {
   }
 }
 
+// A round robin read by the majority rule: every pair decided at random.
+core::CompetitionTable random_tournament(int32_t n) {
+  core::CompetitionTable table(n);
+  uint64_t state = static_cast<uint64_t>(n);
+  for (int32_t i = 1; i <= n; ++i) {
+    for (int32_t j = i + 1; j <= n; ++j) ((next_random(state) >> 20) % 2 == 0 ? table(i, j) : table(j, i)) = 1;
+  }
+  return table;
+}
+
+// The observed count of a random tournament of range(0) species up to the
+// length range(1) (0: every length).
+void BM_TournamentCount(benchmark::State& state) {
+  const auto n = static_cast<int32_t>(state.range(0));
+  const int32_t longest = state.range(1) == 0 ? core::kEveryLength : static_cast<int32_t>(state.range(1));
+  const core::CompetitionTable table = random_tournament(n);
+  for (auto _ : state) {
+    const core::ObservedPaths observed = core::observe_paths(table, 0, {}, longest);
+    benchmark::DoNotOptimize(observed.found);
+  }
+}
+
 // One Monte Carlo iteration of a wide community, as the tally loop runs it.
-// range(0): species; range(1): fill in thousandths.
+// range(0): species; range(1): fill in thousandths; range(2): the longest
+// length counted (0: every length).
 template <int Words>
 void BM_WideIteration(benchmark::State& state) {
+  const int32_t longest = state.range(2) == 0 ? core::kEveryLength : static_cast<int32_t>(state.range(2));
   const auto n = static_cast<int32_t>(state.range(0));
   const compute::ThresholdStreams streams(compute::DeviateThreshold(static_cast<double>(state.range(1)) / 1000.0),
                                           core::kProgramSeed);
@@ -89,7 +115,7 @@ void BM_WideIteration(benchmark::State& state) {
   compute::HugeLengthCounts counts;
   for (auto _ : state) {
     stream.draw_ones(ones, n);
-    compute::count_wide_paths(compute::wins_of_ones(ones, n), n, counts);
+    compute::count_wide_paths(compute::wins_of_ones(ones, n), n, counts, longest);
     benchmark::DoNotOptimize(counts);
   }
   state.SetItemsProcessed(state.iterations());
@@ -124,10 +150,15 @@ void BM_WideWins(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ObservedCount)->Apply(ObservedCases)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_WideIteration, 1)->Args({64, 500})->Args({64, 200})->Args({64, 50})->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(BM_WideIteration, 2)->Args({128, 50})->Args({128, 200})->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(BM_WideIteration, 3)->Args({151, 80})->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(BM_WideIteration, 4)->Args({256, 50})->Args({256, 200})->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_WideIteration, 1)->Args({64, 500, 0})->Args({64, 200, 0})->Args({64, 50, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_WideIteration, 2)->Args({128, 50, 0})->Args({128, 200, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_WideIteration, 3)->Args({151, 80, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_WideIteration, 4)->Args({256, 50, 0})->Args({256, 200, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_WideIteration, 4)->Args({256, 500, 4})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TournamentCount)
+    ->Args({48, 0})->Args({96, 0})->Args({112, 0})
+    ->Args({48, 4})->Args({96, 4})->Args({128, 4})->Args({160, 4})->Args({256, 4})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_WideDraw, 1)->Args({64, 500})->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_WideDraw, 3)->Args({151, 80})->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_WideWins, 3)->Args({151, 0})->Unit(benchmark::kMicrosecond);

@@ -24,49 +24,49 @@ class CompletionCounter {
  public:
   using Mask = WideMask<Words>;
 
-  CompletionCounter(const WideMaskRows<Words>& wins, int32_t n, const std::function<void()>& look)
-      : wins_(wins), binomials_(n), look_(look) {
+  CompletionCounter(const WideMaskRows<Words>& wins, int32_t n, const CompletionWatch& watch)
+      : wins_(wins), binomials_(n), watch_(watch) {
     for (int32_t i = 1; i <= n; ++i) {
       wins_[static_cast<std::size_t>(i - 1)].for_each([&](int j) { losses_[static_cast<std::size_t>(j - 1)].add(i); });
     }
   }
 
-  // Adds f(U)[t] to out[t] for t = 0 .. |U|.
-  void add_into(const Mask& u, ExactCount* out) {
-    if ((++steps_ & kLookEvery) == 0 && look_) look_();
+  // Adds f(U)[t] to out[t] for t = 0 .. min(|U|, room).
+  void add_into(const Mask& u, ExactCount* out, int room) {
+    if ((++steps_ & kLookEvery) == 0 && watch_.look) watch_.look();
     const int size = u.count();
-    if (size <= 1) {
-      out[0] += 1;
-      if (size == 1) out[1] += 1;
+    if (size <= 1 || room <= 2) {
+      close(u, size, out, room);
       return;
     }
     if (size < kRememberedFrom) {
       if (strict_hierarchy(u)) {
-        add_all_subsets(size, out);
+        add_all_subsets(size, out, room);
       } else {
-        expand(u, out);
+        expand(u, out, room);
       }
       return;
     }
     // A larger set is looked up first: the look-up costs less than the test
     // of its hierarchy, and a set met once is mostly met again. A strict
     // hierarchy is remembered as no counts at all.
-    if (recall(u, size, out)) return;
+    const int covered = std::min(size, room);
+    if (recall(u, size, covered, out)) return;
     if (strict_hierarchy(u)) {
-      add_all_subsets(size, out);
-      remember(u, {});
+      add_all_subsets(size, out, room);
+      remember(u, {}, size);
       return;
     }
-    std::vector<ExactCount> own(static_cast<std::size_t>(size) + 1);
+    std::vector<ExactCount> own(static_cast<std::size_t>(covered) + 1);
     const std::vector<Mask> parts = layers(u);
     if (parts.size() > 1) {
-      multiply_parts(parts, own);
+      multiply_parts(parts, own, room);
     } else {
-      expand(u, own.data());
+      expand(u, own.data(), room);
     }
     while (own.size() > 1 && own.back() == 0) own.pop_back();
     for (std::size_t t = 0; t < own.size(); ++t) out[t] += own[t];
-    remember(u, std::move(own));
+    remember(u, std::move(own), covered);
   }
 
  private:
@@ -77,43 +77,60 @@ class CompletionCounter {
   static constexpr std::size_t kRememberedBytes = std::size_t{40} << 20;
   static constexpr int kNarrowSpecies = 64;
 
-  // Every subset of a strict hierarchy of `size` species is a path.
-  void add_all_subsets(int size, ExactCount* out) const {
-    const ExactCount* const row = binomials_.row(size);
-    for (int t = 0; t <= size; ++t) out[t] += row[t];
+  // The paths of at most two more members, room <= 2 or |u| <= 1: the empty
+  // one, the species, and the decided pairs inside u.
+  void close(const Mask& u, int size, ExactCount* out, int room) const {
+    out[0] += 1;
+    if (room < 1 || size < 1) return;
+    out[1] += static_cast<uint64_t>(size);
+    if (room < 2 || size < 2) return;
+    int64_t pairs = 0;
+    u.for_each([&](int x) { pairs += u.count_common(wins_[static_cast<std::size_t>(x - 1)]); });
+    out[2] += static_cast<uint64_t>(pairs);
   }
 
-  // Adds the remembered counts of u to out; false when u is not remembered.
-  bool recall(const Mask& u, int size, ExactCount* out) const {
+  // Every subset of a strict hierarchy of `size` species is a path.
+  void add_all_subsets(int size, ExactCount* out, int room) const {
+    const ExactCount* const row = binomials_.row(size);
+    const int top = std::min(size, room);
+    for (int t = 0; t <= top; ++t) out[t] += row[t];
+  }
+
+  // Adds the remembered counts of u, sizes 0..covered, to out; false when u
+  // is not remembered as far.
+  bool recall(const Mask& u, int size, int covered, ExactCount* out) const {
+    const auto add = [&](const auto& entry) {
+      if (entry.covered < covered) return false;
+      if (entry.counts.empty()) add_all_subsets(size, out, covered);
+      const std::size_t top = std::min(entry.counts.size(), static_cast<std::size_t>(covered) + 1);
+      for (std::size_t t = 0; t < top; ++t) out[t] += entry.counts[t];
+      return true;
+    };
     if (size <= kNarrowSpecies) {
       const auto found = narrow_memo_.find(u);
-      if (found == narrow_memo_.end()) return false;
-      if (found->second.empty()) add_all_subsets(size, out);
-      for (std::size_t t = 0; t < found->second.size(); ++t) out[t] += found->second[t];
-      return true;
+      return found != narrow_memo_.end() && add(found->second);
     }
     const auto found = memo_.find(u);
-    if (found == memo_.end()) return false;
-    if (found->second.empty()) add_all_subsets(size, out);
-    for (std::size_t t = 0; t < found->second.size(); ++t) out[t] += found->second[t];
-    return true;
+    return found != memo_.end() && add(found->second);
   }
 
   // The memory for remembered sets stays bounded; past it the count goes on
   // exactly, only slower. The counts of a set of at most 64 species, below
   // C(64, 32) < 2^64, are kept in 64 bits: four times as many sets fit.
-  void remember(const Mask& u, std::vector<ExactCount> counts) {
+  // A count cut short is remembered with the sizes it covers, and replaced
+  // when the set is met again with more room.
+  void remember(const Mask& u, std::vector<ExactCount> counts, int covered) {
     if (remembered_bytes_ >= kRememberedBytes) return;
     constexpr std::size_t kEntryBytes = sizeof(Mask) + 64;
     if (u.count() <= kNarrowSpecies) {
       std::vector<uint64_t> narrow(counts.size());
       for (std::size_t t = 0; t < counts.size(); ++t) narrow[t] = static_cast<uint64_t>(counts[t]);
       remembered_bytes_ += narrow.size() * sizeof(uint64_t) + kEntryBytes;
-      narrow_memo_.emplace(u, std::move(narrow));
+      narrow_memo_.insert_or_assign(u, Remembered<uint64_t>{std::move(narrow), covered});
       return;
     }
     remembered_bytes_ += counts.size() * sizeof(ExactCount) + kEntryBytes;
-    memo_.emplace(u, std::move(counts));
+    memo_.insert_or_assign(u, Remembered<ExactCount>{std::move(counts), covered});
   }
 
   // The layers of u from the top: u splits into layers when every species
@@ -153,8 +170,10 @@ class CompletionCounter {
     return parts;
   }
 
-  // own = the product of the counts of the parts, own holding |u| + 1 terms.
-  void multiply_parts(const std::vector<Mask>& parts, std::vector<ExactCount>& own) {
+  // own = the product of the counts of the parts, own holding min(|u|,
+  // room) + 1 terms: the product is cut at that degree.
+  void multiply_parts(const std::vector<Mask>& parts, std::vector<ExactCount>& own, int room) {
+    const std::size_t top = own.size() - 1;
     own.assign(own.size(), 0);
     own[0] = 1;
     std::size_t degree = 0;
@@ -163,26 +182,56 @@ class CompletionCounter {
       const std::size_t size = static_cast<std::size_t>(part.count());
       if (size == 1) {
         // Times 1 + x.
-        for (std::size_t t = degree + 1; t >= 1; --t) own[t] += own[t - 1];
-        ++degree;
+        degree = std::min(degree + 1, top);
+        for (std::size_t t = degree; t >= 1; --t) own[t] += own[t - 1];
         continue;
       }
-      factor.assign(size + 1, 0);
-      add_into(part, factor.data());
-      std::vector<ExactCount> product(degree + size + 1);
+      const std::size_t factor_top = std::min(size, top);
+      factor.assign(factor_top + 1, 0);
+      add_into(part, factor.data(), room);
+      const std::size_t product_top = std::min(degree + factor_top, top);
+      std::vector<ExactCount> product(product_top + 1);
       for (std::size_t a = 0; a <= degree; ++a) {
         if (own[a] == 0) continue;
-        for (std::size_t b = 0; b <= size; ++b) product[a + b] += own[a] * factor[b];
+        for (std::size_t b = 0; b <= factor_top && a + b <= product_top; ++b) product[a + b] += own[a] * factor[b];
       }
-      degree += size;
+      degree = product_top;
       std::copy(product.begin(), product.end(), own.begin());
     }
   }
 
-  // The empty set, then every top species x with the paths below it.
-  void expand(const Mask& u, ExactCount* out) {
+  // The empty set, then every top species x with the paths below it. The
+  // outermost set expanded is the one whose branches report the progress:
+  // each pair (x, y) of x and a species y it beats is one branch, finished
+  // when the paths below y are counted (or all of x's at once, when the set
+  // below x is counted without being expanded).
+  void expand(const Mask& u, ExactCount* out, int room) {
     out[0] += 1;
-    u.for_each([&](int x) { add_into(u & wins_[static_cast<std::size_t>(x - 1)], out + 1); });
+    const bool watched = watch_.progress && !watching_;
+    if (watched) {
+      watching_ = true;
+      watched_depth_ = depth_;
+      u.for_each([&](int x) { branches_ += u.count_common(wins_[static_cast<std::size_t>(x - 1)]); });
+      watch_.progress(0, branches_);
+    }
+    const bool second = watching_ && depth_ == watched_depth_ + 1;
+    ++depth_;
+    u.for_each([&](int x) {
+      const Mask below = u & wins_[static_cast<std::size_t>(x - 1)];
+      if (watched) {
+        branch_end_ = finished_ + below.count();
+        add_into(below, out + 1, room - 1);
+        finished_ = branch_end_;
+        watch_.progress(finished_, branches_);
+        return;
+      }
+      add_into(below, out + 1, room - 1);
+      if (second && finished_ < branch_end_) {
+        ++finished_;
+        watch_.progress(finished_, branches_);
+      }
+    });
+    --depth_;
   }
 
   // Whether the wins inside u order it as one strict hierarchy: the numbers
@@ -200,29 +249,46 @@ class CompletionCounter {
     return distinct;
   }
 
+  template <class Count>
+  struct Remembered {
+    std::vector<Count> counts;  // none: a strict hierarchy
+    int covered = 0;            // the sizes 0..covered are counted
+  };
+
   const WideMaskRows<Words>& wins_;
   WideMaskRows<Words> losses_{};  // bit i-1 of losses_[j-1]: species i beats species j
   BinomialTable binomials_;
-  const std::function<void()>& look_;
-  std::unordered_map<Mask, std::vector<uint64_t>, MaskHash<Words>> narrow_memo_;
-  std::unordered_map<Mask, std::vector<ExactCount>, MaskHash<Words>> memo_;
+  const CompletionWatch& watch_;
+  std::unordered_map<Mask, Remembered<uint64_t>, MaskHash<Words>> narrow_memo_;
+  std::unordered_map<Mask, Remembered<ExactCount>, MaskHash<Words>> memo_;
   std::size_t remembered_bytes_ = 0;
   uint64_t steps_ = 0;
+  // The progress: the depth of expansions under way, that of the watched
+  // set, its branches in all and finished, and the end of the branches of
+  // the top species under way.
+  int depth_ = 0;
+  int watched_depth_ = 0;
+  bool watching_ = false;
+  int64_t branches_ = 0;
+  int64_t finished_ = 0;
+  int64_t branch_end_ = 0;
 };
 
 }  // namespace
 
 template <int Words>
-std::vector<ExactCount> paths_by_size(const WideMaskRows<Words>& wins, int32_t n, const std::function<void()>& look) {
-  std::vector<ExactCount> sizes(static_cast<std::size_t>(n < 0 ? 0 : n) + 1);
-  CompletionCounter<Words> counter(wins, n, look);
-  counter.add_into(WideMask<Words>::up_to(n), sizes.data());
+std::vector<ExactCount> paths_by_size(const WideMaskRows<Words>& wins, int32_t n, const CompletionWatch& watch) {
+  const int32_t species = n < 0 ? 0 : n;
+  const int32_t room = std::min(species, std::max(watch.most_members, 0));
+  std::vector<ExactCount> sizes(static_cast<std::size_t>(room) + 1);
+  CompletionCounter<Words> counter(wins, species, watch);
+  counter.add_into(WideMask<Words>::up_to(species), sizes.data(), room);
   return sizes;
 }
 
-template std::vector<ExactCount> paths_by_size(const WideMaskRows<1>&, int32_t, const std::function<void()>&);
-template std::vector<ExactCount> paths_by_size(const WideMaskRows<2>&, int32_t, const std::function<void()>&);
-template std::vector<ExactCount> paths_by_size(const WideMaskRows<3>&, int32_t, const std::function<void()>&);
-template std::vector<ExactCount> paths_by_size(const WideMaskRows<4>&, int32_t, const std::function<void()>&);
+template std::vector<ExactCount> paths_by_size(const WideMaskRows<1>&, int32_t, const CompletionWatch&);
+template std::vector<ExactCount> paths_by_size(const WideMaskRows<2>&, int32_t, const CompletionWatch&);
+template std::vector<ExactCount> paths_by_size(const WideMaskRows<3>&, int32_t, const CompletionWatch&);
+template std::vector<ExactCount> paths_by_size(const WideMaskRows<4>&, int32_t, const CompletionWatch&);
 
 }  // namespace compute

@@ -18,29 +18,30 @@ void clear_lengths(int32_t n, BasicLengthCounts<Capacity>& counts) {
 
 // `matrix` is the matrix or its row masks.
 template <int Capacity, class Matrix>
-void count_with_incremental_test(const Matrix& matrix, int32_t n, BasicLengthCounts<Capacity>& counts) {
+void count_with_incremental_test(const Matrix& matrix, int32_t n, BasicLengthCounts<Capacity>& counts,
+                                 int32_t longest) {
   if (n < 2) return;  // no pair, no path length: the counts stay as they are
   clear_lengths<Capacity>(n, counts);
   BasicIncrementalPathTest<Capacity> test(matrix, n);
-  walk_species_sets(n, test, counts);
+  walk_species_sets(n, test, counts, longest);
 }
 
 }  // namespace
 
-void count_paths(const CompetitionMatrix& a, int32_t n, LengthCounts& counts) {
-  count_with_incremental_test<kMaxSpecies>(a, n, counts);
+void count_paths(const CompetitionMatrix& a, int32_t n, LengthCounts& counts, int32_t longest) {
+  count_with_incremental_test<kMaxSpecies>(a, n, counts, longest);
 }
 
-void count_paths(const CompetitionRows& rows, int32_t n, LengthCounts& counts) {
-  count_with_incremental_test<kMaxSpecies>(rows, n, counts);
+void count_paths(const CompetitionRows& rows, int32_t n, LengthCounts& counts, int32_t longest) {
+  count_with_incremental_test<kMaxSpecies>(rows, n, counts, longest);
 }
 
-void count_paths(const WideCompetitionMatrix& a, int32_t n, WideLengthCounts& counts) {
-  count_with_incremental_test<kMaxWideSpecies>(a, n, counts);
+void count_paths(const WideCompetitionMatrix& a, int32_t n, WideLengthCounts& counts, int32_t longest) {
+  count_with_incremental_test<kMaxWideSpecies>(a, n, counts, longest);
 }
 
-void count_paths(const WideCompetitionRows& rows, int32_t n, WideLengthCounts& counts) {
-  count_with_incremental_test<kMaxWideSpecies>(rows, n, counts);
+void count_paths(const WideCompetitionRows& rows, int32_t n, WideLengthCounts& counts, int32_t longest) {
+  count_with_incremental_test<kMaxWideSpecies>(rows, n, counts, longest);
 }
 
 }  // namespace compute

@@ -132,14 +132,16 @@ using WideFastPathListingVisitor = BasicFastPathListingVisitor<kMaxWideSpecies, 
 // each in dominance order, by the fast listing, until the listener asks to
 // stop. Returns false when it did, true when every path was listed. n is
 // 2..Capacity; for n <= 1 nothing is listed. The counts of all paths, listed
-// or not, come from count_paths.
+// or not, come from count_paths. With a `longest` length L only the paths of
+// lengths 1..L are listed, in the same order.
 template <int Capacity, class Listener>
   requires PathListener<Listener, Capacity>
-bool list_paths(const BasicCompetitionMatrix<Capacity>& a, int32_t n, Listener&& listen) {
+bool list_paths(const BasicCompetitionMatrix<Capacity>& a, int32_t n, Listener&& listen,
+                int32_t longest = kEveryLength) {
   if (n < 2) return true;
   BasicFastPathListingVisitor<Capacity, std::remove_reference_t<Listener>> listing(a, n, listen);
   BasicLengthCounts<Capacity> listed{};
-  walk_species_sets(n, listing, listed);
+  walk_species_sets(n, listing, listed, longest);
   return !listing.finished();
 }
 
@@ -147,10 +149,13 @@ bool list_paths(const BasicCompetitionMatrix<Capacity>& a, int32_t n, Listener&&
 // n-1; later entries are untouched, and for n <= 1 nothing is. n is at most
 // the capacity (13, or 32 for the wide matrix). Writes nothing and allocates
 // nothing. The row masks (see BasicCompetitionRows) are the cheapest form: the
-// matrix of 32-bit entries is first reduced to masks like them.
-void count_paths(const CompetitionMatrix& a, int32_t n, LengthCounts& counts);
-void count_paths(const CompetitionRows& rows, int32_t n, LengthCounts& counts);
-void count_paths(const WideCompetitionMatrix& a, int32_t n, WideLengthCounts& counts);
-void count_paths(const WideCompetitionRows& rows, int32_t n, WideLengthCounts& counts);
+// matrix of 32-bit entries is first reduced to masks like them. With a
+// `longest` length L only the lengths 1..L are counted (length_limit.h).
+void count_paths(const CompetitionMatrix& a, int32_t n, LengthCounts& counts, int32_t longest = kEveryLength);
+void count_paths(const CompetitionRows& rows, int32_t n, LengthCounts& counts, int32_t longest = kEveryLength);
+void count_paths(const WideCompetitionMatrix& a, int32_t n, WideLengthCounts& counts,
+                 int32_t longest = kEveryLength);
+void count_paths(const WideCompetitionRows& rows, int32_t n, WideLengthCounts& counts,
+                 int32_t longest = kEveryLength);
 
 }  // namespace compute

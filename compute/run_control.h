@@ -21,6 +21,12 @@ struct RunControl {
   // completed. With one thread each call comes just before its own iteration.
   std::function<void(int32_t iteration)> progress;
 
+  // Called on the calling thread while an observed matrix is counted by
+  // families of completions (completion_count.h), with the branches of the
+  // count finished and in all, from (0, total) to (total, total): the share
+  // done, from which a front end may estimate the time left.
+  std::function<void(int64_t done, int64_t total)> counting;
+
   // Called on the calling thread between iterations (one thread) or at least
   // every few milliseconds while the workers run. It may throw: the run is
   // then abandoned, every worker stopped and joined, and the exception passes

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "compute/competition_matrix.h"
+#include "compute/length_limit.h"
 
 namespace compute {
 
@@ -137,8 +138,10 @@ bool walk_finished(const V& visitor) {
 }
 
 template <int Capacity, class Visitor>
-void walk_species_sets(int32_t n, Visitor& visitor, BasicLengthCounts<Capacity>& counts) {
+void walk_species_sets(int32_t n, Visitor& visitor, BasicLengthCounts<Capacity>& counts, int32_t longest) {
   using Mask = BasicSpeciesMask<Capacity>;
+  // The walk goes no deeper than sets of `deepest` species.
+  const int32_t deepest = most_members(longest) < Capacity ? most_members(longest) : Capacity;
   constexpr bool exact = ExactExtensionVisitor<Visitor, Capacity>;
   if (n < 2) {
     return;
@@ -188,7 +191,7 @@ void walk_species_sets(int32_t n, Visitor& visitor, BasicLengthCounts<Capacity>&
         }
         later = static_cast<Mask>(all & ~species_up_to<Mask>(species));
       }
-      if (passes && k < Capacity && later != 0) {
+      if (passes && k < deepest && later != 0) {
         const Mask next = species_to_visit<Capacity>(visitor, path, k + 1, later);
         if (runs(k + 1, next)) {
           ++k;
@@ -205,13 +208,16 @@ void walk_species_sets(int32_t n, Visitor& visitor, BasicLengthCounts<Capacity>&
 // The counts decide the capacity: LengthCounts walks sets of up to 13
 // species, WideLengthCounts of up to 32, and the visitor takes that capacity's
 // lists and masks. n is the species count, at most the capacity; for n <= 1
-// nothing is visited and the counts are untouched.
+// nothing is visited and the counts are untouched. With a `longest` length
+// L the walk visits no set of more than L + 1 species: the counts of the
+// lengths up to L are those of the whole walk, and the later ones untouched.
 template <class Visitor, class Count, std::size_t Lengths,
           int Capacity = static_cast<int>(Lengths) + 1>
   requires(Capacity >= 2 && Capacity <= kMaxWideSpecies && std::same_as<Count, PathCount<Capacity>> &&
            SpeciesSetVisitor<Visitor, Capacity>)
-void walk_species_sets(int32_t n, Visitor& visitor, std::array<Count, Lengths>& counts) {
-  detail::walk_species_sets<Capacity>(n, visitor, counts);
+void walk_species_sets(int32_t n, Visitor& visitor, std::array<Count, Lengths>& counts,
+                       int32_t longest = kEveryLength) {
+  detail::walk_species_sets<Capacity>(n, visitor, counts, longest);
 }
 
 }  // namespace compute

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 
+#include "compute/length_limit.h"
 #include "compute/wide_mask.h"
 
 namespace compute {
@@ -26,10 +27,13 @@ using HugeLengthCounts = std::array<int64_t, kMaxHugeSpecies - 1>;
 namespace detail {
 
 // Adds the paths that extend a chain of `members` species by two or more of
-// the species in `beaten` (all of which every member beats).
+// the species in `beaten` (all of which every member beats), up to the
+// length at counts[last].
 template <int Words>
-void count_beyond(const WideMaskRows<Words>& wins, const WideMask<Words>& beaten, int32_t members,
+void count_beyond(const WideMaskRows<Words>& wins, const WideMask<Words>& beaten, int32_t members, int32_t last,
                   HugeLengthCounts& counts) {
+  // Whether the paths of members + 3 species are still counted.
+  const bool deeper = members + 1 <= last;
   // Summed in registers and stored once: adding to the counts in memory
   // species by species would chain every step to the store before it.
   int64_t found_here = 0;
@@ -38,6 +42,7 @@ void count_beyond(const WideMaskRows<Words>& wins, const WideMask<Words>& beaten
     const WideMask<Words> next = beaten & wins[static_cast<std::size_t>(species - 1)];
     const int found = next.count();
     found_here += found;
+    if (!deeper) return;
     if (found == 2) {
       // Two species left: one more path when they are decided.
       WideMask<Words> rest = next;
@@ -47,26 +52,30 @@ void count_beyond(const WideMaskRows<Words>& wins, const WideMask<Words>& beaten
       decided_pairs +=
           wins[static_cast<std::size_t>(low - 1)].has(high) || wins[static_cast<std::size_t>(high - 1)].has(low);
     } else if (found > 2) {
-      count_beyond(wins, next, members + 1, counts);
+      count_beyond(wins, next, members + 1, last, counts);
     }
   });
   counts[static_cast<std::size_t>(members)] += found_here;
-  counts[static_cast<std::size_t>(members + 1)] += decided_pairs;
+  if (deeper) counts[static_cast<std::size_t>(members + 1)] += decided_pairs;
 }
 
 }  // namespace detail
 
 // counts[L-1] = the paths of length L of the n species whose wins are given,
-// for L = 1 to n-1; later entries are untouched. n is 2 to 64 x Words.
+// for L = 1 to n-1; later entries are untouched. n is 2 to 64 x Words. With
+// a `longest` length L only the chains of up to L + 1 species are grown: the
+// lengths 1..L are counted and the later ones are 0.
 template <int Words>
-void count_wide_paths(const WideMaskRows<Words>& wins, int32_t n, HugeLengthCounts& counts) {
+void count_wide_paths(const WideMaskRows<Words>& wins, int32_t n, HugeLengthCounts& counts,
+                      int32_t longest = kEveryLength) {
+  const int32_t last = (longest < n - 1 ? longest : n - 1) - 1;
   for (int32_t length = 1; length <= n - 1; ++length) counts[static_cast<std::size_t>(length - 1)] = 0;
   int64_t pairs = 0;
   for (int32_t top = 1; top <= n; ++top) {
     const WideMask<Words>& beaten = wins[static_cast<std::size_t>(top - 1)];
     const int found = beaten.count();
     pairs += found;
-    if (found >= 2) detail::count_beyond(wins, beaten, 1, counts);
+    if (found >= 2 && last >= 1) detail::count_beyond(wins, beaten, 1, last, counts);
   }
   counts[0] += pairs;
 }

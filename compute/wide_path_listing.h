@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "compute/length_limit.h"
 #include "compute/path_counting.h"
 #include "compute/wide_mask.h"
 
@@ -25,8 +26,11 @@ namespace compute {
 // until the listener (see PathListener in path_counting.h: it receives the
 // species in dominance order and their number, and may return false to stop)
 // asks to stop. Returns false when it did, true when every path was listed.
+// With a `longest` length L only the paths of lengths 1..L are listed, in the
+// same order, and no larger set is formed.
 template <int Words, class Listener>
-bool list_wide_paths(const WideMaskRows<Words>& wins, int32_t n, Listener&& listen) {
+bool list_wide_paths(const WideMaskRows<Words>& wins, int32_t n, Listener&& listen, int32_t longest = kEveryLength) {
+  const int32_t deepest = most_members(longest);
   using Mask = WideMask<Words>;
   const Mask inside = Mask::up_to(n);
   // The losses: bit j-1 of losses[i-1] when species j beats species i.
@@ -70,10 +74,12 @@ bool list_wide_paths(const WideMaskRows<Words>& wins, int32_t n, Listener&& list
       const Mask& x_beats = wins[static_cast<std::size_t>(x - 1)];
       const Mask& x_loses = losses[static_cast<std::size_t>(x - 1)];
       Mask together;
-      (pending[k] & (x_beats | x_loses)).for_each([&](int y) {
-        const int slot_y = slot(k, y);
-        if (x_beats.has(y) ? slot_y <= slot_x : slot_x <= slot_y) together.add(y);
-      });
+      if (k + 1 < deepest) {
+        (pending[k] & (x_beats | x_loses)).for_each([&](int y) {
+          const int slot_y = slot(k, y);
+          if (x_beats.has(y) ? slot_y <= slot_x : slot_x <= slot_y) together.add(y);
+        });
+      }
       pending[k + 1] = together;
       ++k;
       if (!tell(k)) return false;

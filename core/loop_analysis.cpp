@@ -30,12 +30,13 @@ ExactCount row_count(int32_t n, int32_t k) {
   return static_cast<uint32_t>(static_cast<int32_t>(sets));
 }
 
-LoopDistribution simulate_loops(int32_t n, int32_t iterations, float theta, int32_t seed, const RunControl& control) {
-  return simulate_loops(n, iterations, theta, Sampling::classic_cells(seed), control);
+LoopDistribution simulate_loops(int32_t n, int32_t iterations, float theta, int32_t seed, const RunControl& control,
+                                int32_t longest) {
+  return simulate_loops(n, iterations, theta, Sampling::classic_cells(seed), control, longest);
 }
 
 LoopDistribution simulate_loops(int32_t n, int32_t iterations, float theta, const Sampling& sampling,
-                                const RunControl& control) {
+                                const RunControl& control, int32_t longest) {
   if (n > kMostSpecies) throw std::invalid_argument("too many species");
   if (sampling.null != NullModel::cells) throw std::invalid_argument("the loop simulation has no observed pairs");
   // Classic: the iterations draw one stream of deviates that starts from the
@@ -43,8 +44,9 @@ LoopDistribution simulate_loops(int32_t n, int32_t iterations, float theta, cons
   // a strongly transitive path; no count exceeds its row count.
   const LengthTally tally =
       sampling.generator == Generator::classic
-          ? tally_random_matrices(n, iterations, competition_matrix_streams(theta, sampling.classic_seed), control)
-          : tally_null_matrices(NullPolicy::cells_at_most(n, theta), sampling, iterations, control);
+          ? tally_random_matrices(n, iterations, competition_matrix_streams(theta, sampling.classic_seed), control,
+                                  longest)
+          : tally_null_matrices(NullPolicy::cells_at_most(n, theta), sampling, iterations, control, longest);
 
   LoopDistribution result;
   result.species = n;
@@ -53,7 +55,7 @@ LoopDistribution simulate_loops(int32_t n, int32_t iterations, float theta, cons
   result.sampling = sampling;
   result.threads = std::max(control.threads, 1);
   std::vector<Distribution> occurred = tally.distributions(n);
-  for (int32_t k = 1; k <= n - 1; ++k) {
+  for (int32_t k = 1; k <= n - 1 && k <= longest; ++k) {
     LoopLength& length = result.lengths.emplace_back();
     length.length = k;
     length.possible = row_count(n, k);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "compute/length_limit.h"
 #include "core/arithmetic_fault.h"
 #include "core/binomial.h"
 #include "core/competition_table.h"
@@ -48,13 +49,16 @@ ExactCount row_count(int32_t n, int32_t k);
 // entry is 1 when its deviate is at most theta. N at most kMostSpecies (else
 // std::invalid_argument); for N = 1 each matrix still takes its one deviate,
 // for N <= 0 none, and there are no loop lengths. Throws Cancelled, or what
-// the control's poll throws.
-LoopDistribution simulate_loops(int32_t n, int32_t iterations, float theta, int32_t seed, const RunControl& control);
+// the control's poll throws. With a `longest` length L only the loops of
+// lengths 1..L are counted and the distribution has those lengths, each as
+// without the limit.
+LoopDistribution simulate_loops(int32_t n, int32_t iterations, float theta, int32_t seed, const RunControl& control,
+                                int32_t longest = compute::kEveryLength);
 // The same with the generator of `sampling` (its null model must be cells):
-// philox makes a cell 1 when its word is below cell_threshold of THETA
-// widened exactly to double.
+// philox makes a cell 1 when its integer uniform is below cell_threshold of
+// THETA widened exactly to double.
 LoopDistribution simulate_loops(int32_t n, int32_t iterations, float theta, const Sampling& sampling,
-                                const RunControl& control);
+                                const RunControl& control, int32_t longest = compute::kEveryLength);
 
 // The probability of the report: matrices / iterations divided with a 64-bit
 // significand and rounded to single precision. 0/0 throws ArithmeticFault of

@@ -34,14 +34,16 @@ namespace core {
 // length L (1..n-1), tally a thread's own (value type, zero when
 // value-initialised, with +=); the threads' tallies are added into `total`.
 // Throws Cancelled, or what the control's poll throws.
+// With a `longest` length L only the lengths 1..L are counted (the others
+// are 0); the matrices drawn are the same.
 template <class Tally, class Visit>
 void for_each_null_matrix(const NullPolicy& policy, const Sampling& sampling, int32_t iterations,
-                          const RunControl& control, Tally& total, Visit&& visit);
+                          const RunControl& control, Tally& total, int32_t longest, Visit&& visit);
 
 // The same with the classic generator's streams given (the seed theirs).
 template <class Tally, class Visit>
 void for_each_classic_matrix(const NullPolicy& policy, const compute::ThresholdStreams& streams, int32_t iterations,
-                             const RunControl& control, Tally& total, Visit&& visit);
+                             const RunControl& control, Tally& total, int32_t longest, Visit&& visit);
 
 // ---------------------------------------------------------------------------
 
@@ -118,7 +120,7 @@ void draw_dyad_masks(compute::WideMaskRows<Words>& wins, const std::vector<Decid
 // Draws the matrix of one iteration from `source` (a ThresholdStream or a
 // CounterGenerator), counts it and hands the counts on.
 template <class Width, class Source, class Tally, class Visit>
-void draw_and_count(const NullPolicy& policy, Source& source, Tally& own, Visit& visit) {
+void draw_and_count(const NullPolicy& policy, Source& source, int32_t longest, Tally& own, Visit& visit) {
   constexpr bool kClassic = std::is_same_v<Source, compute::ThresholdStream>;
   constexpr bool kCoins = kClassic || std::is_same_v<Source, compute::CounterGenerator>;
   static_assert(kCoins || std::is_same_v<Source, compute::CounterCells>);
@@ -154,7 +156,7 @@ void draw_and_count(const NullPolicy& policy, Source& source, Tally& own, Visit&
         masks = compute::wins_of_ones(masks, n);
       }
     }
-    compute::count_wide_paths(masks, n, counts);
+    compute::count_wide_paths(masks, n, counts, longest);
     visit(counts, n, own);
   } else {
     typename Width::MatrixType matrix;
@@ -171,7 +173,7 @@ void draw_and_count(const NullPolicy& policy, Source& source, Tally& own, Visit&
       }
     }
     typename Width::CountsType counts{};
-    compute::count_paths(matrix, n, counts);
+    compute::count_paths(matrix, n, counts, longest);
     visit(counts, n, own);
   }
 }
@@ -180,24 +182,24 @@ void draw_and_count(const NullPolicy& policy, Source& source, Tally& own, Visit&
 
 template <class Tally, class Visit>
 void for_each_classic_matrix(const NullPolicy& policy, const compute::ThresholdStreams& streams, int32_t iterations,
-                             const RunControl& control, Tally& total, Visit&& visit) {
+                             const RunControl& control, Tally& total, int32_t longest, Visit&& visit) {
   with_width(policy.species, [&](auto width) {
     using Width = decltype(width);
     compute::run_iterations_with(iterations, policy.classic_deviates(), control, streams, total,
                                  [&](int32_t, compute::ThresholdStream& stream, Tally& own) {
-                                   null_detail::draw_and_count<Width>(policy, stream, own, visit);
+                                   null_detail::draw_and_count<Width>(policy, stream, longest, own, visit);
                                  });
   });
 }
 
 template <class Tally, class Visit>
 void for_each_null_matrix(const NullPolicy& policy, const Sampling& sampling, int32_t iterations,
-                          const RunControl& control, Tally& total, Visit&& visit) {
+                          const RunControl& control, Tally& total, int32_t longest, Visit&& visit) {
   if (sampling.generator == Generator::classic) {
     // A dyad's coin is a deviate at most 1/2.
     const compute::ThresholdStreams streams(
         policy.model == NullModel::dyads ? compute::DeviateThreshold(0.5) : policy.classic_limit, sampling.classic_seed);
-    for_each_classic_matrix(policy, streams, iterations, control, total, visit);
+    for_each_classic_matrix(policy, streams, iterations, control, total, longest, visit);
     return;
   }
   const int32_t n = policy.species;
@@ -211,11 +213,11 @@ void for_each_null_matrix(const NullPolicy& policy, const Sampling& sampling, in
                                       const auto at = static_cast<uint64_t>(iteration);
                                       if (policy.model == NullModel::dyads) {
                                         compute::CounterGenerator coins(seed, compute::CounterStreamId::kPathNull, at);
-                                        null_detail::draw_and_count<Width>(policy, coins, own, visit);
+                                        null_detail::draw_and_count<Width>(policy, coins, longest, own, visit);
                                       } else {
                                         compute::CounterCells cells(seed, compute::CounterStreamId::kPathNull, at,
                                                                     policy.counter_threshold);
-                                        null_detail::draw_and_count<Width>(policy, cells, own, visit);
+                                        null_detail::draw_and_count<Width>(policy, cells, longest, own, visit);
                                       }
                                     });
   });

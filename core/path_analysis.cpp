@@ -2,6 +2,8 @@
 #include "core/path_analysis.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <stdexcept>
 #include <string>
 
 #include "compute/completion_count.h"
@@ -72,19 +74,26 @@ std::vector<int64_t> search_observed_paths(const CompetitionTable& table, const 
 
 namespace {
 
+// The lengths counted of a community of n species.
+std::size_t lengths_counted(int32_t n, int32_t longest) {
+  return static_cast<std::size_t>(std::max(std::min(n - 1, longest), 0));
+}
+
 // M(L) at [L-1] by families of completions, from masks of Words words.
 template <int Words>
-std::vector<ExactCount> counted_by_completions(const CompetitionTable& table, const RunControl& control) {
+std::vector<ExactCount> counted_by_completions(const CompetitionTable& table, const RunControl& control,
+                                               int32_t longest) {
   const int32_t n = table.species();
-  const std::vector<ExactCount> sizes =
-      compute::paths_by_size<Words>(wins_of<Words>(table), n, [&control] { look_at(control); });
+  const compute::CompletionWatch watch{compute::most_members(longest), [&control] { look_at(control); },
+                                       control.counting};
+  const std::vector<ExactCount> sizes = compute::paths_by_size<Words>(wins_of<Words>(table), n, watch);
   return std::vector<ExactCount>(sizes.begin() + 2, sizes.end());
 }
 
 }  // namespace
 
 bool list_observed_paths(const CompetitionTable& table, std::size_t most, const PathListener& listen,
-                         const RunControl& control) {
+                         const RunControl& control, int32_t longest) {
   const int32_t n = table.species();
   require_species(n);
   std::size_t listed = 0;
@@ -100,36 +109,37 @@ bool list_observed_paths(const CompetitionTable& table, std::size_t most, const 
   return with_width(n, [&](auto width) {
     using Width = decltype(width);
     if constexpr (Width::kHuge) {
-      return compute::list_wide_paths(wins_of<Width::kWords>(table), n, hand_over);
+      return compute::list_wide_paths(wins_of<Width::kWords>(table), n, hand_over, longest);
     } else {
-      return compute::list_paths(to_matrix<typename Width::MatrixType>(table), n, hand_over);
+      return compute::list_paths(to_matrix<typename Width::MatrixType>(table), n, hand_over, longest);
     }
   });
 }
 
-ObservedPaths observe_paths(const CompetitionTable& table, std::size_t max_listed, const RunControl& control) {
+ObservedPaths observe_paths(const CompetitionTable& table, std::size_t max_listed, const RunControl& control,
+                            int32_t longest) {
   const int32_t n = table.species();
   require_species(n);
   ObservedPaths observed;
   with_width(n, [&](auto width) {
     using Width = decltype(width);
     if constexpr (Width::kHuge) {
-      observed.counts = counted_by_completions<Width::kWords>(table, control);
+      observed.counts = counted_by_completions<Width::kWords>(table, control, longest);
     } else if constexpr (std::is_same_v<Width, NarrowWidth>) {
       // At most 8178 paths: the walk of the dialogues counts them.
       const auto matrix = to_matrix<typename Width::MatrixType>(table);
       typename Width::CountsType m{};
       count_paths_watched(matrix, n, m, control);
-      observed.counts.assign(m.begin(), m.begin() + (n - 1));
+      observed.counts.assign(m.begin(), m.begin() + static_cast<std::ptrdiff_t>(lengths_counted(n, longest)));
     } else {
-      observed.counts = counted_by_completions<1>(table, control);
+      observed.counts = counted_by_completions<1>(table, control, longest);
     }
   });
   for (const ExactCount& count : observed.counts) observed.found += count;
   observed.complete = list_observed_paths(
       table, max_listed,
       [&observed](std::span<const int32_t> order) { observed.paths.emplace_back(order.begin(), order.end()); },
-      control);
+      control, longest);
   return observed;
 }
 
@@ -216,17 +226,18 @@ double path_theta(double fill, int32_t length) {
   return theta;
 }
 
-NullTally simulate_null_paths(int32_t n, double fill, int32_t iterations, int32_t seed, const RunControl& control) {
+NullTally simulate_null_paths(int32_t n, double fill, int32_t iterations, int32_t seed, const RunControl& control,
+                              int32_t longest) {
   require_species(n);
-  const LengthTally tally = tally_random_matrices(n, iterations, null_matrix_streams(fill, seed), control);
+  const LengthTally tally = tally_random_matrices(n, iterations, null_matrix_streams(fill, seed), control, longest);
   return NullTally{n, iterations, tally.distributions(n)};
 }
 
 NullTally simulate_null_paths(const NullPolicy& policy, const Sampling& sampling, int32_t iterations,
-                              const RunControl& control) {
+                              const RunControl& control, int32_t longest) {
   const int32_t n = policy.species;
   require_species(n);
-  const LengthTally tally = tally_null_matrices(policy, sampling, iterations, control);
+  const LengthTally tally = tally_null_matrices(policy, sampling, iterations, control, longest);
   return NullTally{n, iterations, tally.distributions(n)};
 }
 
@@ -259,12 +270,13 @@ NullProbabilities null_probabilities(const NullTally& tally, const std::vector<E
   const int32_t n = tally.species;
   const Extended count = tally.iterations;
   NullProbabilities result;
-  result.mean.assign(static_cast<std::size_t>(n - 1), 0.0);
-  result.at_least.assign(static_cast<std::size_t>(n - 1), 0.0);
+  const auto lengths = static_cast<int32_t>(std::min(static_cast<std::size_t>(n - 1), observed.size()));
+  result.mean.assign(static_cast<std::size_t>(lengths), 0.0);
+  result.at_least.assign(static_cast<std::size_t>(lengths), 0.0);
   clear_arithmetic_flags();
   // Counts that never occurred add exactly nothing to either sum, so only the
   // ones that did are visited, in increasing order.
-  for (int32_t length = 1; length <= n - 1; ++length) {
+  for (int32_t length = 1; length <= lengths; ++length) {
     const Distribution& row = tally.with_paths[static_cast<std::size_t>(length - 1)];
     int32_t with_paths = 0;
     for (const Occurrence& o : row) with_paths += static_cast<int32_t>(o.matrices);
@@ -294,8 +306,8 @@ NullProbabilities null_probabilities(const NullTally& tally, const std::vector<E
   return result;
 }
 
-std::vector<ExactCount> decided_sets(const CompetitionTable& table, const RunControl& control) {
-  return observe_paths(decided_pairs_in_order(table), 0, control).counts;
+std::vector<ExactCount> decided_sets(const CompetitionTable& table, const RunControl& control, int32_t longest) {
+  return observe_paths(decided_pairs_in_order(table), 0, control, longest).counts;
 }
 
 namespace {
@@ -363,7 +375,9 @@ int64_t family_wise_reaching(const NullPolicy& policy, const Sampling& sampling,
   RunControl replay = control;
   replay.progress = nullptr;
   FamilyHits hits;
-  for_each_null_matrix(policy, sampling, iterations, replay, hits,
+  // Counted to the same length as the first pass.
+  const auto longest = static_cast<int32_t>(lengths.size());
+  for_each_null_matrix(policy, sampling, iterations, replay, hits, longest,
                        [&thresholds, &deciding](const auto& counts, int32_t, FamilyHits& own) {
                          for (const std::size_t at : deciding) {
                            if (static_cast<int64_t>(counts[at]) >= thresholds[at]) {
@@ -376,8 +390,8 @@ int64_t family_wise_reaching(const NullPolicy& policy, const Sampling& sampling,
 }
 
 PathAnalysis analyse_paths(const CompetitionTable& table, int32_t iterations, int32_t seed,
-                           const RunControl& control, std::size_t max_listed) {
-  return analyse_paths(table, iterations, Sampling::classic_cells(seed), control, max_listed);
+                           const RunControl& control, std::size_t max_listed, int32_t longest) {
+  return analyse_paths(table, iterations, Sampling::classic_cells(seed), control, max_listed, longest);
 }
 
 namespace {
@@ -391,7 +405,7 @@ double plus_one_share(int64_t matrices, int32_t iterations) {
 }  // namespace
 
 PathAnalysis analyse_paths(const CompetitionTable& table, int32_t iterations, const Sampling& sampling,
-                           const RunControl& control, std::size_t max_listed) {
+                           const RunControl& control, std::size_t max_listed, int32_t longest) {
   const int32_t n = table.species();
   require_species(n);
   if (iterations < 1) throw std::invalid_argument("the number of iterations must be at least 1");
@@ -401,7 +415,8 @@ PathAnalysis analyse_paths(const CompetitionTable& table, int32_t iterations, co
   analysis.iterations = iterations;
   analysis.sampling = sampling;
   analysis.threads = std::max(control.threads, 1);
-  ObservedPaths observed = observe_paths(table, max_listed, control);
+  if (longest < 1) throw std::invalid_argument("the longest length counted must be at least 1");
+  ObservedPaths observed = observe_paths(table, max_listed, control, longest);
   analysis.paths = std::move(observed.paths);
   analysis.paths_found = observed.found;
   analysis.listing_complete = observed.complete;
@@ -410,12 +425,12 @@ PathAnalysis analyse_paths(const CompetitionTable& table, int32_t iterations, co
   analysis.fill = totals.fill;
   const NullPolicy policy =
       sampling.null == NullModel::dyads ? NullPolicy::dyads(table) : NullPolicy::cells(n, totals.fill);
-  const NullTally tally = simulate_null_paths(policy, sampling, iterations, control);
+  const NullTally tally = simulate_null_paths(policy, sampling, iterations, control, longest);
   const NullProbabilities probabilities = null_probabilities(tally, m);
   const std::vector<ExactCount> decided =
-      sampling.null == NullModel::dyads ? decided_sets(table, control) : std::vector<ExactCount>();
+      sampling.null == NullModel::dyads ? decided_sets(table, control, longest) : std::vector<ExactCount>();
 
-  for (int32_t length = 1; length <= n - 1; ++length) {
+  for (int32_t length = 1; length <= static_cast<int32_t>(m.size()); ++length) {
     const auto at = static_cast<std::size_t>(length - 1);
     PathLength& row = analysis.lengths.emplace_back();
     row.length = length;

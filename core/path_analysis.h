@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "compute/extended.h"
+#include "compute/length_limit.h"
 #include "core/arithmetic_fault.h"
 #include "core/binomial.h"
 #include "core/competition_table.h"
@@ -27,6 +28,12 @@
 #include "core/run_control.h"
 
 namespace core {
+
+// A `longest` length L limits what is counted, observed and random, to the
+// lengths 1..L (kEveryLength: no limit): the results then have L lengths,
+// each the same, bit for bit, as in the unlimited run, and the counts cost a
+// time polynomial in N for a fixed L.
+inline constexpr int32_t kEveryLength = compute::kEveryLength;
 
 // ---------------------------------------------------------------- the stages
 // The dialogue calls these in the order of its result file; analyse_paths
@@ -50,22 +57,24 @@ std::vector<int64_t> search_observed_paths(const CompetitionTable& table, const 
 // whether every path was handed over. Nothing is kept: a listing of any
 // length costs no memory of its own.
 bool list_observed_paths(const CompetitionTable& table, std::size_t most, const PathListener& listen,
-                         const RunControl& control = {});
+                         const RunControl& control = {}, int32_t longest = kEveryLength);
 
 // The observed matrix for the whole analysis: every count exact, and the
 // paths in the order of the search, up to `max_listed` of them. Up to 13
 // species the counts come from the fast walk, beyond from the count by
 // families of completions (compute/completion_count.h), which never has to
 // visit every path (a complete hierarchy of 256 species holds 2^256 - 257).
-// The control's flag and poll are looked at while it counts and lists:
+// The control's flag and poll are looked at while it counts and lists, and
+// its `counting` callback hears how far the count by completions has got:
 // throws Cancelled, or what the poll throws.
 struct ObservedPaths {
-  std::vector<ExactCount> counts;          // M(L) at [L-1]
+  std::vector<ExactCount> counts;          // M(L) at [L-1], L up to N-1 or `longest`
   ExactCount found = 0;                    // the sum of the counts
   std::vector<std::vector<int32_t>> paths; // each in dominance order
   bool complete = true;                    // paths holds every path
 };
-ObservedPaths observe_paths(const CompetitionTable& table, std::size_t max_listed, const RunControl& control = {});
+ObservedPaths observe_paths(const CompetitionTable& table, std::size_t max_listed, const RunControl& control = {},
+                            int32_t longest = kEveryLength);
 
 struct PathTotals {
   double fill = 0;             // p: the sum of every entry over N(N-1), the diagonal included
@@ -104,10 +113,11 @@ struct NullTally {
 // probability `fill` from the generator started with `seed`, N x N deviates
 // each, row by row, and counts their paths. Throws Cancelled, or what the
 // control's poll throws.
-NullTally simulate_null_paths(int32_t n, double fill, int32_t iterations, int32_t seed, const RunControl& control);
+NullTally simulate_null_paths(int32_t n, double fill, int32_t iterations, int32_t seed, const RunControl& control,
+                              int32_t longest = kEveryLength);
 // The same for any null model and generator.
 NullTally simulate_null_paths(const NullPolicy& policy, const Sampling& sampling, int32_t iterations,
-                              const RunControl& control);
+                              const RunControl& control, int32_t longest = kEveryLength);
 
 struct NullProbabilities {
   std::vector<double> mean;      // MEAN(L) at [L-1]
@@ -115,7 +125,7 @@ struct NullProbabilities {
 };
 
 // MEAN and P(=>M) from the tallies and the observed counts M, in the order of
-// operations the published values rest on. A run of 0 iterations makes 0/0:
+// operations the published values rest on, for the lengths of M. A run of 0 iterations makes 0/0:
 // ArithmeticFault (step 0x72, 0x73 or 0x74, with the length).
 NullProbabilities null_probabilities(const NullTally& tally, const std::vector<ExactCount>& observed);
 
@@ -168,36 +178,40 @@ struct PathAnalysis {
   std::vector<std::vector<int32_t>> paths;
   ExactCount paths_found = 0;       // all of them, listed or not
   bool listing_complete = true;     // paths holds every path found
-  std::vector<PathLength> lengths;  // L = 1..N-1
+  std::vector<PathLength> lengths;  // L = 1..N-1, or up to the `longest` asked for
 };
 
 // The whole analysis. N from kFewestSpecies to kMostSpecies and iterations
 // of at least 1, else std::invalid_argument. Throws Cancelled, ArithmeticFault
 // or what the control's poll throws.
 PathAnalysis analyse_paths(const CompetitionTable& table, int32_t iterations, int32_t seed,
-                           const RunControl& control, std::size_t max_listed = SIZE_MAX);
+                           const RunControl& control, std::size_t max_listed = SIZE_MAX,
+                           int32_t longest = kEveryLength);
 // The same with the null model and generator given. Dyads take the decided
 // pairs of `table`.
 PathAnalysis analyse_paths(const CompetitionTable& table, int32_t iterations, const Sampling& sampling,
-                           const RunControl& control, std::size_t max_listed = SIZE_MAX);
+                           const RunControl& control, std::size_t max_listed = SIZE_MAX,
+                           int32_t longest = kEveryLength);
 
 // The (L+1)-sets of the table whose every pair is decided, at [L-1] for
-// L = 1..N-1: the sets that a dyad draw can make a path.
-std::vector<ExactCount> decided_sets(const CompetitionTable& table, const RunControl& control = {});
+// L = 1..N-1 (or `longest`): the sets that a dyad draw can make a path.
+std::vector<ExactCount> decided_sets(const CompetitionTable& table, const RunControl& control = {},
+                                     int32_t longest = kEveryLength);
 
 // (L+1)! / 2^(L(L+1)/2): the chance that a set whose every pair is decided
 // comes out a path when each pair's direction is a fair coin.
 double dyad_path_probability(int32_t length);
 
-// The family-wise tally. The observed matrix and the K random ones are
-// exchangeable under the null; each gets, at each length L, the p-value
-// tail_L(c) / (K+1), tail_L(c) the matrices among all K+1 with at least its
-// count c (itself included): for the observed matrix that is P_VALUE. A
-// random matrix counts when its smallest over the lengths is at most the
-// observed one's. The random matrices are replayed from the same generator
-// and seed (classic: the same stream; philox: iteration i again) when the
-// answer needs more than one length's distribution. Throws Cancelled or what
-// the control's poll throws; its progress is not called.
+// The family-wise tally over the lengths given (those counted). The
+// observed matrix and the K random ones are exchangeable under the null;
+// each gets, at each length L, the p-value tail_L(c) / (K+1), tail_L(c) the
+// matrices among all K+1 with at least its count c (itself included): for
+// the observed matrix that is P_VALUE. A random matrix counts when its
+// smallest over the lengths is at most the observed one's. The random
+// matrices are replayed from the same generator and seed (classic: the same
+// stream; philox: iteration i again) when the answer needs more than one
+// length's distribution. Throws Cancelled or what the control's poll throws;
+// its progress is not called.
 int64_t family_wise_reaching(const NullPolicy& policy, const Sampling& sampling, const std::vector<PathLength>& lengths,
                              int32_t iterations, const RunControl& control);
 

@@ -12,18 +12,18 @@ const auto add_counts = [](const auto& counts, int32_t n, LengthTally& own) { ow
 }  // namespace
 
 LengthTally tally_random_matrices(int32_t n, int32_t iterations, const compute::ThresholdStreams& streams,
-                                  const RunControl& control) {
+                                  const RunControl& control, int32_t longest) {
   NullPolicy policy;
   policy.species = n;
   LengthTally tally;
-  for_each_classic_matrix(policy, streams, iterations, control, tally, add_counts);
+  for_each_classic_matrix(policy, streams, iterations, control, tally, longest, add_counts);
   return tally;
 }
 
 LengthTally tally_null_matrices(const NullPolicy& policy, const Sampling& sampling, int32_t iterations,
-                                const RunControl& control) {
+                                const RunControl& control, int32_t longest) {
   LengthTally tally;
-  for_each_null_matrix(policy, sampling, iterations, control, tally, add_counts);
+  for_each_null_matrix(policy, sampling, iterations, control, tally, longest, add_counts);
   return tally;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "compute/length_limit.h"
 #include "compute/threshold_draw.h"
 #include "core/length_tally.h"
 #include "core/null_model.h"
@@ -14,15 +15,17 @@
 namespace core {
 
 // The tallies of matrices of n species (2..kMostSpecies, or fewer: for n = 1
-// each matrix still takes its one deviate and nothing is counted). Throws
-// Cancelled, or what the control's poll throws.
+// each matrix still takes its one deviate and nothing is counted). With a
+// `longest` length L only the lengths 1..L are counted and tallied; the
+// matrices drawn, and the tallies of those lengths, are the same as without.
+// Throws Cancelled, or what the control's poll throws.
 LengthTally tally_random_matrices(int32_t n, int32_t iterations, const compute::ThresholdStreams& streams,
-                                  const RunControl& control);
+                                  const RunControl& control, int32_t longest = compute::kEveryLength);
 
 // The tallies of the policy's random matrices with the generator and seed of
 // `sampling` (for classic cells the same as above with the streams of the
 // policy's limit and the seed).
 LengthTally tally_null_matrices(const NullPolicy& policy, const Sampling& sampling, int32_t iterations,
-                                const RunControl& control);
+                                const RunControl& control, int32_t longest = compute::kEveryLength);
 
 }  // namespace core

@@ -89,6 +89,11 @@ std::string kadris_paths_csv(const core::PathAnalysis& analysis, const std::vect
 
 std::vector<LoopRow> loop_rows(const core::LoopDistribution& distribution) {
   std::vector<LoopRow> rows;
+  for_each_loop_row(distribution, [&rows](const LoopRow& row) { rows.push_back(row); });
+  return rows;
+}
+
+void for_each_loop_row(const core::LoopDistribution& distribution, const std::function<void(const LoopRow&)>& visit) {
   for (const core::LoopLength& l : distribution.lengths) {
     // The occurrences come in increasing order of their counts, as the rows.
     // A community larger than the dialogue takes stops at the largest count
@@ -105,12 +110,10 @@ std::vector<LoopRow> loop_rows(const core::LoopDistribution& distribution) {
       } else if (next != l.with_loops.end() && next->count == loops) {
         matrices = (next++)->matrices;
       }
-      rows.push_back({l.length, loops, l.possible, matrices,
-                      core::loop_probability(matrices, distribution.iterations, 0, l.length,
-                                             static_cast<int32_t>(loops))});
+      visit({l.length, loops, l.possible, matrices,
+             core::loop_probability(matrices, distribution.iterations, 0, l.length, static_cast<int32_t>(loops))});
     }
   }
-  return rows;
 }
 
 std::string veltor_csv(const core::LoopDistribution& distribution) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <span>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,8 @@ struct LoopRow {
 // occurred; for more than 13 species, up to the largest number that occurred.
 // Shared by the CSV and JSON documents and the picture.
 std::vector<LoopRow> loop_rows(const core::LoopDistribution& distribution);
+// The same rows one by one, none held: there may be millions.
+void for_each_loop_row(const core::LoopDistribution& distribution, const std::function<void(const LoopRow&)>& visit);
 
 // L,LOOPS,COUNT,MATRICES,PROBABILITY,SEED,GENERATOR,NULL: the rows of
 // loop_rows.

@@ -1,9 +1,6 @@
-// Building the JSON documents of kadris-batch and veltor-batch.
+// Writing the JSON documents of kadris-batch and veltor-batch.
 #include "formats/json_document.h"
 
-#include <nlohmann/json.hpp>
-
-#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -13,127 +10,161 @@
 
 namespace formats {
 
-using json = nlohmann::ordered_json;
-
 namespace {
 
-// A count beyond 64 bits cannot be a number of the JSON library: it goes in
-// as a string that begins with this tag, and the quoted tag and digits are
-// turned into the bare digits once the document is written.
-constexpr std::string_view kExactTag = "\u0001exact-count:";
-
-json exact_number(const core::ExactCount& count) {
-  if (count <= UINT64_MAX) return static_cast<uint64_t>(count);
-  return std::string(kExactTag) + core::to_decimal(count);
-}
-
-json seed_value(const core::Sampling& sampling) {
-  if (sampling.generator == core::Generator::philox) return sampling.counter_seed;
-  return sampling.classic_seed;
-}
-
-// A file name from the command line need not be UTF-8; its stray bytes are
-// shown as U+FFFD rather than failing the run.
-std::string finished(const json& document) {
-  std::string text = document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
-  // The tag as the library escapes it, within its quotes.
-  const std::string quoted_tag = "\"\\u0001exact-count:";
-  for (std::size_t at = text.find(quoted_tag); at != std::string::npos; at = text.find(quoted_tag, at)) {
-    const std::size_t digits = at + quoted_tag.size();
-    const std::size_t end = text.find('"', digits);
-    text.replace(at, end + 1 - at, text.substr(digits, end - digits));
+// The seed in use: 64-bit unsigned for philox, 32-bit signed for classic.
+void write_sampling(JsonWriter& json, const core::Sampling& sampling) {
+  json.key("seed");
+  if (sampling.generator == core::Generator::philox) {
+    json.value(sampling.counter_seed);
+  } else {
+    json.value(sampling.classic_seed);
   }
-  return text;
+  json.key("generator").value(core::generator_name(sampling.generator));
+  json.key("null").value(core::null_model_name(sampling.null));
+}
+
+void write_input(JsonWriter& json, const core::PathAnalysis& analysis, const MatrixInput& matrix,
+                 std::string_view source) {
+  json.key("input").begin_object();
+  json.key("source").value(source);
+  json.key("species").value(analysis.species);
+  json.key("names").begin_array();
+  for (const std::string& name : matrix.names) json.value(name);
+  json.end_array();
+  json.key("names_from_file").value(matrix.named);
+  json.key("form").value(form_name(matrix.form));
+  json.key("rule");
+  if (matrix.rule) {
+    json.value(rule_name(*matrix.rule));
+  } else {
+    json.null();
+  }
+  json.key("matrix").begin_array();
+  for (int32_t i = 1; i <= matrix.table.species(); ++i) {
+    json.begin_array();
+    for (int32_t j = 1; j <= matrix.table.species(); ++j) json.value(matrix.table(i, j));
+    json.end_array();
+  }
+  json.end_array();
+  json.key("fill").value(analysis.fill);
+  json.key("iterations").value(analysis.iterations);
+  write_sampling(json, analysis.sampling);
+  json.key("threads").value(analysis.threads);
+  json.end_object();
+}
+
+void write_tables(JsonWriter& json, const core::PathAnalysis& analysis) {
+  json.key("summary").begin_array();
+  for (const core::PathLength& l : analysis.lengths) {
+    json.begin_object();
+    json.key("L").value(l.length);
+    json.key("T").value(l.possible);
+    json.key("THETA").value(l.theta);
+    json.key("M").value(l.observed);
+    json.key("MEAN").value(l.mean);
+    json.key("P_AT_LEAST_M").value(l.at_least_observed);
+    json.key("N_AT_LEAST_M").value(l.reaching_observed);
+    json.key("P_VALUE").value(l.p_value);
+    json.key("EXACT_MEAN").value(l.exact_mean);
+    json.end_object();
+  }
+  json.end_array();
+  json.key("null").begin_array();
+  for (const core::PathLength& l : analysis.lengths) {
+    for (const core::Occurrence& o : l.null) {
+      json.begin_object();
+      json.key("L").value(l.length);
+      json.key("PATHS").value(o.count);
+      json.key("MATRICES").value(o.matrices);
+      json.key("PROBABILITY").value(core::share_of_iterations(o.matrices, analysis.iterations));
+      json.end_object();
+    }
+  }
+  json.end_array();
 }
 
 }  // namespace
 
+void write_path_row(JsonWriter& json, uint64_t number, std::span<const int32_t> path,
+                    const std::vector<std::string>& quoted_names) {
+  json.begin_object();
+  json.key("PATH").value(number);
+  json.key("LENGTH").value(static_cast<uint64_t>(path.size() - 1));
+  json.key("SPECIES").begin_array();
+  for (const int32_t s : path) json.quoted_value(quoted_names.at(static_cast<std::size_t>(s - 1)));
+  json.end_array();
+  json.end_object();
+}
+
+void write_kadris_document(JsonWriter& json, const core::PathAnalysis& analysis, const MatrixInput& matrix,
+                           std::string_view source, std::size_t max_paths,
+                           const std::function<void(JsonWriter&)>& paths) {
+  json.begin_object();
+  json.key("program").value("kadris-batch");
+  json.key("version").value(version());
+  write_input(json, analysis, matrix, source);
+  json.key("paths_found").value(analysis.paths_found);
+  json.key("paths_listed")
+      .value(analysis.paths_found < max_paths ? static_cast<uint64_t>(analysis.paths_found)
+                                              : static_cast<uint64_t>(max_paths));
+  json.key("max_paths").value(static_cast<uint64_t>(max_paths));
+  json.key("listing_complete").value(analysis.listing_complete);
+  json.key("p_global").value(analysis.p_global);
+  write_tables(json, analysis);
+  json.key("paths").begin_array();
+  paths(json);
+  json.end_array();
+  json.end_object();
+  json.finish();
+}
+
 std::string kadris_json(const core::PathAnalysis& analysis, const MatrixInput& matrix, std::string_view source,
                         std::size_t max_paths) {
-  json cells = json::array();
-  for (int32_t i = 1; i <= matrix.table.species(); ++i) {
-    json row = json::array();
-    for (int32_t j = 1; j <= matrix.table.species(); ++j) row.push_back(matrix.table(i, j));
-    cells.push_back(std::move(row));
-  }
-  json summary = json::array();
-  json null = json::array();
-  for (const core::PathLength& l : analysis.lengths) {
-    // Up to 32 species T stays the double it has always been written as.
-    summary.push_back({{"L", l.length},
-                       {"T", exact_number(l.possible)},
-                       {"THETA", l.theta},
-                       {"M", exact_number(l.observed)},
-                       {"MEAN", l.mean},
-                       {"P_AT_LEAST_M", l.at_least_observed},
-                       {"N_AT_LEAST_M", l.reaching_observed},
-                       {"P_VALUE", l.p_value},
-                       {"EXACT_MEAN", l.exact_mean}});
-    for (const core::Occurrence& o : l.null) {
-      null.push_back({{"L", l.length},
-                      {"PATHS", o.count},
-                      {"MATRICES", o.matrices},
-                      {"PROBABILITY", core::share_of_iterations(o.matrices, analysis.iterations)}});
-    }
-  }
-  json paths = json::array();
-  for (std::size_t i = 0; i < analysis.paths.size(); ++i) {
-    json species = json::array();
-    for (int32_t s : analysis.paths[i]) species.push_back(matrix.names.at(static_cast<std::size_t>(s - 1)));
-    paths.push_back({{"PATH", i + 1}, {"LENGTH", analysis.paths[i].size() - 1}, {"SPECIES", std::move(species)}});
-  }
-  const json document = {
-      {"program", "kadris-batch"},
-      {"version", version()},
-      {"input",
-       {{"source", source},
-        {"species", analysis.species},
-        {"names", matrix.names},
-        {"names_from_file", matrix.named},
-        {"form", form_name(matrix.form)},
-        {"rule", matrix.rule ? json(rule_name(*matrix.rule)) : json(nullptr)},
-        {"matrix", std::move(cells)},
-        {"fill", analysis.fill},
-        {"iterations", analysis.iterations},
-        {"seed", seed_value(analysis.sampling)},
-        {"generator", core::generator_name(analysis.sampling.generator)},
-        {"null", core::null_model_name(analysis.sampling.null)},
-        {"threads", analysis.threads}}},
-      {"paths_found", exact_number(analysis.paths_found)},
-      {"paths_listed", analysis.paths_found < max_paths ? static_cast<uint64_t>(analysis.paths_found) : max_paths},
-      {"max_paths", max_paths},
-      {"listing_complete", analysis.listing_complete},
-      {"p_global", analysis.p_global},
-      {"summary", std::move(summary)},
-      {"null", std::move(null)},
-      {"paths", std::move(paths)},
-  };
-  return finished(document);
+  std::string text;
+  JsonWriter json([&text](std::string_view bytes) { text += bytes; });
+  std::vector<std::string> quoted;
+  for (const std::string& name : matrix.names) quoted.push_back(JsonWriter::quoted(name));
+  write_kadris_document(json, analysis, matrix, source, max_paths, [&](JsonWriter& rows) {
+    for (std::size_t i = 0; i < analysis.paths.size(); ++i) write_path_row(rows, i + 1, analysis.paths[i], quoted);
+  });
+  return text;
+}
+
+void write_veltor_json(OutputStream& out, const core::LoopDistribution& distribution) {
+  JsonWriter json([&out](std::string_view bytes) { out.write(bytes); });
+  json.begin_object();
+  json.key("program").value("veltor-batch");
+  json.key("version").value(version());
+  json.key("input").begin_object();
+  json.key("species").value(distribution.species);
+  json.key("iterations").value(distribution.iterations);
+  json.key("theta").value(static_cast<double>(distribution.theta));
+  write_sampling(json, distribution.sampling);
+  json.key("threads").value(distribution.threads);
+  json.end_object();
+  json.key("distribution").begin_array();
+  for_each_loop_row(distribution, [&json](const LoopRow& r) {
+    json.begin_object();
+    json.key("L").value(r.length);
+    json.key("LOOPS").value(r.loops);
+    json.key("COUNT").value(r.count);
+    json.key("MATRICES").value(r.matrices);
+    json.key("PROBABILITY").value(static_cast<double>(r.probability));
+    json.end_object();
+  });
+  json.end_array();
+  json.end_object();
+  json.finish();
 }
 
 std::string veltor_json(const core::LoopDistribution& distribution) {
-  json table = json::array();
-  for (const LoopRow& r : loop_rows(distribution)) {
-    table.push_back({{"L", r.length},
-                     {"LOOPS", r.loops},
-                     {"COUNT", exact_number(r.count)},
-                     {"MATRICES", r.matrices},
-                     {"PROBABILITY", static_cast<double>(r.probability)}});
-  }
-  const json document = {
-      {"program", "veltor-batch"},
-      {"version", version()},
-      {"input",
-       {{"species", distribution.species},
-        {"iterations", distribution.iterations},
-        {"theta", static_cast<double>(distribution.theta)},
-        {"seed", seed_value(distribution.sampling)},
-        {"generator", core::generator_name(distribution.sampling.generator)},
-        {"null", core::null_model_name(distribution.sampling.null)},
-        {"threads", distribution.threads}}},
-      {"distribution", std::move(table)},
-  };
-  return finished(document);
+  struct Collected : OutputStream {
+    std::string text;
+    void write(std::string_view bytes) override { text += bytes; }
+  } collected;
+  write_veltor_json(collected, distribution);
+  return collected.text;
 }
 
 }  // namespace formats

@@ -4,8 +4,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
-#include <stdexcept>
 
 #include "formats/count_format.h"
 #include "formats/csv_tables.h"
@@ -19,7 +17,7 @@ namespace {
 void list(const Listing& listing, const core::PathListener& listen) {
   core::RunControl control;
   control.cancel = listing.cancel;
-  core::list_observed_paths(*listing.table, listing.max_paths, listen, control);
+  core::list_observed_paths(*listing.table, listing.max_paths, listen, control, listing.longest);
 }
 
 std::size_t digits(uint64_t value) { return fmt::formatted_size("{}", value); }
@@ -52,34 +50,13 @@ void write_paths_csv(OutputStream& out, const core::PathAnalysis& analysis, cons
 
 void write_kadris_json(OutputStream& out, const core::PathAnalysis& analysis, const MatrixInput& matrix,
                        std::string_view source, const Listing& listing) {
-  // The document without its paths ends with the empty "paths" array, the
-  // last member; the listed rows go between its brackets, laid out as the
-  // document lays out every row.
-  const std::string whole = kadris_json(analysis, matrix, source, listing.max_paths);
-  const std::string_view empty_tail = "\"paths\": []\n}\n";
-  if (!whole.ends_with(empty_tail)) throw std::logic_error("the JSON document does not end with its paths");
-  out.write(std::string_view(whole).substr(0, whole.size() - empty_tail.size()));
-  out.write("\"paths\": [");
+  JsonWriter json([&out](std::string_view bytes) { out.write(bytes); });
   std::vector<std::string> quoted;
-  for (const std::string& name : matrix.names) {
-    quoted.push_back(nlohmann::json(name).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-  }
-  uint64_t number = 0;
-  std::string row;
-  list(listing, [&](std::span<const int32_t> path) {
-    row.assign(number == 0 ? "\n" : ",\n");
-    fmt::format_to(std::back_inserter(row),
-                   "    {{\n      \"PATH\": {},\n      \"LENGTH\": {},\n      \"SPECIES\": [\n", ++number,
-                   path.size() - 1);
-    for (std::size_t i = 0; i < path.size(); ++i) {
-      row += "        ";
-      row += quoted.at(static_cast<std::size_t>(path[i] - 1));
-      row += i + 1 < path.size() ? ",\n" : "\n";
-    }
-    row += "      ]\n    }";
-    out.write(row);
+  for (const std::string& name : matrix.names) quoted.push_back(JsonWriter::quoted(name));
+  write_kadris_document(json, analysis, matrix, source, listing.max_paths, [&](JsonWriter& rows) {
+    uint64_t number = 0;
+    list(listing, [&](std::span<const int32_t> path) { write_path_row(rows, ++number, path, quoted); });
   });
-  out.write(number == 0 ? "]\n}\n" : "\n  ]\n}\n");
 }
 
 double listing_bytes(ListingFormat format, const core::PathAnalysis& analysis, const std::vector<std::string>& names,

@@ -24,6 +24,7 @@ struct Listing {
   const core::CompetitionTable* table = nullptr;
   std::size_t max_paths = 0;
   const std::atomic<bool>* cancel = nullptr;
+  int32_t longest = core::kEveryLength;  // the paths of lengths 1..longest only
 
   // How many are listed of the `found`, and whether that is all of them.
   uint64_t listed(const core::ExactCount& found) const;

@@ -10,7 +10,9 @@ namespace formats {
 
 struct PlotOptions {
   std::optional<std::string> title;   // --title; none: the command, file and run
-  std::optional<int32_t> max_length;  // --max-length: lengths 1 to L only
+  // --max-length: the lengths 1 to L only, counted (observed and random),
+  // tabulated and drawn.
+  std::optional<int32_t> max_length;
   // --all-panels: keep the panels where M = 0 and no random matrix held a
   // path (kadris-batch leaves them out by default and says which).
   bool all_panels = false;

@@ -373,10 +373,10 @@ std::string veltor_plot(const core::LoopDistribution& distribution, const PlotOp
   }
   // Only the numbers of loops that occurred: the rows of the ones that never
   // did would stretch the axis to the count possible.
-  for (const LoopRow& row : loop_rows(distribution)) {
-    if (row.matrices == 0) continue;
+  for_each_loop_row(distribution, [&panels](const LoopRow& row) {
+    if (row.matrices == 0) return;
     panels.at(static_cast<std::size_t>(row.length - 1)).bars.push_back({row.loops, row.probability});
-  }
+  });
   if (options.max_length) panels.resize(std::min(panels.size(), static_cast<std::size_t>(*options.max_length)));
   const std::string title = options.title ? *options.title
                                           : fmt::format("veltor-batch: {} species, THETA {}, {} iterations",

@@ -59,6 +59,9 @@ std::string printable_text(std::string_view text) {
     } else if (b == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
       append_escape(shown, "\\u00", static_cast<unsigned char>(text[i + 1]));
       i += 2;
+    } else if (length == 3 && text.substr(i, 2) == "\xEF\xBF" && static_cast<unsigned char>(text[i + 2]) >= 0xBE) {
+      shown += static_cast<unsigned char>(text[i + 2]) == 0xBE ? "\\uFFFE" : "\\uFFFF";
+      i += 3;
     } else {
       shown.append(text.substr(i, length));
       i += length;

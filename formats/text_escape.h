@@ -1,10 +1,12 @@
 // Text from outside (file names, option values, species names) made fit for
 // a message line, an SVG picture, a JSON document or a CSV field: valid UTF-8
 // in which no control character stands raw. A byte that does not belong to a
-// valid UTF-8 sequence becomes U+FFFD; a control character (C0, DEL, and the
-// C1 range U+0080 to U+009F) becomes the four characters \xHH, or \uHHHH for
-// C1, so that a newline or a terminal escape in a name shows as what it is
-// and cannot break a line or a document.
+// valid UTF-8 sequence (a lone surrogate included) becomes U+FFFD; a control
+// character (C0, DEL, and the C1 range U+0080 to U+009F) becomes the four
+// characters \xHH, or \uHHHH for C1 and for the two characters XML forbids
+// beyond them (U+FFFE, U+FFFF), so that a newline or a terminal escape in a
+// name shows as what it is and cannot break a line, a terminal or a
+// document: what comes out is text an XML 1.0 document may hold.
 #pragma once
 
 #include <cstddef>

@@ -14,23 +14,30 @@ progress_wanted <- function() {
 }
 
 # A bar over `iterations`, opened at the first report: list(report, finish),
-# or NULL when no bar is wanted.
+# or NULL when no bar is wanted. A report with `branches` is of the count of
+# a large observed matrix, which comes first: its own bar, over its
+# branches, until the iterations report.
 progress_bar <- function(iterations, what) {
   if (!progress_wanted()) return(NULL)
   use_cli <- requireNamespace("cli", quietly = TRUE)
   home <- environment()
   bar <- NULL
-  report <- function(done) {
+  counting <- FALSE
+  report <- function(done, branches = NULL) {
+    if (!is.null(bar) && counting != !is.null(branches)) finish()
+    counting <<- !is.null(branches)
+    total <- if (counting) branches else iterations
     if (use_cli) {
       # The run has waited already: the bar shows at once.
       old <- options(cli.progress_show_after = 0)
       on.exit(options(old))
       if (is.null(bar)) {
-        bar <<- cli::cli_progress_bar(what, total = iterations, .auto_close = FALSE, .envir = home)
+        name <- if (counting) "counting the observed paths" else what
+        bar <<- cli::cli_progress_bar(name, total = total, .auto_close = FALSE, .envir = home)
       }
       cli::cli_progress_update(set = done, id = bar, .envir = home)
     } else {
-      if (is.null(bar)) bar <<- utils::txtProgressBar(max = iterations, style = 3)
+      if (is.null(bar)) bar <<- utils::txtProgressBar(max = total, style = 3)
       utils::setTxtProgressBar(bar, done)
     }
     invisible(NULL)

@@ -48,6 +48,14 @@ core::RunControl interruptible_run(int threads, SEXP report, double delay) {
       next = now + std::chrono::milliseconds(100);
       reporter(static_cast<double>(done));
     };
+    // The count of a large observed matrix reports its branches finished
+    // and in all, as a second argument, the same way.
+    control.counting = [reporter = Rcpp::Function(report), next = first](int64_t done, int64_t total) mutable {
+      const auto now = std::chrono::steady_clock::now();
+      if (now < next) return;
+      next = now + std::chrono::milliseconds(100);
+      reporter(static_cast<double>(done), static_cast<double>(total));
+    };
   }
   return control;
 }

@@ -72,6 +72,38 @@ TEST_F(Delivery, AnInterruptBeforeTheRenamesLeavesNothing) {
   EXPECT_EQ(contents(path("result.csv")), "old");
 }
 
+// A rename that fails at the commit (a folder made at the name meanwhile)
+// undoes the ones before it, in every position, and leaves no backup.
+TEST_F(Delivery, AFailedRenameUndoesTheOthers) {
+  for (std::size_t failing = 0; failing < 3; ++failing) {
+    SCOPED_TRACE(failing);
+    std::ofstream(path("old.svg")) << "old picture";
+    const std::vector<std::string> targets{path("result.csv"), path("old.svg"), path("new.txt")};
+    {
+      OutputSet outputs(nullptr);
+      for (const std::string& target : targets) outputs.add_file(target).write("new");
+      fs::remove(targets[failing]);
+      fs::create_directory(targets[failing]);
+      EXPECT_THROW(outputs.commit(), RunFailure);
+    }
+    std::vector<std::string> expected{"new.txt", "old.svg", "result.csv"};
+    if (failing != 2) expected.erase(expected.begin());
+    EXPECT_EQ(names(), expected);
+    if (failing != 0) EXPECT_EQ(contents(path("result.csv")), "old");
+    if (failing != 1) EXPECT_EQ(contents(path("old.svg")), "old picture");
+    fs::remove_all(targets[failing]);
+    std::ofstream(path("result.csv")) << "old";
+  }
+}
+
+TEST_F(Delivery, ACommitLeavesNoBackup) {
+  std::ofstream(path("old.svg")) << "old picture";
+  deliver({{path("result.csv"), "new"}, {path("old.svg"), "<svg/>"}}, nullptr, nullptr);
+  EXPECT_EQ(names(), (std::vector<std::string>{"old.svg", "result.csv"}));
+  EXPECT_EQ(contents(path("old.svg")), "<svg/>");
+  EXPECT_EQ(fs::hard_link_count(path("old.svg")), 1u);
+}
+
 TEST_F(Delivery, RefusesNamesThatCannotBeWritten) {
   EXPECT_THROW(check_output_path("", "--output"), UsageError);
   EXPECT_THROW(check_output_path(folder_.string(), "--output"), UsageError);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -73,6 +74,45 @@ TEST_F(OutputPaths, NamesNotThereYetAreTheirFolderAndName) {
 TEST_F(OutputPaths, DevicesAndDescriptorsAreWrittenDirectly) {
   EXPECT_EQ(resolve_output("/dev/null", "--output").kind, OutputPlace::Kind::device);
   EXPECT_EQ(resolve_output("/dev/stderr", "--output").kind == OutputPlace::Kind::replaced, false);
+}
+
+TEST(CaseFolding, FoldsAsciiLettersOnly) {
+  EXPECT_EQ(case_folded("Meadow-2024.CSV"), "meadow-2024.csv");
+  EXPECT_EQ(case_folded("\xC3\x89t\xC3\xA9"), "\xC3\x89t\xC3\xA9");
+  EXPECT_TRUE(same_name_in_folder("R.csv", "r.CSV", true));
+  EXPECT_FALSE(same_name_in_folder("R.csv", "r.csv", false));
+  EXPECT_FALSE(same_name_in_folder("r.csv", "r.svg", true));
+}
+
+// The probe of a folder makes a file there and looks up its name in the
+// other case, then removes it; a folder that takes no file says why.
+TEST_F(OutputPaths, TheProbeOfAFolderLeavesNothing) {
+  bool writable = false;
+  EXPECT_FALSE(folder_folds_case(path("sub"), &writable)) << "the temporary folder keeps case apart";
+  EXPECT_TRUE(writable);
+  EXPECT_TRUE(fs::is_empty(folder_ / "sub"));
+  errno = 0;
+  EXPECT_FALSE(folder_folds_case(path("missing"), &writable));
+  EXPECT_FALSE(writable);
+  EXPECT_EQ(errno, ENOENT);
+}
+
+// Where a folder folds case, two spellings of one name meet whatever their
+// identities (a FUSE mount numbers each spelling's lookups apart).
+TEST(CaseFolding, PlacesWithOneFoldedNameAreTheSame) {
+  OutputPlace upper;
+  upper.device = 1, upper.inode = 10, upper.name_in_folder = "R.csv";
+  upper.folder_device = 1, upper.folder_inode = 5, upper.folded_name = "r.csv";
+  OutputPlace lower = upper;
+  lower.inode = 11, lower.name_in_folder = "r.csv";
+  EXPECT_TRUE(same_place(upper, lower));
+  OutputPlace elsewhere = lower;
+  elsewhere.folder_inode = 6;
+  EXPECT_FALSE(same_place(upper, elsewhere));
+  OutputPlace kept_apart = lower;
+  kept_apart.folded_name.clear();
+  upper.folded_name.clear();
+  EXPECT_FALSE(same_place(upper, kept_apart));
 }
 
 TEST_F(OutputPaths, RefusalsNameTheOptionThePathAndTheFault) {

@@ -16,6 +16,21 @@ TEST(ProgressText, NamesTheRunAndThePhase) {
   EXPECT_EQ(progress_text({"veltor-batch", "", "", 500, 1000, {}}), "veltor-batch: 50% of 1000 iterations");
 }
 
+TEST(ProgressText, TheCountShowsItsBranchesAndTheTimeTheyLeave) {
+  ProgressState state{"kadris-batch", "t256.csv", "counting the observed paths", 0, 1000, {}};
+  state.branches = 32640;
+  state.branches_done = 12078;
+  EXPECT_EQ(progress_text(state), "kadris-batch: t256.csv: counting the observed paths: 37% of 32640 branches");
+  state.branch_seconds_left = 130.0;
+  EXPECT_EQ(progress_text(state),
+            "kadris-batch: t256.csv: counting the observed paths: 37% of 32640 branches, about 2 min 10 s left");
+  // Once the iterations report, they alone are shown.
+  state.done = 500;
+  EXPECT_EQ(progress_text(state), "kadris-batch: t256.csv: 50% of 1000 iterations");
+  // The branches' estimate is the rate since the count began: 12078 in 48 s.
+  EXPECT_DOUBLE_EQ(*seconds_left(0, 0.0, 12078, 48.0, 32640), 48.0 * (32640 - 12078) / 12078);
+}
+
 TEST(ProgressText, TimeLeftComesFromTheIterationsAlone) {
   // Ten seconds of counting before the first report at 500 iterations do not
   // count: 1000 iterations a second since then leave 8.5 s for the rest.

@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compute/exact_count.h"
 #include "compute/wide_mask.h"
+#include "compute/wide_path_count.h"
 #include "tests/compute/wide_reference.h"
 
 namespace {
@@ -205,6 +208,143 @@ TEST(CompletionCount, TheLookCanAbandonALongCount) {
                         }),
                std::runtime_error);
   EXPECT_EQ(looks, 3);
+}
+
+// The count cut short at `most` members, with its progress reports.
+struct Limited {
+  std::vector<ExactCount> sizes;
+  std::vector<std::pair<int64_t, int64_t>> reports;
+};
+
+Limited limited_count(const Table& t, int32_t most) {
+  Limited result;
+  compute::CompletionWatch watch;
+  watch.most_members = most;
+  watch.progress = [&result](int64_t done, int64_t total) { result.reports.emplace_back(done, total); };
+  switch (compute::words_for_species(t.n)) {
+    case 1: result.sizes = compute::paths_by_size<1>(t.wins<1>(), t.n, watch); break;
+    case 2: result.sizes = compute::paths_by_size<2>(t.wins<2>(), t.n, watch); break;
+    case 3: result.sizes = compute::paths_by_size<3>(t.wins<3>(), t.n, watch); break;
+    default: result.sizes = compute::paths_by_size<4>(t.wins<4>(), t.n, watch); break;
+  }
+  return result;
+}
+
+// The counts cut short at 2..7 members are the first sizes of `whole`.
+void expect_prefixes(const Table& t, const std::vector<ExactCount>& whole, const std::string& what) {
+  for (const int32_t most : {2, 3, 4, 5, 7}) {
+    SCOPED_TRACE(what + ", " + std::to_string(t.n) + " species, at most " + std::to_string(most));
+    const std::vector<ExactCount> sizes = limited_count(t, most).sizes;
+    ASSERT_EQ(sizes.size(), static_cast<std::size_t>(std::min(most, t.n)) + 1);
+    for (std::size_t size = 0; size < sizes.size(); ++size) ASSERT_EQ(sizes[size], whole[size]) << "size " << size;
+  }
+}
+
+TEST(CompletionCount, CutShortAgreesWithTheWholeCount) {
+  Random random{2106};
+  // Random fills (both-way pairs among them), tournaments, observed groups,
+  // near-complete hierarchies, and a hierarchy inside a sparse group, where
+  // the layers, the binomials and the remembered sets are all met.
+  std::vector<std::pair<Table, std::string>> cases;
+  for (const int32_t n : {3, 14, 33, 40}) cases.emplace_back(compute_testing::random_fill(random, n, 0.5), "half fill");
+  for (const int32_t n : {5, 20, 36}) cases.emplace_back(compute_testing::random_tournament(random, n), "tournament");
+  for (const int32_t n : {61, 132, 256}) cases.emplace_back(compute_testing::observed_group(random, n, 0.1), "group");
+  for (const int32_t n : {16, 18}) cases.emplace_back(compute_testing::near_complete(random, n, 3), "near complete");
+  Table blocks = compute_testing::observed_group(random, 200, 0.02);
+  compute_testing::set_hierarchy(blocks, compute_testing::first_species(70));
+  std::swap(blocks(3, 40), blocks(40, 3));
+  cases.emplace_back(blocks, "hierarchy inside a sparse group");
+  for (const auto& [t, what] : cases) {
+    std::vector<int64_t> walked;
+    if (t.n <= 40) {
+      compute_testing::plain_walk(t, walked, [](const std::vector<int32_t>&) {});
+      const std::vector<ExactCount> whole = count_of(t);
+      for (std::size_t l = 0; l < walked.size(); ++l) ASSERT_EQ(whole[l + 2], walked[l]) << what;
+    }
+    expect_prefixes(t, count_of(t), what);
+  }
+}
+
+TEST(CompletionCount, CutShortAgreesWithTheLimitedWalksOfTournaments) {
+  // Where the whole count takes minutes: against the plain walk stopped at
+  // the same depth, and against the random matrices' count by dominance
+  // order (wide_path_count.h), stopped there too.
+  Random random{2107};
+  for (const int32_t n : {48, 64}) {
+    const Table t = compute_testing::random_tournament(random, n);
+    std::vector<int64_t> walked;
+    compute_testing::plain_walk(t, walked, [](const std::vector<int32_t>&) {}, 5);
+    const std::vector<ExactCount> sizes = limited_count(t, 5).sizes;
+    for (int32_t length = 1; length <= 4; ++length) ASSERT_EQ(sizes[length + 1], walked[length - 1]) << n << " " << length;
+    EXPECT_EQ(walked[4], 0);
+  }
+  for (const int32_t n : {96, 160, 256}) {
+    SCOPED_TRACE(n);
+    const Table t = compute_testing::random_tournament(random, n);
+    const std::vector<ExactCount> sizes = limited_count(t, 5).sizes;
+    compute::HugeLengthCounts counts;
+    switch (compute::words_for_species(n)) {
+      case 2: compute::count_wide_paths<2>(t.wins<2>(), n, counts, 4); break;
+      case 3: compute::count_wide_paths<3>(t.wins<3>(), n, counts, 4); break;
+      default: compute::count_wide_paths<4>(t.wins<4>(), n, counts, 4); break;
+    }
+    for (int32_t length = 1; length <= 4; ++length) ASSERT_EQ(sizes[length + 1], counts[length - 1]) << length;
+    // In a tournament a triple is a path unless it is a cycle: the paths of
+    // three are the pairs of species beaten by a common one.
+    ExactCount triples = 0;
+    for (int32_t v = 1; v <= n; ++v) {
+      int32_t wins = 0;
+      for (int32_t j = 1; j <= n; ++j) wins += t(v, j);
+      triples += exact_binomial(wins, 2);
+    }
+    EXPECT_EQ(sizes[3], triples);
+  }
+}
+
+TEST(CompletionCount, CutShortKeepsTheClosedForms) {
+  // A complete hierarchy of 256: C(256, t) for the sizes kept, through the
+  // binomials; with a reversal, through the layers and their product.
+  Table complete(256);
+  compute_testing::set_hierarchy(complete, compute_testing::first_species(256));
+  std::swap(complete(10, 17), complete(17, 10));
+  for (const int32_t most : {1, 2, 3, 6, 40}) {
+    const std::vector<ExactCount> sizes = limited_count(complete, most).sizes;
+    ASSERT_EQ(sizes.size(), static_cast<std::size_t>(most) + 1);
+    for (int32_t size = 0; size <= most; ++size) ASSERT_EQ(sizes[size], with_one_reversal(256, 6, size)) << size;
+  }
+  EXPECT_EQ(limited_count(complete, 0).sizes, std::vector<ExactCount>{1});
+}
+
+TEST(CompletionCount, ReportsItsBranchesInOrder) {
+  Random random{2108};
+  for (const int32_t most : {4, compute::kEveryLength}) {
+    const Table t = compute_testing::random_tournament(random, 40);
+    const Limited counted = limited_count(t, most);
+    ASSERT_GE(counted.reports.size(), 2u);
+    // The branches are the decided pairs, every one of them a top species
+    // and one it beats.
+    const int64_t pairs = 40 * 39 / 2;
+    EXPECT_EQ(counted.reports.front(), std::make_pair(int64_t{0}, pairs));
+    EXPECT_EQ(counted.reports.back(), std::make_pair(pairs, pairs));
+    for (std::size_t r = 1; r < counted.reports.size(); ++r) {
+      ASSERT_GE(counted.reports[r].first, counted.reports[r - 1].first);
+      ASSERT_EQ(counted.reports[r].second, pairs);
+    }
+    // Finer than one report per top species.
+    EXPECT_GT(counted.reports.size(), 100u);
+  }
+}
+
+TEST(CompletionCount, TheProgressCanAbandonALongCount) {
+  Random random{2109};
+  const Table t = compute_testing::random_tournament(random, 160);
+  compute::CompletionWatch watch;
+  int reports = 0;
+  watch.progress = [&reports](int64_t, int64_t) {
+    if (++reports == 20) throw std::runtime_error("stop");
+  };
+  EXPECT_THROW(compute::paths_by_size<3>(t.wins<3>(), 160, watch), std::runtime_error);
+  EXPECT_EQ(reports, 20);
 }
 
 TEST(ExactCount, BinomialsAndTheirDigits) {

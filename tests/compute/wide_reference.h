@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <numeric>
 #include <vector>
@@ -97,12 +98,29 @@ inline Table observed_group(Random& random, int32_t n, double met) {
   return t;
 }
 
+// A complete round robin read by the majority rule: every pair decided, each
+// way with probability 1/2.
+inline Table random_tournament(Random& random, int32_t n) {
+  Table t(n);
+  for (int32_t i = 1; i <= n; ++i) {
+    for (int32_t j = i + 1; j <= n; ++j) {
+      if (random.below(2) == 0) {
+        t(i, j) = 1;
+      } else {
+        t(j, i) = 1;
+      }
+    }
+  }
+  return t;
+}
+
 // The plain walk: every set of two or more species in lexicographic order of
 // its increasing species list, each decided by itself (its species ranked by
 // their wins inside it, then every pair checked), a failing set never
-// extended. counts[L-1] for length L; calls listen(order) for every path.
+// extended, and no set of more than `deepest` species formed. counts[L-1]
+// for length L; calls listen(order) for every path.
 template <class Listen>
-void plain_walk(const Table& t, std::vector<int64_t>& counts, Listen&& listen) {
+void plain_walk(const Table& t, std::vector<int64_t>& counts, Listen&& listen, std::size_t deepest = SIZE_MAX) {
   counts.assign(static_cast<std::size_t>(std::max(t.n - 1, 0)), 0);
   std::vector<int32_t> path;
   const auto passes = [&t](const std::vector<int32_t>& set, std::vector<int32_t>& order) {
@@ -132,7 +150,7 @@ void plain_walk(const Table& t, std::vector<int64_t>& counts, Listen&& listen) {
       if (passes(path, order)) {
         ++counts[path.size() - 2];
         listen(order);
-        self(self);
+        if (path.size() < deepest) self(self);
       }
       path.pop_back();
     }

@@ -103,4 +103,17 @@ TEST(LoopProbability, SinglePrecisionOfTheExtendedQuotientAndTheFaultOfNoIterati
 }
 
 }  // namespace
+TEST(SimulateLoops, ALongestLengthKeepsTheLengthsKept) {
+  for (const int32_t n : {12, 30, 70}) {
+    const LoopDistribution whole = simulate_loops(n, 200, 0.3f, kProgramSeed, threads(1));
+    const LoopDistribution cut = simulate_loops(n, 200, 0.3f, kProgramSeed, threads(3), 4);
+    ASSERT_EQ(cut.lengths.size(), 4u);
+    for (std::size_t at = 0; at < 4; ++at) {
+      EXPECT_EQ(cut.lengths[at].possible, whole.lengths[at].possible);
+      EXPECT_EQ(cut.lengths[at].with_loops, whole.lengths[at].with_loops);
+      EXPECT_EQ(cut.lengths[at].without_loops, whole.lengths[at].without_loops);
+    }
+  }
+}
+
 }  // namespace core

@@ -59,7 +59,7 @@ std::vector<std::vector<int64_t>> counts_by_iteration(const NullPolicy& policy, 
   struct Nothing {
     Nothing& operator+=(const Nothing&) { return *this; }
   } nothing;
-  for_each_null_matrix(policy, sampling, iterations, threads(1), nothing,
+  for_each_null_matrix(policy, sampling, iterations, threads(1), nothing, compute::kEveryLength,
                        [&all](const auto& counts, int32_t n, Nothing&) {
                          all.emplace_back(counts.begin(), counts.begin() + (n - 1));
                        });

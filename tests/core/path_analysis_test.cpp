@@ -7,9 +7,12 @@
 
 #include "compute/extended.h"
 
+#include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compute/path_counting.h"
@@ -329,6 +332,94 @@ TEST(AnalysePaths, CancelledRunThrowsCancelled) {
     };
     EXPECT_THROW(analyse_paths(hierarchy(13), 999999, kProgramSeed, control), Cancelled) << count;
   }
+}
+
+// A table whose off-diagonal cells are 1 with probability percent / 100.
+CompetitionTable random_table(int32_t n, uint64_t percent, uint64_t seed) {
+  CompetitionTable t(n);
+  for (int32_t i = 1; i <= n; ++i) {
+    for (int32_t j = 1; j <= n; ++j) t(i, j) = i != j && next_random(seed) % 100 < percent ? 1 : 0;
+  }
+  return t;
+}
+
+uint64_t bits_of(double x) { return std::bit_cast<uint64_t>(x); }
+
+TEST(AnalysePaths, ALongestLengthKeepsEveryNumberOfTheLengthsKept) {
+  // The narrow, the wide and the mask widths, both-way pairs among the cells.
+  const std::vector<CompetitionTable> tables = {random_table(9, 50, 1), random_table(25, 30, 2),
+                                                random_table(45, 20, 3), random_table(140, 4, 4)};
+  for (const CompetitionTable& t : tables) {
+    const int32_t n = t.species();
+    const PathAnalysis whole = analyse_paths(t, 300, kProgramSeed, threads(1));
+    for (const int32_t longest : {1, 3, n - 1, n + 5}) {
+      for (const int count : {1, 3}) {
+        SCOPED_TRACE(std::to_string(n) + " species, longest " + std::to_string(longest) + ", threads " +
+                     std::to_string(count));
+        const PathAnalysis cut = analyse_paths(t, 300, kProgramSeed, threads(count), SIZE_MAX, longest);
+        ASSERT_EQ(cut.lengths.size(), static_cast<std::size_t>(std::min(longest, n - 1)));
+        EXPECT_EQ(bits_of(cut.fill), bits_of(whole.fill));
+        ExactCount found = 0;
+        for (std::size_t at = 0; at < cut.lengths.size(); ++at) {
+          const PathLength& a = cut.lengths[at];
+          const PathLength& b = whole.lengths[at];
+          EXPECT_EQ(a.length, b.length);
+          EXPECT_EQ(bits_of(a.total), bits_of(b.total));
+          EXPECT_EQ(a.possible, b.possible);
+          EXPECT_EQ(bits_of(a.theta), bits_of(b.theta));
+          EXPECT_EQ(a.observed, b.observed);
+          EXPECT_EQ(bits_of(a.mean), bits_of(b.mean));
+          EXPECT_EQ(bits_of(a.at_least_observed), bits_of(b.at_least_observed));
+          EXPECT_EQ(a.reaching_observed, b.reaching_observed);
+          EXPECT_EQ(bits_of(a.p_value), bits_of(b.p_value));
+          EXPECT_EQ(a.null, b.null);
+          found += b.observed;
+        }
+        // The listing holds the paths of the lengths kept, in the same order.
+        Paths kept;
+        for (const auto& path : whole.paths) {
+          if (static_cast<int32_t>(path.size()) <= longest + 1) kept.push_back(path);
+        }
+        EXPECT_EQ(cut.paths, kept);
+        EXPECT_EQ(cut.paths_found, found);
+      }
+    }
+  }
+  EXPECT_THROW(analyse_paths(hierarchy(5), 10, kProgramSeed, threads(1), SIZE_MAX, 0), std::invalid_argument);
+}
+
+TEST(AnalysePaths, ALongestLengthMakesALargeTournamentQuick) {
+  // A round robin of 200: the whole count would take hours; to length 3 it
+  // is the paths of up to four species, observed and in every random matrix.
+  CompetitionTable t(200);
+  uint64_t seed = 7;
+  for (int32_t i = 1; i <= 200; ++i) {
+    for (int32_t j = i + 1; j <= 200; ++j) (next_random(seed) % 2 == 0 ? t(i, j) : t(j, i)) = 1;
+  }
+  const PathAnalysis a = analyse_paths(t, 20, kProgramSeed, threads(2), 0, 3);
+  ASSERT_EQ(a.lengths.size(), 3u);
+  EXPECT_EQ(a.lengths[0].observed, 200 * 199 / 2);
+  // The random matrices of the fill 1/2 hold paths of every length kept.
+  for (const PathLength& row : a.lengths) EXPECT_FALSE(row.null.empty());
+}
+
+TEST(AnalysePaths, TheCountOfALargeGroupReportsAndStopsWhenCancelled) {
+  CompetitionTable t(160);
+  uint64_t seed = 11;
+  for (int32_t i = 1; i <= 160; ++i) {
+    for (int32_t j = i + 1; j <= 160; ++j) (next_random(seed) % 2 == 0 ? t(i, j) : t(j, i)) = 1;
+  }
+  std::atomic<bool> cancel{false};
+  RunControl control = threads(2);
+  control.cancel = &cancel;
+  std::vector<std::pair<int64_t, int64_t>> reports;
+  control.counting = [&](int64_t done, int64_t total) {
+    reports.emplace_back(done, total);
+    if (reports.size() == 3) cancel.store(true);
+  };
+  EXPECT_THROW(analyse_paths(t, 10, kProgramSeed, control), Cancelled);
+  ASSERT_GE(reports.size(), 3u);
+  EXPECT_EQ(reports.front(), std::make_pair(int64_t{0}, int64_t{160 * 159 / 2}));
 }
 
 }  // namespace

@@ -51,6 +51,19 @@ def sparse_group(n, seed, met):
     return rows
 
 
+def tournament(n, seed):
+    """A round robin: every pair decided, each way with probability 1/2."""
+    rng = random.Random(seed)
+    rows = [[0] * n for _ in range(n)]
+    for i in range(n):
+        for j in range(i + 1, n):
+            if rng.random() < 0.5:
+                rows[i][j] = 1
+            else:
+                rows[j][i] = 1
+    return rows
+
+
 def text_rows(text, n):
     """The final table's rows of a huge layout, split at its columns."""
     places = max(len(str(comb(n, n // 2))), 10)
@@ -124,6 +137,31 @@ class HugeKadris(unittest.TestCase):
         self.assertEqual(len(listed), document["paths_found"])
         self.assertEqual(sum(int(r["M"]) for r in summary), document["paths_found"])
 
+    def test_a_longest_length_counts_and_lists_only_the_lengths_kept(self):
+        common = [batch("kadris-batch"), "--iterations", "40", "--threads", "2"]
+        # A round robin of 40, where the whole count is quick: the rows kept
+        # are those of the whole run, byte for byte, and so are the paths.
+        small = matrix_text(tournament(40, 40))
+        whole = run(common + ["--format", "csv", "-"], small)
+        cut = run(common + ["--format", "csv", "--max-length", "3", "-"], small)
+        self.assertEqual(cut.returncode, 0, cut.stderr)
+        self.assertEqual(cut.stdout.decode().splitlines(), whole.stdout.decode().splitlines()[:4])
+        listing = ["--format", "csv", "--table", "paths", "--max-paths", "10000000"]
+
+        def paths(argv):
+            rows = list(csv.DictReader(io.StringIO(run(common + listing + argv + ["-"], small).stdout.decode())))
+            return [(r["LENGTH"], r["SPECIES"]) for r in rows]
+        self.assertEqual(paths(["--max-length", "3"]), [p for p in paths([]) if int(p[0]) <= 3])
+        # A round robin of 256, whose whole count would take hours.
+        large = matrix_text(tournament(256, 256))
+        document = run(common + ["--format", "json", "--max-length", "4", "--max-paths", "8178", "-"], large)
+        self.assertEqual(document.returncode, 0, document.stderr)
+        summary = json.loads(document.stdout)["summary"]
+        self.assertEqual([r["L"] for r in summary], [1, 2, 3, 4])
+        self.assertEqual(summary[0]["M"], 256 * 255 // 2)
+        wins = [sum(row) for row in tournament(256, 256)]
+        self.assertEqual(summary[1]["M"], sum(comb(w, 2) for w in wins))
+
     def test_more_than_256_species_are_refused(self):
         done = run([batch("veltor-batch"), "--species", "257", "--iterations", "1", "--theta", ".5"])
         self.assertEqual(done.returncode, 2)
@@ -147,6 +185,14 @@ class HugeVeltor(unittest.TestCase):
         numbers = [line for line in text.stdout.decode("ascii").split("\r\n")
                    if re.fullmatch(r" {5}[ \d]{10} {5}[ .\d]{20}", line)]
         self.assertEqual(len(numbers), len(rows))
+
+    def test_a_longest_length_keeps_the_lengths_kept(self):
+        common = [batch("veltor-batch"), "--species", "100", "--iterations", "30", "--theta", ".3", "--format", "csv"]
+        whole = run(common).stdout.decode().splitlines()
+        cut = run(common + ["--max-length", "3"])
+        self.assertEqual(cut.returncode, 0, cut.stderr)
+        self.assertEqual(cut.stdout.decode().splitlines(),
+                         whole[:1] + [r for r in whole[1:] if int(r.split(",")[0]) <= 3])
 
 
 if __name__ == "__main__":

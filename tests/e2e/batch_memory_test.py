@@ -5,7 +5,8 @@ of 20 species (1048555 paths) is listed whole in every format, to a device
 and to a regular file, under /usr/bin/time -v; the peak resident set must
 stay under 64 MB (the figures are printed). A listing that would take more
 than about 1 GB is announced on standard error before it is written, and
---max-paths 0 lists nothing.
+--max-paths 0 lists nothing. veltor-batch's JSON document of 256 species
+(about 350 MB) is written row by row, within the same bound.
 
 Usage: batch_memory_test.py <build directory>
 """
@@ -69,6 +70,14 @@ class ListingMemory(ScratchDirectories, unittest.TestCase):
         with open(os.path.join(work, "paths.csv"), "rb") as f:
             rows = sum(1 for _ in f) - 1
         self.assertEqual(rows, 2 ** 20 - 20 - 1)
+
+    def test_the_largest_veltor_document_in_bounded_memory(self):
+        work = self.fresh_dir()
+        code, peak, err = peak_kb([batch("veltor-batch"), "--species", "256", "--theta", ".5", "--iterations", "50",
+                                   "--format", "json", "--output", "/dev/null"], work)
+        self.assertEqual(code, 0, err)
+        FIGURES.append(("veltor JSON of 256 species", peak))
+        self.assertLess(peak, PEAK_LIMIT_KB)
 
     def test_every_format_lists_every_path(self):
         work = self.fresh_dir()

@@ -16,6 +16,7 @@ quickest reaction of each kind to be within QUICKEST_WITHIN.
 Usage: batch_signals_test.py <build directory>
 """
 import os
+import random
 import signal
 import subprocess
 import sys
@@ -242,6 +243,31 @@ class Signals(ScratchDirectories, unittest.TestCase):
         code, _, err = self.stop_after(argv, work, signal.SIGINT, "SIGINT with standard error a pipe")
         self.assertEqual(code, -signal.SIGINT)
         self.assertEqual(err, b"kadris-batch: interrupted; nothing was written\n")
+
+    def test_the_count_of_a_large_group_shows_its_branches_and_stops(self):
+        # A round robin of 144: its observed count takes tens of seconds.
+        work = self.fresh_dir()
+        rng = random.Random(144)
+        rows = [[0] * 144 for _ in range(144)]
+        for i in range(144):
+            for j in range(i + 1, 144):
+                if rng.random() < 0.5:
+                    rows[i][j] = 1
+                else:
+                    rows[j][i] = 1
+        with open(os.path.join(work, "t.txt"), "w") as f:
+            f.write("".join(" ".join(map(str, row)) + "\n" for row in rows))
+        terminal = Terminal([batch("kadris-batch"), "--iterations", "10", "--output", "out.csv", "t.txt"], cwd=work,
+                            interrupt_key=b"\x03")
+        branches = rb"kadris-batch: t\.txt: counting the observed paths: (\d+)% of 10296 branches, about [0-9a-z ]+ left"
+        first = terminal.wait_for(rb"\r" + branches, quiet=False, timeout=30)
+        later = terminal.wait_for(rb"\r" + branches, start=first.end(), quiet=False, timeout=30)
+        self.assertGreaterEqual(int(later.group(1)), int(first.group(1)))
+        code, seconds, screen = terminal.interrupt_and_finish()
+        self.assertEqual(code, -signal.SIGINT, visible(screen))
+        self.assertLess(seconds, 2.0, "the count went on after Ctrl-C")
+        self.assertIn(b"kadris-batch: interrupted; nothing was written", screen)
+        self.assertEqual(sorted(os.listdir(work)), ["t.txt"])
 
     def test_progress_line_removed_after_a_run_that_ends(self):
         work = self.fresh_dir()

@@ -27,6 +27,9 @@ TEST(PrintableText, KeepsValidTextAndEscapesTheRest) {
       {"cut \xE2\x80", "cut \xEF\xBF\xBD\xEF\xBF\xBD"},
       {"overlong \xC0\xAF", "overlong \xEF\xBF\xBD\xEF\xBF\xBD"},
       {"surrogate \xED\xA0\x80", "surrogate \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      // The two characters XML 1.0 forbids beyond the controls; their neighbours stay.
+      {"not \xEF\xBF\xBE or \xEF\xBF\xBF", "not \\uFFFE or \\uFFFF"},
+      {"kept \xEF\xBF\xBD \xEF\xBF\xBC \xEF\xB7\x90", "kept \xEF\xBF\xBD \xEF\xBF\xBC \xEF\xB7\x90"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.given);

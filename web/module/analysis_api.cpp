@@ -4,6 +4,8 @@
 // by one, by index. Progress goes to the worker's JavaScript as the run goes.
 #include <emscripten.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -18,7 +20,8 @@ namespace {
 web::RunOutputs last;
 
 // Tells the worker how far the run is: `phase` 0 while the observed matrix
-// is searched, 1 for the random matrices (`done` of `total`).
+// is searched (`done` of `total` branches of the count, 0 of 0 before it
+// reports), 1 for the random matrices (`done` of `total`).
 EM_JS(void, report_progress, (int phase, int done, int total), {
   if (typeof globalThis.analysisProgress === "function") globalThis.analysisProgress(phase, done, total);
 });
@@ -27,6 +30,14 @@ core::RunControl control_for(int threads, int32_t total) {
   core::RunControl control;
   control.threads = threads;
   control.progress = [total](int32_t iteration) { report_progress(1, iteration, total); };
+  // At most ten reports a second of the count, and always its last.
+  control.counting = [last = std::chrono::steady_clock::time_point{}](int64_t done, int64_t branches) mutable {
+    const auto now = std::chrono::steady_clock::now();
+    if (done < branches && now - last < std::chrono::milliseconds(100)) return;
+    last = now;
+    report_progress(0, static_cast<int>(std::min<int64_t>(done, INT32_MAX)),
+                    static_cast<int>(std::min<int64_t>(branches, INT32_MAX)));
+  };
   return control;
 }
 

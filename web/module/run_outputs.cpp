@@ -176,8 +176,10 @@ RunOutputs run_kadris(std::string_view bytes, std::string_view source, const Kad
     sampling.null = null                                      ? *null
                     : matrix.form == formats::InputForm::matrix ? core::NullModel::cells
                                                                 : core::NullModel::dyads;
-    core::PathAnalysis analysis = core::analyse_paths(matrix.table, iterations, sampling, control, 0);
-    const formats::Listing listing{&matrix.table, max_paths, &kNeverCancelled};
+    // The longest length drawn is also the longest counted, as in the batch command.
+    const int32_t longest = picture.max_length.value_or(core::kEveryLength);
+    core::PathAnalysis analysis = core::analyse_paths(matrix.table, iterations, sampling, control, 0, longest);
+    const formats::Listing listing{&matrix.table, max_paths, &kNeverCancelled, longest};
     analysis.listing_complete = listing.complete(analysis.paths_found);
     for (const std::string& line : formats::listing_notices(formats::Format::text, analysis, matrix.names, listing)) {
       notices += line + "\n";
@@ -206,7 +208,8 @@ RunOutputs run_veltor(const VeltorSettings& settings, const core::RunControl& co
     const float theta = formats::read_theta(settings.theta, "THETA");
     const core::Sampling sampling = sampling_of(settings.generator, settings.seed);
     const formats::PlotOptions picture = picture_options(settings.picture);
-    const core::LoopDistribution distribution = core::simulate_loops(species, iterations, theta, sampling, control);
+    const core::LoopDistribution distribution = core::simulate_loops(
+        species, iterations, theta, sampling, control, picture.max_length.value_or(core::kEveryLength));
     RunOutputs outputs;
     outputs.documents.emplace_back("json", formats::veltor_json(distribution));
     outputs.documents.emplace_back(

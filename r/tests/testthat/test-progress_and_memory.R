@@ -14,6 +14,8 @@ test_that("a progress bar only where it is wanted", {
   options(hierarchies.progress = TRUE)
   bar <- hierarchies:::progress_bar(1000, "random matrices")
   expect_error(suppressMessages({
+    bar$report(10, 780)
+    bar$report(780, 780)
     bar$report(500)
     bar$report(1000)
   }), NA)
@@ -33,6 +35,16 @@ test_that("the run reports its progress in order, and an error there ends it cle
     expect_error(hierarchies:::.simulate_loops(8, 1e6, 0.5, "-1", "classic", threads, function(done) stop("enough at ", done), 0),
                  "enough at 500")
   }
+  # The count of a round robin of 40 reports its branches first.
+  set.seed(40)
+  upper <- matrix(rbinom(1600, 1, 0.5), 40) * upper.tri(diag(40))
+  tournament <- `storage.mode<-`(upper + t(1 - upper) * lower.tri(diag(40)), "integer")
+  branches <- list()
+  hierarchies:::.analyse_paths(tournament, 10, -1, 1, 0, function(done, total = NULL) {
+    if (!is.null(total)) branches[[length(branches) + 1]] <<- c(done, total)
+  }, 0)
+  expect_gte(length(branches), 1)
+  expect_identical(branches[[1]], c(0, 780))
   # Nothing before the delay: a short run reports nothing.
   seen <- numeric(0)
   hierarchies:::.analyse_paths(cells, 2000, "-1", "classic", "cells", 1, 0, function(done) seen <<- c(seen, done), 60)
