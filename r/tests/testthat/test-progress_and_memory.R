@@ -40,7 +40,7 @@ test_that("the run reports its progress in order, and an error there ends it cle
   upper <- matrix(rbinom(1600, 1, 0.5), 40) * upper.tri(diag(40))
   tournament <- `storage.mode<-`(upper + t(1 - upper) * lower.tri(diag(40)), "integer")
   branches <- list()
-  hierarchies:::.analyse_paths(tournament, 10, -1, 1, 0, function(done, total = NULL) {
+  hierarchies:::.analyse_paths(tournament, 10, "-1", "classic", "cells", 1, 0, function(done, total = NULL) {
     if (!is.null(total)) branches[[length(branches) + 1]] <<- c(done, total)
   }, 0)
   expect_gte(length(branches), 1)
