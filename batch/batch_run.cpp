@@ -23,9 +23,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string extension_of(Format format) {
+// The table in the name tells the tables of one file apart in a folder.
+std::string extension_of(Format format, const std::string& table) {
   switch (format) {
-    case Format::csv: return ".csv";
+    case Format::csv: return "." + table + ".csv";
     case Format::json: return ".json";
     case Format::text: break;
   }
@@ -76,10 +77,11 @@ formats::MatrixInput read_one(std::string_view program, const std::string& path,
   const std::string text = read_source(path);
   formats::MatrixInput matrix;
   try {
-    matrix = formats::read_observed(text, call.form, call.rule);
+    matrix = formats::read_observed(text, call.form, call.rule, call.layout);
   } catch (const formats::MatrixError& error) {
     throw UsageError(formats::describe(error, source_name(path)));
   }
+  if (!matrix.note.empty()) report(program, source_name(path) + ": " + matrix.note);
   if (const auto warning = formats::check_fill(matrix.table, source_name(path))) report(program, *warning);
   return matrix;
 }
@@ -93,21 +95,6 @@ bool per_matrix_outputs(const std::vector<std::string>& paths, const std::string
 std::string per_matrix_name(const std::string& path, std::string_view extension) {
   const std::string stem = path == "-" ? std::string("stdin") : fs::path(path).stem().string();
   return (stem.empty() ? std::string("matrix") : stem) + std::string(extension);
-}
-
-FileColumnStream::FileColumnStream(OutputStream& out, std::string_view file, bool with_header)
-    : out_(out), prefix_(formats::csv_field(file) + ","), with_header_(with_header) {}
-
-void FileColumnStream::write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    if (at_line_start_ && (!in_header_ || with_header_)) out_.write(in_header_ ? std::string_view("FILE,") : prefix_);
-    const std::size_t end = bytes.find('\n');
-    const std::size_t taken = end == std::string_view::npos ? bytes.size() : end + 1;
-    if (!in_header_ || with_header_) out_.write(bytes.substr(0, taken));
-    at_line_start_ = end != std::string_view::npos;
-    if (at_line_start_) in_header_ = false;
-    bytes.remove_prefix(taken);
-  }
 }
 
 void OpenEndedStream::write(std::string_view bytes) {
@@ -141,7 +128,7 @@ int run_matrix_call(std::string_view program, const MatrixCall& call, const RunS
     throw UsageError(
         "--format text: expected --output-dir with several matrices (one result file each), or --format csv or json");
   }
-  const std::string extension = extension_of(settings.format);
+  const std::string extension = extension_of(settings.format, call.table);
   const auto result_name = [&](const std::string& path) {
     return in_folder(call.output_dir, per_matrix_name(path, extension));
   };
@@ -182,7 +169,7 @@ int run_matrix_call(std::string_view program, const MatrixCall& call, const RunS
   }
   if (matrices.empty()) {
     report(program, "no matrix was read; nothing was written");
-    return kExitUsageError;
+    return kExitNothingRead;
   }
 
   const auto analyse = [&](std::size_t i) {
@@ -197,6 +184,14 @@ int run_matrix_call(std::string_view program, const MatrixCall& call, const RunS
     return analysis;
   };
   const int status = skipped ? kExitUsageError : kExitSuccess;
+  const bool file_column = settings.format == Format::csv && call.file_column;
+  // A CSV table begins with the column FILE of its matrix.
+  const auto write_result = [&](OutputStream& out, const core::PathAnalysis& analysis, const ReadMatrix& m,
+                                bool with_header) {
+    if (!file_column) return results.write(out, analysis, m.matrix, m.source);
+    formats::FileColumnStream table(out, m.path, with_header);
+    results.write(table, analysis, m.matrix, m.source);
+  };
 
   // With --output-dir each file's outputs are its own: they are committed as
   // soon as the file is done, so that an interrupt keeps the finished ones.
@@ -207,8 +202,11 @@ int run_matrix_call(std::string_view program, const MatrixCall& call, const RunS
         const core::PathAnalysis analysis = analyse(i);
         const ReadMatrix& m = matrices[i];
         OutputSet files(&interrupt_flag());
-        if (pictures) files.add_file(picture_name(m.path)).write(kadris_plot(analysis, m.source, call.plot));
-        results.write(files.add_file(result_name(m.path)), analysis, m.matrix, m.source);
+        if (pictures) {
+          files.add_file(picture_name(m.path))
+              .write(formats::kadris_plot(analysis, m.source, call.plot, m.matrix.form));
+        }
+        write_result(files.add_file(result_name(m.path)), analysis, m, true);
         files.commit();
         ++written;
       }
@@ -230,12 +228,13 @@ int run_matrix_call(std::string_view program, const MatrixCall& call, const RunS
   OutputSet files(&interrupt_flag());
   if (pictures) {
     for (std::size_t i = 0; i < matrices.size(); ++i) {
-      files.add_file(picture_name(matrices[i].path)).write(formats::kadris_plot(analyses[i], matrices[i].source, call.plot));
+      files.add_file(picture_name(matrices[i].path))
+          .write(formats::kadris_plot(analyses[i], matrices[i].source, call.plot, matrices[i].matrix.form));
     }
   }
   {
     OutputStream& out = settings.output.empty() ? files.add_standard_output() : files.add_file(settings.output);
-    if (!several) {
+    if (!several && !file_column) {
       results.write(out, analyses.front(), matrices.front().matrix, matrices.front().source);
     } else if (settings.format == Format::json) {
       out.write("[\n");
@@ -246,10 +245,7 @@ int run_matrix_call(std::string_view program, const MatrixCall& call, const RunS
       }
       out.write("]\n");
     } else {
-      for (std::size_t i = 0; i < matrices.size(); ++i) {
-        FileColumnStream table(out, matrices[i].path, i == 0);
-        results.write(table, analyses[i], matrices[i].matrix, matrices[i].source);
-      }
+      for (std::size_t i = 0; i < matrices.size(); ++i) write_result(out, analyses[i], matrices[i], i == 0);
     }
   }
   files.commit();

@@ -2,13 +2,16 @@
 // (and, with --keep-going, the ones that do not read reported and skipped),
 // every matrix analysed with the same seed and iteration count, so that each
 // result is its single run's, and the outputs delivered together:
-// - one matrix: the result as it is, the picture to --plot FILE.svg;
-// - several: CSV tables with a first column FILE (the path as given), JSON as
-//   an array of the single runs' documents, in the order given;
+// - CSV tables begin with a column FILE (the path as given) unless
+//   --no-file-column (one file only);
+// - one matrix: the result, the picture to --plot FILE.svg;
+// - several: the CSV tables one after the other under one header, JSON as an
+//   array of the single runs' documents, in the order given;
 // - --output-dir DIR: one result per matrix in DIR, named after the matrix
-//   file's base name with the format's extension (.txt, .csv, .json), and
-//   with several matrices or --output-dir, --plot names a folder that gets
-//   one picture per matrix (BASE.svg).
+//   file's base name with the format's ending (NAME.txt, NAME.TABLE.csv such
+//   as NAME.summary.csv, NAME.json), and with several matrices or
+//   --output-dir, --plot names a folder that gets one picture per matrix
+//   (NAME.svg).
 // The outputs of a call are replaced all together or not at all, except with
 // --output-dir, where each matrix's own outputs are committed as soon as it
 // is done, so that an interrupt or a failure keeps the matrices finished.
@@ -21,6 +24,8 @@
 #include <vector>
 
 #include "batch/atomic_output.h"
+#include "formats/edge_reader.h"
+#include "formats/file_column_stream.h"
 #include "formats/matrix_reader.h"
 #include "batch/run_options.h"
 #include "formats/plot_options.h"
@@ -33,6 +38,9 @@ struct MatrixCall {
   std::vector<std::string> paths;  // as given; "-" for standard input
   std::optional<formats::InputForm> form = formats::InputForm::matrix;  // none: recognised file by file
   core::DominanceRule rule = core::DominanceRule::majority;
+  formats::ContestLayout layout;
+  std::string table = "summary";  // the CSV table, which names the results in a folder: NAME.summary.csv
+  bool file_column = true;        // CSV tables begin with the column FILE
   bool keep_going = false;
   std::string output_dir;   // empty: none
   std::string plot_folder;  // with several matrices or --output-dir: where the pictures go
@@ -60,26 +68,10 @@ core::Sampling sampling_for(const RunSettings& settings, const formats::MatrixIn
 
 // Checks the combination of options and the names every output will have
 // before anything is read (UsageError), runs every matrix and delivers the
-// outputs. Returns the exit status: 0, or 2 when --keep-going skipped a
-// matrix.
+// outputs. Returns the exit status: 0, 2 when --keep-going skipped a matrix
+// and wrote the others, kExitNothingRead when it skipped every one.
 int run_matrix_call(std::string_view program, const MatrixCall& call, const RunSettings& settings,
                     const MatrixResults& results);
-
-// A CSV table on its way to `out` with a first column FILE holding `file` on
-// every row; the header line, "FILE," and the table's own, only when
-// `with_header`.
-class FileColumnStream : public OutputStream {
- public:
-  FileColumnStream(OutputStream& out, std::string_view file, bool with_header);
-  void write(std::string_view bytes) override;
-
- private:
-  OutputStream& out_;
-  std::string prefix_;
-  bool in_header_ = true;
-  bool with_header_;
-  bool at_line_start_ = true;
-};
 
 // A JSON document on its way to `out` without the line ends it closes with,
 // so that the next one follows after a comma.

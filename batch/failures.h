@@ -13,6 +13,9 @@ namespace batch {
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitRunFailure = 1;
 inline constexpr int kExitUsageError = 2;
+// --keep-going with no input file that could be read: nothing was written.
+// (2 with --keep-going says that some were skipped and the rest written.)
+inline constexpr int kExitNothingRead = 3;
 
 // Refusals of files and settings by the readers are the same error.
 using formats::UsageError;

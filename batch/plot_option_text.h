@@ -1,5 +1,5 @@
 // The picture options of the batch commands' command lines: --title,
-// --max-length and --all-panels, read as text and then checked.
+// --max-length, --all-panels and --unit, read as text and then checked.
 #pragma once
 
 #include <string>
@@ -18,11 +18,13 @@ struct PlotOptionText {
   std::string title;
   std::string max_length;
   bool all_panels = false;
+  std::string unit;
   const CLI::Option* title_option = nullptr;
+  const CLI::Option* unit_option = nullptr;
 };
 
-// Adds --title and --max-length, and with `panels` --all-panels.
-void add_plot_options(CLI::App& app, PlotOptionText& text, bool panels);
+// Adds --title, --max-length, --all-panels and --unit.
+void add_plot_options(CLI::App& app, PlotOptionText& text);
 
 // Throws UsageError naming the option.
 formats::PlotOptions resolve_plot_options(const PlotOptionText& text);

@@ -8,9 +8,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "formats/csv_tables.h"
 #include "batch/failures.h"
+#include "batch/batch_run.h"
 #include "batch/front_end.h"
 #include "batch/interrupt.h"
 #include "formats/json_document.h"
@@ -25,6 +27,18 @@
 namespace {
 
 constexpr std::string_view kProgram = "veltor-batch";
+
+// "0.1,0.2" as the probabilities of the runs, in the order given.
+std::vector<float> thetas_named(const std::string& text) {
+  std::vector<float> thetas;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = text.find(',', start);
+    thetas.push_back(formats::read_theta(text.substr(start, end - start), "--theta"));
+    if (end == std::string::npos) return thetas;
+    start = end + 1;
+  }
+}
 
 std::string result_text(batch::Format format, const core::LoopDistribution& distribution) {
   switch (format) {
@@ -50,38 +64,62 @@ int run(int argc, char** argv) {
   std::string theta_text;
   app.add_option("--theta", theta_text,
                  "probability that a cell is 1, a decimal number from 0 to 1, kept in single precision as the "
-                 "dialogue keeps it")
-      ->type_name("P")
+                 "dialogue keeps it; several, as 0.1,0.2,0.3, give one run each, one after the other in one CSV "
+                 "table or JSON array")
+      ->type_name("P[,P...]")
       ->required();
   batch::RunOptionText options;
   batch::add_run_options(app, options, "");
   batch::PlotOptionText plot_text;
-  batch::add_plot_options(app, plot_text, false);
+  batch::add_plot_options(app, plot_text);
   batch::add_version_flag(app);
   if (const auto status = batch::parse_command_line(app, argc, argv)) return *status;
 
   const auto species = static_cast<int32_t>(
       formats::read_whole_number(species_text, core::kFewestSpecies, core::kMostSpecies, "--species"));
-  const float theta = formats::read_theta(theta_text, "--theta");
+  const std::vector<float> thetas = thetas_named(theta_text);
   const batch::RunSettings settings = batch::resolve_run_options(options);
   const formats::PlotOptions plot = batch::resolve_plot_options(plot_text);
+  if (thetas.size() > 1 && settings.format == batch::Format::text) {
+    throw batch::UsageError("--theta: expected one THETA with --format text (the dialogue's result file), or "
+                            "--format csv or json for several");
+  }
+  if (thetas.size() > 1 && !settings.plot.empty()) {
+    throw batch::UsageError("--plot: expected one THETA; a picture shows one run");
+  }
 
-  core::LoopDistribution distribution;
-  {
-    batch::WatchedRun watched(kProgram, settings.threads, settings.iterations);
-    distribution = core::simulate_loops(species, settings.iterations, theta, settings.sampling, watched.control(),
-                                        plot.max_length.value_or(core::kEveryLength));
+  // Each THETA is its own run with the same seed, as if called alone.
+  std::vector<core::LoopDistribution> distributions;
+  for (std::size_t i = 0; i < thetas.size(); ++i) {
+    const std::string label =
+        thetas.size() > 1 ? fmt::format("{}/{} THETA {}", i + 1, thetas.size(), thetas[i]) : std::string();
+    batch::WatchedRun watched(kProgram, settings.threads, settings.iterations, label);
+    distributions.push_back(core::simulate_loops(species, settings.iterations, thetas[i], settings.sampling,
+                                                 watched.control(), plot.max_length.value_or(core::kEveryLength)));
     watched.done();
   }
-  const std::string picture = settings.plot.empty() ? std::string() : formats::veltor_plot(distribution, plot);
-  if (settings.format == batch::Format::json) {
-    // Streamed row by row: at 256 species the document runs to hundreds of megabytes.
-    batch::deliver_outputs(
-        settings, [&distribution](batch::OutputStream& out) { formats::write_veltor_json(out, distribution); },
-        picture);
-  } else {
-    batch::deliver_outputs(settings, result_text(settings.format, distribution), picture);
-  }
+  const std::string picture =
+      settings.plot.empty() ? std::string() : formats::veltor_plot(distributions.front(), plot);
+  // The JSON is streamed row by row (at 256 species a document runs to
+  // hundreds of megabytes); several THETA make an array of the documents,
+  // and one CSV table under one header.
+  batch::deliver_outputs(
+      settings,
+      [&](batch::OutputStream& out) {
+        const bool several = distributions.size() > 1;
+        if (several && settings.format == batch::Format::json) out.write("[\n");
+        for (std::size_t i = 0; i < distributions.size(); ++i) {
+          if (settings.format == batch::Format::json) {
+            batch::OpenEndedStream document(out);
+            formats::write_veltor_json(several ? document : out, distributions[i]);
+            if (several) out.write(i + 1 < distributions.size() ? ",\n" : "\n]\n");
+          } else {
+            const std::string text = result_text(settings.format, distributions[i]);
+            out.write(i == 0 ? std::string_view(text) : std::string_view(text).substr(text.find('\n') + 1));
+          }
+        }
+      },
+      picture);
   return batch::kExitSuccess;
 }
 

@@ -11,10 +11,13 @@ nine times in ten and is a tie (0 both ways) one time in twenty, as the
 majority rule leaves it. Small groups thus hold near-linear hierarchies,
 large ones sparse matrices with rich observed paths. The seed is fixed.
 
-Usage: bench/synthetic_archive.py FOLDER [--run KADRIS_BATCH] [--iterations K]
+Usage: bench/synthetic_archive.py FOLDER [--run KADRIS_BATCH] [--iterations K] [--indices J]
 With --run, every matrix is analysed once, one after the other, with
 K iterations (default 1000) and all threads; prints the total and the
-slowest runs with their peak resident memory.
+slowest runs with their peak resident memory. With --indices as well, the
+whole folder goes to one call of kadris-batch --indices with J random tables
+per index test (and K for the path test), which writes the one table of the
+indices; prints its time.
 """
 import argparse
 import os
@@ -83,14 +86,28 @@ def run_all(command, paths, iterations):
         print(f"  {seconds * 1000:7.1f} ms  {peak / 1024:5.1f} MB  {os.path.basename(path)}")
 
 
+def run_indices(command, paths, iterations, index_iterations):
+    argv = [command, "--indices", "--iterations", str(iterations), "--index-iterations", str(index_iterations),
+            "--format", "csv", "--table", "indices", "--output", os.devnull] + paths
+    began = time.perf_counter()
+    done = subprocess.run(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    if done.returncode != 0:
+        sys.exit(done.stderr)
+    print(f"{len(paths)} matrices in one call, the path test with {iterations} iterations and the three index tests "
+          f"with {index_iterations} random tables each: {time.perf_counter() - began:.2f} s")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("folder")
     parser.add_argument("--run", metavar="KADRIS_BATCH")
     parser.add_argument("--iterations", type=int, default=1000)
+    parser.add_argument("--indices", type=int, metavar="J")
     args = parser.parse_args()
     paths = write_archive(args.folder)
-    if args.run:
+    if args.run and args.indices:
+        run_indices(os.path.abspath(args.run), paths, args.iterations, args.indices)
+    elif args.run:
         run_all(os.path.abspath(args.run), paths, args.iterations)
 
 

@@ -16,6 +16,7 @@ struct WinObservations {
   core::WinCounts wins;
   std::vector<std::string> names;  // one per species; "1".."N" when the file names none
   bool named = false;              // the names come from the file
+  std::string note;                // how the reader took the file, when it chose (a contest list's header)
 };
 
 // Throws MatrixError.

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "formats/count_format.h"
+#include "formats/observed_input.h"
 #include "formats/text_escape.h"
 
 namespace formats {
@@ -47,22 +48,46 @@ std::string joined_species(std::span<const int32_t> path, const std::vector<std:
   return joined;
 }
 
-std::string kadris_summary_csv(const core::PathAnalysis& analysis) {
+namespace {
+
+// FORM,CONTESTS,TIED_PAIRS,UNKNOWN_PAIRS of a row.
+std::string observation_fields(const MatrixInput& matrix) {
+  const ObservedCensus census = observed_census(matrix);
+  return fmt::format("{},{},{},{}", form_name(matrix.form), census.contests, census.tied_pairs, census.unknown_pairs);
+}
+
+}  // namespace
+
+std::string kadris_summary_csv(const core::PathAnalysis& analysis, const MatrixInput& matrix) {
   std::string csv =
-      "L,T,THETA,M,MEAN,EXACT_MEAN,P_AT_LEAST_M,N_AT_LEAST_M,P_VALUE,P_GLOBAL,N,FILL,ITERATIONS,SEED,GENERATOR,"
-      "NULL\n";
-  const core::Sampling& sampling = analysis.sampling;
+      "L,T,THETA,M,MEAN,EXACT_MEAN,P_AT_LEAST_M,N_AT_LEAST_M,P_VALUE,P_GLOBAL,N,FILL,FORM,CONTESTS,TIED_PAIRS,"
+      "UNKNOWN_PAIRS,ITERATIONS,SEED,GENERATOR,NULL\n";
+  const std::string observations = observation_fields(matrix);
+  const std::string sampling = sampling_fields(analysis.sampling);
   for (const core::PathLength& l : analysis.lengths) {
     // T and M as exact integers: C(256, 128) has 76 digits. Up to 2^53 they
     // are the digits the double T has always been written with.
-    csv += fmt::format("{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{}\n", l.length, l.possible,
-                       csv_number(l.theta), l.observed, csv_number(l.mean), csv_number(l.exact_mean),
-                       csv_number(l.at_least_observed), l.reaching_observed, csv_number(l.p_value),
-                       csv_number(analysis.p_global), analysis.species, csv_number(analysis.fill),
-                       analysis.iterations, sampling.seed_text(), core::generator_name(sampling.generator),
-                       core::null_model_name(sampling.null));
+    csv += fmt::format("{},{},{},{},{},{},{},{},{},{},{},{},{},{},{}\n", l.length, l.possible, csv_number(l.theta),
+                       l.observed, csv_number(l.mean), csv_number(l.exact_mean), csv_number(l.at_least_observed),
+                       l.reaching_observed, csv_number(l.p_value), csv_number(analysis.p_global), analysis.species,
+                       csv_number(analysis.fill), observations, analysis.iterations, sampling);
   }
   return csv;
+}
+
+std::string kadris_groups_csv(const core::PathAnalysis& analysis, const MatrixInput& matrix) {
+  const core::PathLength* smallest = nullptr;
+  for (const core::PathLength& l : analysis.lengths) {
+    if (smallest == nullptr || l.p_value < smallest->p_value) smallest = &l;
+  }
+  // Every group of two or more species has paths of length 1 to test.
+  return fmt::format(
+      "N,FORM,CONTESTS,TIED_PAIRS,UNKNOWN_PAIRS,FILL,MIN_P_VALUE,MIN_P_VALUE_L,P_GLOBAL,ITERATIONS,SEED,GENERATOR,NULL\n"
+      "{},{},{},{},{},{},{},{}\n",
+      analysis.species, observation_fields(matrix), csv_number(analysis.fill),
+      smallest != nullptr ? csv_number(smallest->p_value) : std::string("NA"),
+      smallest != nullptr ? std::to_string(smallest->length) : std::string("NA"), csv_number(analysis.p_global),
+      analysis.iterations, sampling_fields(analysis.sampling));
 }
 
 std::string kadris_null_csv(const core::PathAnalysis& analysis) {
@@ -117,11 +142,13 @@ void for_each_loop_row(const core::LoopDistribution& distribution, const std::fu
 }
 
 std::string veltor_csv(const core::LoopDistribution& distribution) {
-  std::string csv = "L,LOOPS,COUNT,MATRICES,PROBABILITY,SEED,GENERATOR,NULL\n";
-  const std::string run = sampling_fields(distribution.sampling);
+  std::string csv = "THETA,L,LOOPS,COUNT,MATRICES,PROBABILITY,N,ITERATIONS,SEED,GENERATOR,NULL\n";
+  const std::string theta = fmt::format("{}", distribution.theta);
+  const std::string sampling = sampling_fields(distribution.sampling);
   for (const LoopRow& r : loop_rows(distribution)) {
-    csv += fmt::format("{},{},{},{},{},{}\n", r.length, r.loops, r.count, r.matrices,
-                       csv_number(static_cast<double>(r.probability)), run);
+    csv += fmt::format("{},{},{},{},{},{},{},{},{}\n", theta, r.length, r.loops, r.count, r.matrices,
+                       csv_number(static_cast<double>(r.probability)), distribution.species, distribution.iterations,
+                       sampling);
   }
   return csv;
 }

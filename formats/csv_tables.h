@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/matrix_reader.h"
 #include "core/loop_analysis.h"
 #include "core/path_analysis.h"
 
@@ -29,10 +30,17 @@ std::string csv_field(std::string_view text);
 std::string joined_species(std::span<const int32_t> path, const std::vector<std::string>& names);
 
 // L,T,THETA,M,MEAN,EXACT_MEAN,P_AT_LEAST_M,N_AT_LEAST_M,P_VALUE,P_GLOBAL,N,
-// FILL,ITERATIONS,SEED,GENERATOR,NULL: one row per path length, each standing
-// alone with the run it comes from (P_GLOBAL, one value per matrix, on every
-// row).
-std::string kadris_summary_csv(const core::PathAnalysis& analysis);
+// FILL,FORM,CONTESTS,TIED_PAIRS,UNKNOWN_PAIRS,ITERATIONS,SEED,GENERATOR,NULL:
+// one row per path length, each standing alone with the run and the
+// observations it comes from (FORM the form read: matrix, counts or edges;
+// P_GLOBAL, one value per matrix, on every row).
+std::string kadris_summary_csv(const core::PathAnalysis& analysis, const MatrixInput& matrix);
+
+// N,FORM,CONTESTS,TIED_PAIRS,UNKNOWN_PAIRS,FILL,MIN_P_VALUE,MIN_P_VALUE_L,
+// P_GLOBAL,ITERATIONS,SEED,GENERATOR,NULL: one row for the group, the
+// smallest P_VALUE of its path lengths, the shortest length that has it, and
+// the one p-value over all lengths.
+std::string kadris_groups_csv(const core::PathAnalysis& analysis, const MatrixInput& matrix);
 
 // SEED,GENERATOR,NULL: the fields that close every row of the tables of the
 // random matrices.
@@ -72,8 +80,10 @@ std::vector<LoopRow> loop_rows(const core::LoopDistribution& distribution);
 // The same rows one by one, none held: there may be millions.
 void for_each_loop_row(const core::LoopDistribution& distribution, const std::function<void(const LoopRow&)>& visit);
 
-// L,LOOPS,COUNT,MATRICES,PROBABILITY,SEED,GENERATOR,NULL: the rows of
-// loop_rows.
+// THETA,L,LOOPS,COUNT,MATRICES,PROBABILITY,N,ITERATIONS,SEED,GENERATOR,NULL:
+// the rows of loop_rows, each with the run it comes from. THETA is the
+// shortest decimal that reads back as the single-precision probability drawn
+// with ("0.1").
 std::string veltor_csv(const core::LoopDistribution& distribution);
 
 }  // namespace formats

@@ -40,6 +40,10 @@ void write_input(JsonWriter& json, const core::PathAnalysis& analysis, const Mat
   } else {
     json.null();
   }
+  const ObservedCensus census = observed_census(matrix);
+  json.key("contests").value(census.contests);
+  json.key("tied_pairs").value(census.tied_pairs);
+  json.key("unknown_pairs").value(census.unknown_pairs);
   json.key("matrix").begin_array();
   for (int32_t i = 1; i <= matrix.table.species(); ++i) {
     json.begin_array();
@@ -50,7 +54,6 @@ void write_input(JsonWriter& json, const core::PathAnalysis& analysis, const Mat
   json.key("fill").value(analysis.fill);
   json.key("iterations").value(analysis.iterations);
   write_sampling(json, analysis.sampling);
-  json.key("threads").value(analysis.threads);
   json.end_object();
 }
 
@@ -99,7 +102,8 @@ void write_path_row(JsonWriter& json, uint64_t number, std::span<const int32_t> 
 
 void write_kadris_document(JsonWriter& json, const core::PathAnalysis& analysis, const MatrixInput& matrix,
                            std::string_view source, std::size_t max_paths,
-                           const std::function<void(JsonWriter&)>& paths) {
+                           const std::function<void(JsonWriter&)>& paths,
+                           const std::function<void(JsonWriter&)>& more) {
   json.begin_object();
   json.key("program").value("kadris-batch");
   json.key("version").value(version());
@@ -115,6 +119,7 @@ void write_kadris_document(JsonWriter& json, const core::PathAnalysis& analysis,
   json.key("paths").begin_array();
   paths(json);
   json.end_array();
+  if (more) more(json);
   json.end_object();
   json.finish();
 }
@@ -141,7 +146,6 @@ void write_veltor_json(OutputStream& out, const core::LoopDistribution& distribu
   json.key("iterations").value(distribution.iterations);
   json.key("theta").value(static_cast<double>(distribution.theta));
   write_sampling(json, distribution.sampling);
-  json.key("threads").value(distribution.threads);
   json.end_object();
   json.key("distribution").begin_array();
   for_each_loop_row(distribution, [&json](const LoopRow& r) {

@@ -1,5 +1,7 @@
 // A whole run as one JSON document: what went in (the matrix and its species
-// names, or N and THETA; the iterations, seed, threads and version) and every
+// names, the form read and its census of pairs, or N and THETA; the
+// iterations, seed and version, not the thread count, which changes nothing
+// of the results) and every
 // table, each an array of rows under the column names of the CSV tables.
 // Reals are written so that they read back as the same double (a
 // single-precision probability as its exact double value), counts of any
@@ -23,11 +25,13 @@
 namespace formats {
 
 // The kadris document through `json`, its "paths" the elements that
-// `paths` writes (see write_path_row). `source` names the matrix file,
-// `max_paths` is the limit the listing was made with.
+// `paths` writes (see write_path_row), followed by the members that `more`
+// writes when given. `source` names the matrix file, `max_paths` is the
+// limit the listing was made with.
 void write_kadris_document(JsonWriter& json, const core::PathAnalysis& analysis, const MatrixInput& matrix,
                            std::string_view source, std::size_t max_paths,
-                           const std::function<void(JsonWriter&)>& paths);
+                           const std::function<void(JsonWriter&)>& paths,
+                           const std::function<void(JsonWriter&)>& more = {});
 
 // One row of "paths": PATH (its number), LENGTH and SPECIES, an array of
 // names in dominance order (the CSV joins them into one field), the names

@@ -49,14 +49,15 @@ void write_paths_csv(OutputStream& out, const core::PathAnalysis& analysis, cons
 }
 
 void write_kadris_json(OutputStream& out, const core::PathAnalysis& analysis, const MatrixInput& matrix,
-                       std::string_view source, const Listing& listing) {
+                       std::string_view source, const Listing& listing,
+                       const std::function<void(JsonWriter&)>& more_members) {
   JsonWriter json([&out](std::string_view bytes) { out.write(bytes); });
   std::vector<std::string> quoted;
   for (const std::string& name : matrix.names) quoted.push_back(JsonWriter::quoted(name));
   write_kadris_document(json, analysis, matrix, source, listing.max_paths, [&](JsonWriter& rows) {
     uint64_t number = 0;
     list(listing, [&](std::span<const int32_t> path) { write_path_row(rows, ++number, path, quoted); });
-  });
+  }, more_members);
 }
 
 double listing_bytes(ListingFormat format, const core::PathAnalysis& analysis, const std::vector<std::string>& names,

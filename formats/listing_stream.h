@@ -6,11 +6,13 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "formats/json_writer.h"
 #include "formats/output_stream.h"
 #include "formats/matrix_reader.h"
 #include "formats/output_format.h"
@@ -38,9 +40,11 @@ void write_result_text(OutputStream& out, const core::PathAnalysis& analysis, co
 void write_paths_csv(OutputStream& out, const core::PathAnalysis& analysis, const std::vector<std::string>& names,
                      const Listing& listing);
 
-// The JSON document of kadris_json, its "paths" the listed paths.
+// The JSON document of kadris_json, its "paths" the listed paths, followed
+// by the members that `more_members` writes when given.
 void write_kadris_json(OutputStream& out, const core::PathAnalysis& analysis, const MatrixInput& matrix,
-                       std::string_view source, const Listing& listing);
+                       std::string_view source, const Listing& listing,
+                       const std::function<void(JsonWriter&)>& more_members = {});
 
 enum class ListingFormat { text, csv, json };
 ListingFormat listing_format(Format format);

@@ -34,6 +34,9 @@ struct MatrixInput {
   // pair, or a 0/1 matrix read as counts. Empty (0 species) until a reader
   // of observed data fills it.
   core::WinCounts wins;
+  // How the reader took the file where it had to choose, for standard
+  // error (a contest list's first line); empty when it did not.
+  std::string note;
 };
 
 MatrixInput read_matrix(std::string_view text);

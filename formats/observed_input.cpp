@@ -3,6 +3,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "formats/count_reader.h"
 #include "formats/edge_reader.h"
 #include "formats/usage_error.h"
@@ -37,7 +40,7 @@ core::DominanceRule dominance_rule_named(std::string_view text) {
 
 namespace {
 
-MatrixInput read_form(std::string_view text, InputForm form, core::DominanceRule rule) {
+MatrixInput read_form(std::string_view text, InputForm form, core::DominanceRule rule, const ContestLayout& layout) {
   if (form == InputForm::matrix) {
     MatrixInput input = read_matrix(text);
     const int32_t n = input.table.species();
@@ -47,7 +50,7 @@ MatrixInput read_form(std::string_view text, InputForm form, core::DominanceRule
     }
     return input;
   }
-  WinObservations observations = form == InputForm::counts ? read_win_counts(text) : read_contests(text);
+  WinObservations observations = form == InputForm::counts ? read_win_counts(text) : read_contests(text, layout);
   MatrixInput input;
   input.table = core::dominance_matrix(observations.wins, rule);
   input.wins = std::move(observations.wins);
@@ -55,17 +58,72 @@ MatrixInput read_form(std::string_view text, InputForm form, core::DominanceRule
   input.named = observations.named;
   input.form = form;
   input.rule = rule;
+  input.note = std::move(observations.note);
   return input;
+}
+
+const char* described(InputForm form) {
+  switch (form) {
+    case InputForm::counts: return "win counts";
+    case InputForm::edges: return "a contest list";
+    case InputForm::matrix: break;
+  }
+  return "a 0/1 matrix";
+}
+
+// Rows as many as the fields of each, give or take a header or a column of
+// names: a square table, which most often also reads as a short contest
+// list of numbers, though it is none.
+bool looks_square(std::string_view text) {
+  std::size_t rows = 0;
+  std::size_t widest = 0;
+  std::size_t narrowest = SIZE_MAX;
+  for_each_row(text, [&](const Row& row) {
+    ++rows;
+    widest = std::max(widest, row.fields.size());
+    narrowest = std::min(narrowest, row.fields.size());
+  });
+  return rows > 0 && widest <= rows + 1 && narrowest + 1 >= rows;
+}
+
+// The refusal of the form given, ending with the option of another form
+// that reads the text, if one does.
+MatrixError with_hint(const MatrixError& error, std::string_view text, InputForm given, core::DominanceRule rule,
+                      const ContestLayout& layout) {
+  for (InputForm other : {InputForm::counts, InputForm::edges, InputForm::matrix}) {
+    if (other == given) continue;
+    try {
+      if (other == InputForm::edges && looks_square(text)) continue;
+    } catch (const MatrixError&) {
+      return error;
+    }
+    try {
+      read_form(text, other, rule, layout);
+    } catch (const MatrixError&) {
+      continue;
+    }
+    return MatrixError(error.line(), error.column(),
+                       fmt::format("{}; it reads as {} with --input {}", error.message(), described(other),
+                                   form_name(other)));
+  }
+  return error;
 }
 
 }  // namespace
 
-MatrixInput read_observed(std::string_view text, std::optional<InputForm> form, core::DominanceRule rule) {
-  if (form) return read_form(text, *form, rule);
+MatrixInput read_observed(std::string_view text, std::optional<InputForm> form, core::DominanceRule rule,
+                          const ContestLayout& layout) {
+  if (form) {
+    try {
+      return read_form(text, *form, rule, layout);
+    } catch (const MatrixError& error) {
+      throw with_hint(error, text, *form, rule, layout);
+    }
+  }
   std::optional<MatrixError> furthest;
   for (InputForm candidate : {InputForm::matrix, InputForm::counts, InputForm::edges}) {
     try {
-      return read_form(text, candidate, rule);
+      return read_form(text, candidate, rule, layout);
     } catch (const MatrixError& error) {
       const bool further = !furthest || error.line() > furthest->line() ||
                            (error.line() == furthest->line() && error.column() > furthest->column());
@@ -73,6 +131,23 @@ MatrixInput read_observed(std::string_view text, std::optional<InputForm> form, 
     }
   }
   throw *furthest;
+}
+
+ObservedCensus observed_census(const MatrixInput& input) {
+  const bool counted = input.wins.species() == input.table.species();
+  const auto wins = [&](int32_t i, int32_t j) -> int64_t { return counted ? input.wins(i, j) : input.table(i, j); };
+  ObservedCensus census;
+  const int32_t n = input.table.species();
+  for (int32_t i = 1; i <= n; ++i) {
+    for (int32_t j = i + 1; j <= n; ++j) {
+      const int64_t forward = wins(i, j);
+      const int64_t backward = wins(j, i);
+      census.contests += core::ExactCount(forward) + core::ExactCount(backward);
+      census.unknown_pairs += forward == 0 && backward == 0;
+      census.tied_pairs += forward == backward && forward != 0;
+    }
+  }
+  return census;
 }
 
 }  // namespace formats

@@ -11,8 +11,10 @@
 #include <string>
 #include <string_view>
 
+#include "formats/edge_reader.h"
 #include "formats/matrix_reader.h"
 #include "core/dominance.h"
+#include "core/binomial.h"
 
 namespace formats {
 
@@ -25,8 +27,23 @@ std::string rule_name(core::DominanceRule rule);
 std::optional<InputForm> input_form_named(std::string_view text);
 core::DominanceRule dominance_rule_named(std::string_view text);
 
-// The matrix of `form`, or of the form recognised when there is none.
-// Throws MatrixError.
-MatrixInput read_observed(std::string_view text, std::optional<InputForm> form, core::DominanceRule rule);
+// The matrix of `form`, or of the form recognised when there is none
+// (`layout` is the contest list's). Throws MatrixError; when the form given
+// does not read but another does, the message ends with the --input that
+// reads it.
+MatrixInput read_observed(std::string_view text, std::optional<InputForm> form, core::DominanceRule rule,
+                          const ContestLayout& layout = {});
+
+// What the tables say of the observations: the contests seen (exact: the
+// pairs of a contest list may each hold up to 2^63 - 1, their sum more), the
+// pairs tied and the pairs never seen together, as core::PairCensus counts
+// them; of the matrix read as counts when no reader filled
+// MatrixInput::wins.
+struct ObservedCensus {
+  core::ExactCount contests = 0;
+  int64_t tied_pairs = 0;
+  int64_t unknown_pairs = 0;
+};
+ObservedCensus observed_census(const MatrixInput& input);
 
 }  // namespace formats

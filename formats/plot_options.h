@@ -1,5 +1,5 @@
 // What the user chooses of a picture: its title, the lengths drawn, and
-// whether panels that show nothing are kept.
+// whether panels that show nothing are kept, and what the members are called.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,9 @@ struct PlotOptions {
   // --all-panels: keep the panels where M = 0 and no random matrix held a
   // path (kadris-batch leaves them out by default and says which).
   bool all_panels = false;
+  // --unit: what the N members of a group are called in the picture; none:
+  // "individuals" for win counts and contest lists, "species" otherwise.
+  std::optional<std::string> unit;
 };
 
 }  // namespace formats

@@ -14,7 +14,8 @@ namespace formats {
 
 namespace {
 
-bool is_name_like(const Field& f) { return f.quoted || !is_decimal_number(f.text); }
+// An unquoted NA is a cell (R's missing value), not a name.
+bool is_name_like(const Field& f) { return f.quoted || (!is_decimal_number(f.text) && f.text != "NA"); }
 
 bool is_binary_cell(std::string_view text) { return text == "0" || text == "1"; }
 
@@ -147,7 +148,10 @@ class TableReader {
     return codes ? " (line " + std::to_string(rows_.front().line) + " was read as a row of cells, not as a header)" : "";
   }
 
+  // NA (R's missing value, which write.csv puts on the diagonal) reads as 0:
+  // a species does not meet itself, and a pair never seen has no wins.
   std::optional<int64_t> cell_value(std::string_view text) const {
+    if (text == "NA") return 0;
     if (kind_ == CellKind::count) return whole_count(text);
     if (is_binary_cell(text)) return text == "1" ? 1 : 0;
     return std::nullopt;
@@ -246,12 +250,30 @@ class TableReader {
         table.cells.push_back(*cell_value(rows_[r].fields[c].text));
       }
     }
+    check_unknown_pairs(table);
     const std::vector<const Field*>& names = !header_names.empty() ? header_names : row_name_fields;
     table.named = !names.empty();
     for (std::size_t i = 0; i < row_count; ++i) {
       table.names.push_back(table.named ? names[i]->text : std::to_string(i + 1));
     }
     return table;
+  }
+
+  // An NA off the diagonal marks a pair never seen: the cell facing it must
+  // say so too (NA or 0), else the pair was seen after all.
+  void check_unknown_pairs(const SquareTable& table) const {
+    for (int32_t i = 1; i <= table.species; ++i) {
+      for (int32_t j = 1; j <= table.species; ++j) {
+        const Row& row = rows_[first_data_ + static_cast<std::size_t>(i - 1)];
+        const std::size_t c = name_fields_ + static_cast<std::size_t>(j - 1);
+        if (i == j || row.fields[c].text != "NA" || table.at(j, i) == 0) continue;
+        const Row& facing = rows_[first_data_ + static_cast<std::size_t>(j - 1)];
+        const Field& other = facing.fields[name_fields_ + static_cast<std::size_t>(i - 1)];
+        throw MatrixError(row.fields[c].line, row.fields[c].column,
+                          "expected NA or 0 facing this NA" + species_of_cell(row, first_data_ + i - 1, c) +
+                              " as in a pair never seen, found " + shown(other.text) + " at " + place(other));
+      }
+    }
   }
 
   CellKind kind_;

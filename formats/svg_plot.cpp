@@ -9,6 +9,7 @@
 #include "formats/axis_ticks.h"
 #include "formats/count_format.h"
 #include "formats/csv_tables.h"
+#include "formats/observed_input.h"
 #include "formats/text_escape.h"
 
 namespace formats {
@@ -316,9 +317,15 @@ bool drawn_length(int32_t length, const PlotOptions& options) {
   return !options.max_length || length <= *options.max_length;
 }
 
+std::string unit_of(const PlotOptions& options, InputForm form) {
+  if (options.unit) return *options.unit;
+  return form == InputForm::matrix ? "species" : "individuals";
+}
+
 }  // namespace
 
-std::string kadris_plot(const core::PathAnalysis& analysis, std::string_view source, const PlotOptions& options) {
+std::string kadris_plot(const core::PathAnalysis& analysis, std::string_view source, const PlotOptions& options,
+                        InputForm form) {
   std::vector<Panel> panels;
   std::vector<int32_t> left_out;
   bool arrow = false;
@@ -345,8 +352,9 @@ std::string kadris_plot(const core::PathAnalysis& analysis, std::string_view sou
     panels.push_back(std::move(panel));
   }
   const std::string title = options.title ? *options.title
-                                          : fmt::format("kadris-batch: {}, {} species, fill {:.4g}, {} iterations",
-                                                        source, analysis.species, analysis.fill, analysis.iterations);
+                                          : fmt::format("kadris-batch: {} ({}), {} {}, fill {:.4g}, {} iterations",
+                                                        source, form_name(form), analysis.species,
+                                                        unit_of(options, form), analysis.fill, analysis.iterations);
   const core::Sampling& sampling = analysis.sampling;
   std::string legend = fmt::format(
       "Bars: the probability of each number of strongly transitive paths of length L in a random matrix {}. "
@@ -378,12 +386,27 @@ std::string veltor_plot(const core::LoopDistribution& distribution, const PlotOp
     panels.at(static_cast<std::size_t>(row.length - 1)).bars.push_back({row.loops, row.probability});
   });
   if (options.max_length) panels.resize(std::min(panels.size(), static_cast<std::size_t>(*options.max_length)));
+  // Nothing to see: no random matrix had a loop of that length.
+  std::vector<Panel> drawn;
+  std::vector<int32_t> left_out;
+  for (std::size_t i = 0; i < panels.size(); ++i) {
+    const std::vector<Bar>& bars = panels[i].bars;
+    const bool empty = bars.size() == 1 && bars.front().count == 0;
+    if (empty && !options.all_panels) {
+      left_out.push_back(static_cast<int32_t>(i + 1));
+    } else {
+      drawn.push_back(std::move(panels[i]));
+    }
+  }
   const std::string title = options.title ? *options.title
-                                          : fmt::format("veltor-batch: {} species, THETA {}, {} iterations",
-                                                        distribution.species, distribution.theta,
-                                                        distribution.iterations);
-  return panel_grid_svg(title, "Bars: the probability of each number of loops of length L in a random matrix.",
-                        panels);
+                                          : fmt::format("veltor-batch: {} {}, THETA {}, {} iterations",
+                                                        distribution.species, unit_of(options, InputForm::matrix),
+                                                        distribution.theta, distribution.iterations);
+  std::string legend = "Bars: the probability of each number of loops of length L in a random matrix.";
+  if (!left_out.empty()) {
+    legend += fmt::format("\nLeft out: L = {} (no random matrix had such a loop).", length_list(left_out));
+  }
+  return panel_grid_svg(title, legend, drawn);
 }
 
 }  // namespace formats

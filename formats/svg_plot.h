@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/matrix_reader.h"
 #include "formats/plot_options.h"
 #include "core/loop_analysis.h"
 #include "core/path_analysis.h"
@@ -78,11 +79,14 @@ std::string p_value_label(double p_value);
 // kadris-batch: one panel per path length up to options.max_length, the null
 // distribution as bars, the observed M marked and its P written beside the
 // mark. The panels where M = 0 and no random matrix had a path are left out
-// (unless options.all_panels), and the legend says which.
-std::string kadris_plot(const core::PathAnalysis& analysis, std::string_view source, const PlotOptions& options);
+// (unless options.all_panels), and the legend says which. The title names
+// the form read and the members by options.unit.
+std::string kadris_plot(const core::PathAnalysis& analysis, std::string_view source, const PlotOptions& options,
+                        InputForm form = InputForm::matrix);
 
 // veltor-batch: one panel per loop length up to options.max_length with its
-// distribution.
+// distribution; the panels where no random matrix had a loop are left out
+// (unless options.all_panels), and the legend says which.
 std::string veltor_plot(const core::LoopDistribution& distribution, const PlotOptions& options);
 
 }  // namespace formats

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 
 #include "formats/text_escape.h"
@@ -70,20 +71,26 @@ void refuse_workbook(std::string_view text) {
   if (ole) throw MatrixError(1, 1, "expected a text file, found a spreadsheet workbook (.xls): save it as CSV");
 }
 
-std::vector<Line> split_lines(std::string_view text) {
+// Calls `visit` with every line in order; returns the number of the line
+// after the last. The lines are not kept, so that a long file costs no more
+// than its text.
+template <class Visit>
+int for_each_line(std::string_view text, Visit&& visit) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  std::vector<Line> lines;
   std::size_t start = 0;
   int number = 1;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\n' || text[i] == '\r') {
-      lines.push_back({text.substr(start, i - start), number++});
+      visit(Line{text.substr(start, i - start), number++});
       if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
       start = i + 1;
     }
   }
-  if (start < text.size()) lines.push_back({text.substr(start), number});
-  return lines;
+  if (start < text.size()) {
+    visit(Line{text.substr(start), number});
+    return number + 1;
+  }
+  return number;
 }
 
 void check_characters(const Line& line) {
@@ -102,12 +109,10 @@ void check_characters(const Line& line) {
   }
 }
 
-Separator separator_of(const std::vector<Line>& lines) {
-  bool comma = false;
-  bool tab = false;
-  bool semicolon_on_every_line = true;
-  bool any_line = false;
-  for (const Line& line : lines) {
+// What the lines seen so far say of the separator.
+class SeparatorVote {
+ public:
+  void see(const Line& line) {
     bool quoted = false;
     bool semicolon = false;
     bool blank = true;
@@ -116,21 +121,30 @@ Separator separator_of(const std::vector<Line>& lines) {
       if (c == '"') {
         quoted = !quoted;
       } else if (!quoted && c == ',') {
-        comma = true;
+        comma_ = true;
       } else if (!quoted && c == '\t') {
-        tab = true;
+        tab_ = true;
       } else if (!quoted && c == ';') {
         semicolon = true;
       }
     }
-    if (blank) continue;
-    any_line = true;
-    semicolon_on_every_line = semicolon_on_every_line && semicolon;
+    if (blank) return;
+    any_line_ = true;
+    semicolon_on_every_line_ = semicolon_on_every_line_ && semicolon;
   }
-  if (any_line && semicolon_on_every_line) return Separator::semicolon;
-  if (comma) return Separator::comma;
-  return tab ? Separator::tab : Separator::blanks;
-}
+
+  Separator result() const {
+    if (any_line_ && semicolon_on_every_line_) return Separator::semicolon;
+    if (comma_) return Separator::comma;
+    return tab_ ? Separator::tab : Separator::blanks;
+  }
+
+ private:
+  bool comma_ = false;
+  bool tab_ = false;
+  bool semicolon_on_every_line_ = true;
+  bool any_line_ = false;
+};
 
 char separator_character(Separator separator) {
   switch (separator) {
@@ -264,17 +278,23 @@ std::string shown(std::string_view text) {
   return quoted;
 }
 
-FieldRows field_rows(std::string_view text) {
+int for_each_row(std::string_view text, const std::function<void(const Row&)>& visit) {
   refuse_workbook(text);
-  const std::vector<Line> lines = split_lines(text);
-  for (const Line& line : lines) check_characters(line);
-  const Separator separator = separator_of(lines);
+  SeparatorVote vote;
+  for_each_line(text, [&vote](const Line& line) {
+    check_characters(line);
+    vote.see(line);
+  });
+  const Separator separator = vote.result();
+  return for_each_line(text, [&](const Line& line) {
+    const Row row = FieldScanner(line, separator).scan();
+    if (!row.fields.empty()) visit(row);
+  });
+}
+
+FieldRows field_rows(std::string_view text) {
   FieldRows result;
-  for (const Line& line : lines) {
-    Row row = FieldScanner(line, separator).scan();
-    if (!row.fields.empty()) result.rows.push_back(std::move(row));
-  }
-  result.after_last_line = lines.empty() ? 1 : lines.back().number + 1;
+  result.after_last_line = for_each_row(text, [&result](const Row& row) { result.rows.push_back(row); });
   return result;
 }
 

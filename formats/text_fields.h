@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -64,6 +65,10 @@ struct FieldRows {
 
 // The rows of fields of a text, by the rules above; throws MatrixError.
 FieldRows field_rows(std::string_view text);
+
+// The same rows handed to `visit` one at a time and not kept (the whole text
+// is checked first); returns the number of the line after the last.
+int for_each_row(std::string_view text, const std::function<void(const Row&)>& visit);
 
 // The text in quotes for a message, cut after about 40 bytes.
 std::string shown(std::string_view text);

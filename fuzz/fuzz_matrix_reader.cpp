@@ -205,7 +205,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_refusal(error, text);
     compare_with_digit_model(text, nullptr);
   }
-  for (const auto read : {&formats::read_win_counts, &formats::read_contests}) {
+  using Reader = formats::WinObservations (*)(std::string_view);
+  const Reader contests = [](std::string_view t) { return formats::read_contests(t); };
+  for (const Reader read : {Reader(&formats::read_win_counts), contests}) {
     try {
       check_wins(read(text), text);
     } catch (const formats::MatrixError& error) {

@@ -29,6 +29,10 @@
     .Call(`_hierarchies_dominance_from_contests`, species, winner, loser, count, rule)
 }
 
+.dominance_indices <- function(wins, iterations, seed, method, threads, tests = TRUE) {
+    .Call(`_hierarchies_dominance_indices`, wins, iterations, seed, method, threads, tests)
+}
+
 .physical_memory <- function() {
     .Call(`_hierarchies_physical_memory`)
 }

@@ -105,6 +105,22 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// dominance_indices
+Rcpp::List dominance_indices(Rcpp::NumericMatrix wins, double iterations, double seed, std::string method, double threads, bool tests);
+RcppExport SEXP _hierarchies_dominance_indices(SEXP winsSEXP, SEXP iterationsSEXP, SEXP seedSEXP, SEXP methodSEXP, SEXP threadsSEXP, SEXP testsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::NumericMatrix >::type wins(winsSEXP);
+    Rcpp::traits::input_parameter< double >::type iterations(iterationsSEXP);
+    Rcpp::traits::input_parameter< double >::type seed(seedSEXP);
+    Rcpp::traits::input_parameter< std::string >::type method(methodSEXP);
+    Rcpp::traits::input_parameter< double >::type threads(threadsSEXP);
+    Rcpp::traits::input_parameter< bool >::type tests(testsSEXP);
+    rcpp_result_gen = Rcpp::wrap(dominance_indices(wins, iterations, seed, method, threads, tests));
+    return rcpp_result_gen;
+END_RCPP
+}
 // physical_memory
 double physical_memory();
 RcppExport SEXP _hierarchies_physical_memory() {
@@ -124,6 +140,7 @@ static const R_CallMethodDef CallEntries[] = {
     {"_hierarchies_simulate_loops", (DL_FUNC) &_hierarchies_simulate_loops, 8},
     {"_hierarchies_dominance_from_counts", (DL_FUNC) &_hierarchies_dominance_from_counts, 2},
     {"_hierarchies_dominance_from_contests", (DL_FUNC) &_hierarchies_dominance_from_contests, 5},
+    {"_hierarchies_dominance_indices", (DL_FUNC) &_hierarchies_dominance_indices, 6},
     {"_hierarchies_physical_memory", (DL_FUNC) &_hierarchies_physical_memory, 0},
     {NULL, NULL, 0}
 };

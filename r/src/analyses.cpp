@@ -17,8 +17,7 @@
 #include "compute/parallel_iterations.h"
 #include "core/loop_analysis.h"
 #include "core/path_analysis.h"
-
-namespace {
+#include "interruptible_run.h"
 
 // Rcpp::checkUserInterrupt runs R_CheckUserInterrupt inside R_ToplevelExec,
 // so that R's long jump of an interrupt ends there instead of crossing the
@@ -59,6 +58,8 @@ core::RunControl interruptible_run(int threads, SEXP report, double delay) {
   }
   return control;
 }
+
+namespace {
 
 const char* fault_kind(core::FaultKind kind) {
   switch (kind) {

@@ -1,5 +1,5 @@
 // The pieces of a several-matrix call that the end-to-end runs take as
-// given: the FILE column and the names of the outputs in a folder.
+// given: the documents of a JSON array and the names of the outputs in a folder.
 #include "batch/batch_run.h"
 
 #include <gtest/gtest.h>
@@ -20,18 +20,6 @@ std::string through(std::string_view text, std::size_t piece, Args&&... args) {
   Stream stream(out, std::forward<Args>(args)...);
   for (std::size_t at = 0; at < text.size(); at += piece) stream.write(text.substr(at, piece));
   return out.bytes;
-}
-
-TEST(FileColumn, PrefixesEveryRowAndTheHeaderOnlyWhenAsked) {
-  const std::string csv = "L,T\n1,3\n2,1\n";
-  for (std::size_t piece : {1, 2, 5, 100}) {
-    SCOPED_TRACE(piece);
-    EXPECT_EQ(through<FileColumnStream>(csv, piece, "data/m.csv", true),
-              "FILE,L,T\ndata/m.csv,1,3\ndata/m.csv,2,1\n");
-    EXPECT_EQ(through<FileColumnStream>(csv, piece, "-", false), "-,1,3\n-,2,1\n");
-    EXPECT_EQ(through<FileColumnStream>(csv, piece, "a, b.csv", false), "\"a, b.csv\",1,3\n\"a, b.csv\",2,1\n");
-    EXPECT_EQ(through<FileColumnStream>("L,T\n", piece, "m.csv", true), "FILE,L,T\n");
-  }
 }
 
 TEST(OpenEnded, DropsTheClosingLineEndsOnly) {

@@ -226,8 +226,9 @@ class KadrisBatch(ScratchDirectories, unittest.TestCase):
         paths, thetas, finals = kadris_text_tables(outputs["--format text"])
         n = len(rows)
         header, summary = csv_rows(outputs["--format csv"])
-        self.assertEqual(header, ["L", "T", "THETA", "M", "MEAN", "EXACT_MEAN", "P_AT_LEAST_M", "N_AT_LEAST_M",
-                                  "P_VALUE", "P_GLOBAL", "N", "FILL", "ITERATIONS", "SEED", "GENERATOR", "NULL"])
+        self.assertEqual(header, ["FILE", "L", "T", "THETA", "M", "MEAN", "EXACT_MEAN", "P_AT_LEAST_M",
+                                  "N_AT_LEAST_M", "P_VALUE", "P_GLOBAL", "N", "FILL", "FORM", "CONTESTS",
+                                  "TIED_PAIRS", "UNKNOWN_PAIRS", "ITERATIONS", "SEED", "GENERATOR", "NULL"])
         p_global = {row["P_GLOBAL"] for row in summary}
         self.assertEqual(len(p_global), 1, "one P_GLOBAL per matrix")
         smallest = min(float(row["P_VALUE"]) for row in summary)
@@ -241,6 +242,13 @@ class KadrisBatch(ScratchDirectories, unittest.TestCase):
         else:
             self.assertEqual(float(header.group(5)), float(summary[0]["P_GLOBAL"]))
         self.assertEqual(len(summary), n - 1)
+        # A 0/1 matrix read as counts: each 1 a contest, a pair with 1 both ways a tie.
+        ones = sum(rows[i][j] for i in range(n) for j in range(n) if i != j)
+        tied = sum(1 for i in range(n) for j in range(i + 1, n) if rows[i][j] == rows[j][i] == 1)
+        unknown = sum(1 for i in range(n) for j in range(i + 1, n) if rows[i][j] == rows[j][i] == 0)
+        for row in summary:
+            self.assertEqual((row["FILE"], row["FORM"], int(row["CONTESTS"]), int(row["TIED_PAIRS"]),
+                              int(row["UNKNOWN_PAIRS"])), ("m.csv", "matrix", ones, tied, unknown))
         for row, (length, total, mean, observed, at_least) in zip(summary, finals):
             self.assertEqual(int(row["L"]), length)
             self.assertEqual(float(row["T"]), total)
@@ -253,7 +261,7 @@ class KadrisBatch(ScratchDirectories, unittest.TestCase):
                 self.assertEqual(row[column], "%.17g" % float(row[column]), "not 17 significant digits")
 
         header, null = csv_rows(outputs["--format csv --table null"])
-        self.assertEqual(header, ["L", "PATHS", "MATRICES", "PROBABILITY", "SEED", "GENERATOR", "NULL"])
+        self.assertEqual(header, ["FILE", "L", "PATHS", "MATRICES", "PROBABILITY", "SEED", "GENERATOR", "NULL"])
         self.assertTrue(all((r["SEED"], r["GENERATOR"], r["NULL"]) == (str(seed), generator, "cells") for r in null))
         for length, _, mean, observed, at_least in finals:
             bars = [r for r in null if int(r["L"]) == length]
@@ -276,7 +284,7 @@ class KadrisBatch(ScratchDirectories, unittest.TestCase):
                              (n, sum(map(sum, rows)) / (n * (n - 1)), iterations, seed))
 
         header, listed = csv_rows(outputs["--format csv --table paths"])
-        self.assertEqual(header, ["PATH", "LENGTH", "SPECIES", "LISTING_COMPLETE"])
+        self.assertEqual(header, ["FILE", "PATH", "LENGTH", "SPECIES", "LISTING_COMPLETE"])
         self.assertEqual([r["SPECIES"] for r in listed], [" > ".join(names[s - 1] for s in p) for p in paths])
         self.assertEqual([int(r["LENGTH"]) for r in listed], [len(p) - 1 for p in paths])
         self.assertEqual([int(r["PATH"]) for r in listed], list(range(1, len(paths) + 1)))
@@ -292,6 +300,8 @@ class KadrisBatch(ScratchDirectories, unittest.TestCase):
                          (seed, generator, "cells"))
         self.assertEqual(document["p_global"], float(summary[0]["P_GLOBAL"]))
         self.assertEqual(document["input"]["fill"], sum(map(sum, rows)) / (n * (n - 1)))
+        self.assertEqual((document["input"]["form"], document["input"]["contests"], document["input"]["tied_pairs"],
+                          document["input"]["unknown_pairs"]), ("matrix", ones, tied, unknown))
         shown = subprocess.run([batch("kadris-batch"), "--version"], stdout=subprocess.PIPE).stdout.decode()
         self.assertEqual("kadris-batch %s\n" % document["version"], shown)
         self.assertEqual(document["paths_found"], len(paths))
@@ -324,10 +334,11 @@ class KadrisBatch(ScratchDirectories, unittest.TestCase):
                                   env=env, cwd=work, timeout=120)
             self.assertEqual(proc.returncode, 0)
             document = json.loads(proc.stdout)
-            outputs[threads or environment] = document.pop("input").pop("threads"), document
-        self.assertEqual(sorted(t for t, _ in outputs.values()), [1, 2, 3])
-        self.assertEqual(outputs["3"][1], outputs["1"][1])
-        self.assertEqual(outputs["2"][1], outputs["1"][1])
+            self.assertNotIn("threads", document["input"], "the thread count changes nothing of the results")
+            outputs[threads or environment] = proc.stdout
+        # The same document byte for byte, whatever the machine's processors.
+        self.assertEqual(outputs["3"], outputs["1"])
+        self.assertEqual(outputs["2"], outputs["1"])
 
 
 class VeltorBatch(ScratchDirectories, unittest.TestCase):
@@ -356,9 +367,11 @@ class VeltorBatch(ScratchDirectories, unittest.TestCase):
                 status, data, _ = run(base + ["--format", "csv"], work)
                 self.assertEqual(status, 0)
                 header, rows = csv_rows(data)
-                self.assertEqual(header, ["L", "LOOPS", "COUNT", "MATRICES", "PROBABILITY", "SEED", "GENERATOR",
-                                          "NULL"])
-                self.assertTrue(all((r["SEED"], r["GENERATOR"], r["NULL"]) == ("-1", "classic", "cells")
+                self.assertEqual(header, ["THETA", "L", "LOOPS", "COUNT", "MATRICES", "PROBABILITY", "N", "ITERATIONS",
+                                          "SEED", "GENERATOR", "NULL"])
+                self.assertTrue(all((as_float32(float(r["THETA"])), int(r["N"]), int(r["ITERATIONS"]), r["SEED"],
+                                     r["GENERATOR"], r["NULL"])
+                                    == (as_float32(float(theta)), species, iterations, "-1", "classic", "cells")
                                     for r in rows))
                 text_rows = veltor_text_rows(expected)
                 self.assertEqual([(int(r["L"]), int(r["LOOPS"])) for r in rows], [t[:2] for t in text_rows])

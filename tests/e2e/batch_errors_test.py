@@ -66,7 +66,7 @@ KADRIS_CASES = [
      r'--max-paths: expected 0 \(no listing\) or a whole number from 8178 to 9223372036854775807, found "8177"'),
     ("an unknown format", GOOD, ["--format", "xlsx"], 2, r'--format: expected text, csv or json, found "xlsx"'),
     ("an unknown table", GOOD, ["--format", "csv", "--table", "all"], 2,
-     r'--table: expected summary, null or paths, found "all"'),
+     r'--table: expected summary, null, paths, groups, indices or scores, found "all"'),
     ("an unknown option", GOOD, ["--iteration", "5"], 2, r"kadris-batch: .*--iteration.*\(see --help\)"),
     ("no matrix", None, ["--iterations", "5"], 2, r"kadris-batch: MATRIX is required"),
     ("an output folder that is not there", GOOD, ["--output", "nowhere/r.txt"], 2,

@@ -173,7 +173,7 @@ class Files(ScratchDirectories, unittest.TestCase):
                 self.assertEqual((code, err), (0, ""))
                 self.assertTrue(os.path.islink(link))
                 self.assertEqual(os.readlink(link), target)
-                self.assertTrue(read_file(link).startswith(b"L,T,THETA,M,MEAN,EXACT_MEAN,P_AT_LEAST_M,"))
+                self.assertTrue(read_file(link).startswith(b"FILE,L,T,THETA,M,MEAN,EXACT_MEAN,P_AT_LEAST_M,"))
         self.assertEqual(sorted(os.listdir(os.path.join(work, "data"))), ["chained.txt", "new.txt", "old.txt"])
         # A link that leads nowhere is refused, naming it.
         os.symlink("missing/r.txt", os.path.join(work, "nowhere.txt"))
@@ -200,7 +200,7 @@ class Files(ScratchDirectories, unittest.TestCase):
                             f.write("old text that is longer than the result will be " * 100)
                     code, _, err = run(kadris("--format", "csv", "--output", name, "m.csv"), work)
                     self.assertEqual((code, err), (0, ""))
-                    self.assertTrue(read_file(name).startswith(b"L,T,THETA,M,MEAN,EXACT_MEAN,P_AT_LEAST_M,"))
+                    self.assertTrue(read_file(name).startswith(b"FILE,L,T,THETA,M,MEAN,EXACT_MEAN,P_AT_LEAST_M,"))
                     self.assertNotIn(b"old text", read_file(name))
             self.assertEqual([n for n in os.listdir("/dev/shm") if n.startswith(".e2e-files-")], [])
         finally:
@@ -300,7 +300,7 @@ class Files(ScratchDirectories, unittest.TestCase):
                 self.assertEqual(code, status, err)
                 self.assertRegex(err, pattern)
                 if status == 0:
-                    self.assertTrue(out.startswith(b"L,T,THETA,M,MEAN,EXACT_MEAN,P_AT_LEAST_M,"))
+                    self.assertTrue(out.startswith(b"FILE,L,T,THETA,M,MEAN,EXACT_MEAN,P_AT_LEAST_M,"))
                     for row in out.decode().splitlines()[1:]:
                         self.assertGreaterEqual(float(row.split(",")[2]), 0.0, "a negative THETA")
                 else:

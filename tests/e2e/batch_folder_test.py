@@ -44,6 +44,12 @@ REFUSALS = {
     "open-quote.csv": "open-quote.csv:1:8: expected a closing quote on the same line",
 }
 
+# What the reader says on standard error of a choice it made.
+NOTES = {
+    "contests.csv": 'contests.csv: line 1 read as a header (its count field "count" is not a count); --header no '
+                    'reads it as a contest',
+}
+
 
 def kadris(args, cwd):
     proc = subprocess.run([os.path.join(BUILD, "batch", "kadris-batch"), "--iterations", ITERATIONS] + args,
@@ -69,26 +75,31 @@ class Folder(ScratchDirectories, unittest.TestCase):
 
     def single(self, name, args):
         status, out, err = kadris(["--input", FOLDER[name][1]] + args + [name], self.work)
-        self.assertEqual((status, err), (0, ""), name)
+        self.assertEqual((status, err), (0, "kadris-batch: %s\n" % NOTES[name] if name in NOTES else ""), name)
         return out
 
     def test_one_table_whose_rows_are_the_single_runs(self):
-        for extra in (["--table", "summary"], ["--table", "null"], ["--table", "paths"]):
+        for extra in (["--table", "summary"], ["--table", "null"], ["--table", "paths"], ["--table", "groups"]):
             with self.subTest(table=extra[1]):
                 for threads in ("1", "3"):
                     status, out, err = kadris(["--keep-going", "--input", "auto", "--format", "csv",
                                                "--threads", threads] + extra + self.files, self.work)
                     self.assertEqual(status, 2, err)
                     # One line for each file that does not read, in the order given.
-                    self.assertEqual(err.splitlines(), ["kadris-batch: " + REFUSALS[n] + ("" if n != "open-quote.csv"
-                                                        else " for the quote opened here")
-                                                        for n in self.files if n in REFUSALS])
+                    self.assertEqual(err.splitlines(), ["kadris-batch: " + (REFUSALS[n] if n in REFUSALS
+                                                                            else NOTES[n])
+                                                        + (" for the quote opened here" if n == "open-quote.csv"
+                                                           else "")
+                                                        for n in self.files if n in REFUSALS or n in NOTES])
                     header, rows = table(out)
                     self.assertEqual(header[0], "FILE")
                     for name in GOOD:
+                        # The single run's table has the column FILE too.
                         single_header, single_rows = table(self.single(name, ["--format", "csv"] + extra))
-                        self.assertEqual(header[1:], single_header)
-                        self.assertEqual([r[1:] for r in rows if r[0] == name], single_rows, name)
+                        self.assertEqual(header, single_header)
+                        self.assertEqual([r for r in rows if r[0] == name], single_rows, name)
+                        if extra[1] == "groups":
+                            self.assertEqual(len(single_rows), 1)
                     files_in_order = list(dict.fromkeys(r[0] for r in rows))
                     self.assertEqual(files_in_order, [n for n in self.files if n in GOOD])
 
@@ -97,8 +108,8 @@ class Folder(ScratchDirectories, unittest.TestCase):
                             "-9"] + self.files, self.work)
         header, rows = table(out)
         self.assertEqual(header, ["FILE", "L", "T", "THETA", "M", "MEAN", "EXACT_MEAN", "P_AT_LEAST_M",
-                                  "N_AT_LEAST_M", "P_VALUE", "P_GLOBAL", "N", "FILL", "ITERATIONS", "SEED",
-                                  "GENERATOR", "NULL"])
+                                  "N_AT_LEAST_M", "P_VALUE", "P_GLOBAL", "N", "FILL", "FORM", "CONTESTS",
+                                  "TIED_PAIRS", "UNKNOWN_PAIRS", "ITERATIONS", "SEED", "GENERATOR", "NULL"])
         records = [dict(zip(header, row)) for row in rows]
         for record in records:
             self.assertEqual((record["ITERATIONS"], record["SEED"], record["GENERATOR"]), (ITERATIONS, "-9", "classic"))
@@ -107,6 +118,12 @@ class Folder(ScratchDirectories, unittest.TestCase):
         self.assertEqual({r["FILE"]: r["N"] for r in records},
                          {"meadow.csv": "4", "europe.csv": "3", "codes.csv": "4", "wins.csv": "5",
                           "contests.csv": "4"})
+        # The form each file was read as, and its contests, tied pairs and
+        # pairs never seen together.
+        self.assertEqual({r["FILE"]: (r["FORM"], r["CONTESTS"], r["TIED_PAIRS"], r["UNKNOWN_PAIRS"]) for r in records},
+                         {"meadow.csv": ("matrix", "7", "1", "0"), "europe.csv": ("matrix", "3", "0", "0"),
+                          "codes.csv": ("matrix", "6", "0", "0"), "wins.csv": ("counts", "36", "2", "1"),
+                          "contests.csv": ("edges", "12", "0", "1")})
         # The null model follows what each file was read as: counts and
         # contests keep their pairs.
         self.assertEqual({r["FILE"]: r["NULL"] for r in records},
@@ -137,12 +154,13 @@ class Folder(ScratchDirectories, unittest.TestCase):
         self.assertEqual(contests["input"]["matrix"], [[0, 1, 1, 0], [0, 0, 1, 0], [0, 0, 0, 1], [1, 0, 0, 0]])
 
     def test_one_output_per_matrix_in_a_folder(self):
-        for form, extension in (("text", ".txt"), ("csv", ".csv"), ("json", ".json")):
+        for form, extension in (("text", ".txt"), ("csv", ".summary.csv"), ("json", ".json")):
             with self.subTest(form=form):
                 out_dir = self.fresh_dir()
                 status, out, err = kadris(["--keep-going", "--input", "auto", "--format", form, "--output-dir",
                                            out_dir, "--plot", out_dir, "--title", "Sites"] + self.files, self.work)
                 self.assertEqual((status, out), (2, b""), err)
+                self.assertEqual(err.count("kadris-batch: "), len(REFUSALS) + len(NOTES), err)
                 expected = sorted([os.path.splitext(n)[0] + extension for n in GOOD] +
                                   [os.path.splitext(n)[0] + ".svg" for n in GOOD])
                 self.assertEqual(sorted(os.listdir(out_dir)), expected)
@@ -158,7 +176,7 @@ class Folder(ScratchDirectories, unittest.TestCase):
         good = [n for n in self.files if n in GOOD]
         status, out, err = kadris(["--format", "csv", "--input", "auto", "--plot", pictures, "--max-length", "2"]
                                   + good, self.work)
-        self.assertEqual((status, err), (0, ""))
+        self.assertEqual((status, err), (0, "".join("kadris-batch: %s\n" % NOTES[n] for n in good if n in NOTES)))
         self.assertEqual(table(out)[0][0], "FILE")
         self.assertEqual(sorted(os.listdir(pictures)), sorted(os.path.splitext(n)[0] + ".svg" for n in good))
         for name in good:
@@ -171,7 +189,8 @@ class Folder(ScratchDirectories, unittest.TestCase):
         status, out, err = kadris(["--input", "auto", "--format", "csv", "--output-dir", out_dir] + self.files,
                                   self.work)
         self.assertEqual((status, out, os.listdir(out_dir)), (2, b"", []))
-        self.assertEqual(err, "kadris-batch: " + REFUSALS["open-quote.csv"] + " for the quote opened here\n")
+        self.assertEqual(err, "kadris-batch: %s\nkadris-batch: %s for the quote opened here\n"
+                         % (NOTES["contests.csv"], REFUSALS["open-quote.csv"]))
 
     def test_refusals_of_the_call(self):
         other = os.path.join(self.work, "other")
@@ -185,10 +204,10 @@ class Folder(ScratchDirectories, unittest.TestCase):
             (["--output-dir", ".", "--output", "x.csv", "meadow.csv"],
              "kadris-batch: --output-dir: expected either --output or --output-dir, not both"),
             (["--output-dir", other, "--format", "csv", "meadow.csv", "other/meadow.csv"],
-             "kadris-batch: --output-dir %s: meadow.csv and other/meadow.csv would both be written to %s/meadow.csv"
-             % (other, other)),
-            (["--output-dir", ".", "--format", "csv", "meadow.csv"], "kadris-batch: --output-dir meadow.csv: "
-             "expected a file other than the matrix file meadow.csv"),
+             "kadris-batch: --output-dir %s: meadow.csv and other/meadow.csv would both be written to "
+             "%s/meadow.summary.csv" % (other, other)),
+            (["--output-dir", ".", "--format", "json", "meadow.json"], "kadris-batch: --output-dir meadow.json: "
+             "expected a file other than the matrix file meadow.json"),
             (["--format", "csv", "--plot", "nowhere", "meadow.csv", "codes.csv"],
              "kadris-batch: --plot nowhere: expected an existing folder"),
             (["--input", "xlsx", "meadow.csv"], 'kadris-batch: --input: expected matrix, counts, edges or auto, '
@@ -197,6 +216,8 @@ class Folder(ScratchDirectories, unittest.TestCase):
             (["--max-length", "0", "--plot", "p.svg", "meadow.csv"],
              'kadris-batch: --max-length: expected a whole number from 1 to 255, found "0"'),
         ]
+        with open(os.path.join(self.work, "meadow.json"), "w") as f:
+            f.write(FOLDER["meadow.csv"][0])
         for args, message in cases:
             with self.subTest(args=args):
                 before = sorted(os.listdir(self.work))
@@ -229,7 +250,7 @@ class Folder(ScratchDirectories, unittest.TestCase):
         _, rows = table(proc.stdout)
         self.assertEqual(sorted(set(r[0] for r in rows)), ["-", "meadow.csv"])
         _, single = table(self.single("codes.csv", ["--format", "csv"]))
-        self.assertEqual([r[1:] for r in rows if r[0] == "-"], single)
+        self.assertEqual([r for r in rows if r[0] == "-"], [["-"] + r[1:] for r in single])
 
     def test_the_folder_session_of_the_batch_guide(self):
         """The batch guide's session on examples/sites, run from the top of a
@@ -239,7 +260,7 @@ class Folder(ScratchDirectories, unittest.TestCase):
             readme = f.read()
         session = readme[readme.index("$ kadris-batch --iterations 10000 --input auto --keep-going"):]
         session = session[:session.index("```")].splitlines()
-        shown_error = session[2]
+        shown_errors = session[2:session.index("$ echo $?")]
         shown_head = session[session.index("$ head -3 sites.csv") + 1:session.index("$ head -3 sites.csv") + 4]
         work = self.fresh_dir()
         os.makedirs(os.path.join(work, "examples", "sites"))
@@ -253,7 +274,7 @@ class Folder(ScratchDirectories, unittest.TestCase):
                                "--keep-going", "--format", "csv"] + ["examples/sites/" + n for n in names],
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=work, timeout=600)
         self.assertEqual(proc.returncode, 2)
-        self.assertEqual(proc.stderr.decode().splitlines(), [shown_error])
+        self.assertEqual(proc.stderr.decode().splitlines(), shown_errors)
         self.assertEqual(proc.stdout.decode().splitlines()[:3], shown_head)
 
     def test_help_fits_80_columns(self):

@@ -192,7 +192,7 @@ class HugeVeltor(unittest.TestCase):
         cut = run(common + ["--max-length", "3"])
         self.assertEqual(cut.returncode, 0, cut.stderr)
         self.assertEqual(cut.stdout.decode().splitlines(),
-                         whole[:1] + [r for r in whole[1:] if int(r.split(",")[0]) <= 3])
+                         whole[:1] + [r for r in whole[1:] if int(r.split(",")[1]) <= 3])
 
 
 if __name__ == "__main__":

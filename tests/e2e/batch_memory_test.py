@@ -114,6 +114,28 @@ class ListingMemory(ScratchDirectories, unittest.TestCase):
                                         r"\(--max-paths limits it\)\n$")
 
 
+    def test_a_long_contest_list_in_under_eight_times_its_size(self):
+        # 15 MiB of single contests among 13 species, each won by the one
+        # earlier in the hierarchy: the reader keeps the counts of the pairs,
+        # not the lines.
+        work = self.fresh_dir()
+        pairs = [("sp%02d" % i, "sp%02d" % j) for i in range(13) for j in range(i + 1, 13)]
+        lines = []
+        size = 0
+        while size < 15 * 1024 * 1024:
+            for w, l in pairs:
+                line = "%s,%s\n" % (w, l)
+                lines.append(line)
+                size += len(line)
+        with open(os.path.join(work, "contests.csv"), "w") as f:
+            f.write("".join(lines))
+        code, peak, err = peak_kb([batch("kadris-batch"), "--iterations", "10", "--input", "edges", "--format", "csv",
+                                   "--output", "/dev/null", "contests.csv"], work)
+        self.assertEqual(code, 0, err)
+        FIGURES.append(("a contest list of %.1f MB" % (size / 1024 / 1024), peak))
+        self.assertLess(peak * 1024, 8 * size)
+
+
 if __name__ == "__main__":
     BUILD = build_directory(sys.argv)
     program = unittest.main(argv=sys.argv[:1], exit=False)

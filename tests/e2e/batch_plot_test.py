@@ -8,6 +8,7 @@ Usage: batch_plot_test.py <build directory>
 """
 import csv
 import io
+import math
 import os
 import random
 import shutil
@@ -104,7 +105,7 @@ class Pictures(ScratchDirectories, unittest.TestCase):
                                "--plot", "null.svg", name], cwd=work, stderr=subprocess.PIPE, timeout=120)
         self.assertEqual((proc.returncode, proc.stderr), (0, b""))
         texts, colours = self.check_picture(os.path.join(work, "null.svg"), panels=2)
-        self.assertTrue(texts[0].startswith("kadris-batch: m&<1>.csv, 3 species"), texts[0])
+        self.assertTrue(texts[0].startswith("kadris-batch: m&<1>.csv (matrix), 3 species"), texts[0])
         self.assertEqual(texts.count("paths in a random matrix"), 2)
         summary = csv.DictReader(io.StringIO(read_file(os.path.join(work, "s.csv")).decode()))
         for row in summary:
@@ -114,13 +115,27 @@ class Pictures(ScratchDirectories, unittest.TestCase):
 
     def test_veltor_panel_for_every_loop_length(self):
         work = self.fresh_dir()
-        proc = subprocess.run([batch("veltor-batch"), "--species", "13", "--iterations", "3000", "--theta", ".5",
-                               "--output", "loops.txt", "--plot", "loops.svg"], cwd=work, stderr=subprocess.PIPE,
-                              timeout=120)
+        base = [batch("veltor-batch"), "--species", "13", "--iterations", "3000", "--theta", ".5"]
+        proc = subprocess.run(base + ["--output", "loops.csv", "--format", "csv", "--plot", "all.svg",
+                                      "--all-panels"], cwd=work, stderr=subprocess.PIPE, timeout=120)
         self.assertEqual((proc.returncode, proc.stderr), (0, b""))
-        texts, _ = self.check_picture(os.path.join(work, "loops.svg"), panels=12)
+        texts, _ = self.check_picture(os.path.join(work, "all.svg"), panels=12)
         self.assertEqual(texts.count("loops in a random matrix"), 12)
         self.assertIn("L = 6, COUNT = 1716", texts)
+        # Without --all-panels, the lengths where no random matrix had a loop
+        # are left out, and the legend says which.
+        with open(os.path.join(work, "loops.csv")) as f:
+            rows = list(csv.DictReader(f))
+        seen = sorted(set(int(r["L"]) for r in rows if int(r["LOOPS"]) > 0 and int(r["MATRICES"]) > 0))
+        self.assertLess(len(seen), 12)
+        self.assertEqual(seen, list(range(1, len(seen) + 1)))
+        proc = subprocess.run(base + ["--output", "loops.txt", "--plot", "loops.svg"], cwd=work,
+                              stderr=subprocess.PIPE, timeout=120)
+        self.assertEqual((proc.returncode, proc.stderr), (0, b""))
+        texts, _ = self.check_picture(os.path.join(work, "loops.svg"), panels=len(seen))
+        self.assertEqual([t for t in texts if t.startswith("L = ")], ["L = %d, COUNT = %d" % (l, math.comb(13, l + 1))
+                                                                      for l in seen])
+        self.assertIn("Left out: L = %d to 12 (no random matrix had such a loop)." % (len(seen) + 1), texts)
 
     def test_title_and_lengths_chosen_for_a_paper(self):
         work = self.fresh_dir()

@@ -130,7 +130,7 @@ class StandardStreams(ScratchDirectories, unittest.TestCase):
         proc = self.run_closed([batch("kadris-batch"), "--iterations", "20", "--format", "csv", "--plot", "k.svg",
                                 "m.txt"], work, 0)
         self.assertEqual(proc.returncode, 0, proc.stderr)
-        self.assertTrue(proc.stdout.startswith(b"L,"))
+        self.assertTrue(proc.stdout.startswith(b"FILE,L,"))
         self.assertTrue(read_file(os.path.join(work, "k.svg")).startswith(b"<?xml"))
 
 
@@ -314,7 +314,7 @@ class FolderInterrupt(ScratchDirectories, unittest.TestCase):
                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         try:
             deadline = time.monotonic() + 20
-            while not os.path.exists(os.path.join(out, "b.csv")) and time.monotonic() < deadline:
+            while not os.path.exists(os.path.join(out, "b.summary.csv")) and time.monotonic() < deadline:
                 time.sleep(0.05)
             time.sleep(0.3)
             self.assertIsNone(proc.poll(), "the third file should take minutes")
@@ -326,11 +326,11 @@ class FolderInterrupt(ScratchDirectories, unittest.TestCase):
                 proc.wait()
         self.assertEqual(proc.returncode, -signal.SIGINT, err)
         self.assertIn(b"interrupted; the outputs of the first 2 of 3 files were written", err)
-        self.assertEqual(sorted(os.listdir(out)), ["a.csv", "a.svg", "b.csv", "b.svg"])
+        self.assertEqual(sorted(os.listdir(out)), ["a.summary.csv", "a.svg", "b.summary.csv", "b.svg"])
         for name in ("a", "b"):
             alone = subprocess.run([batch("kadris-batch"), "--iterations", "50", "--format", "csv",
                                     name + ".txt"], cwd=work, stdout=subprocess.PIPE, check=True).stdout
-            self.assertEqual(read_file(os.path.join(out, name + ".csv")), alone)
+            self.assertEqual(read_file(os.path.join(out, name + ".summary.csv")), alone)
 
 
 class JsonStrings(ScratchDirectories, unittest.TestCase):

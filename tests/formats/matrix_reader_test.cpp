@@ -62,6 +62,8 @@ TEST(MatrixReader, ReadsTheLayoutsOfRSpreadsheetsAndTypedFiles) {
        {"Achillea, millefolium", "Bellis \"daisy\"", "Tr\xC3\xA8" "fle"}},
       {"blanks around CSV fields", " 0 , 1 \n 1 ,0\n", {"01", "10"}, {}},
       {"a one on the diagonal is kept, as the dialogue keeps it", "1 1\n0 0\n", {"11", "00"}, {}},
+      {"R write.csv with NA on the diagonal", "\"\",\"a\",\"b\"\n\"a\",NA,1\n\"b\",0,NA\n", {"01", "00"}, {"a", "b"}},
+      {"NA for a pair never seen, both ways or facing 0", "NA 1 NA\n0 NA 0\nNA NA NA\n", {"010", "000", "000"}, {}},
   };
   for (const GoodLayout& layout : layouts) {
     SCOPED_TRACE(layout.what);
@@ -116,6 +118,9 @@ TEST(MatrixReader, NamesTheLineColumnAndWhatWasExpected) {
                             std::to_string(core::kMostSpecies) + " species, found ";
   const std::vector<BadLayout> layouts = {
       {"a cell that is not 0 or 1", "0 1\n0 2\n", 2, 3, "expected a cell 0 or 1, found \"2\""},
+      {"NA facing a 1: the pair was seen", "\"\",\"a\",\"b\"\n\"a\",0,1\n\"b\",NA,0\n", 3, 5,
+       "expected NA or 0 facing this NA (row \"b\", column \"a\") as in a pair never seen, found \"1\" at line 2, "
+       "column 7"},
       {"the column counts characters, not bytes",
        "\"\",\"Tr\xC3\xA8" "fle\",\"b\"\n\"Tr\xC3\xA8" "fle\",0,2\n\"b\",0,0\n", 2, 12,
        "expected a cell 0 or 1, found \"2\""},

@@ -81,6 +81,58 @@ TEST(ObservedInput, ARecognisedFormThatDoesNotReadGetsTheFurthestRefusal) {
   }
 }
 
+TEST(ObservedInput, AFormGivenThatDoesNotReadEndsWithTheOptionThatDoes) {
+  const struct {
+    const char* what;
+    std::string text;
+    InputForm form;
+    std::string message;
+  } cases[] = {
+      {"counts read as 0/1", "0 2\n1 0\n", InputForm::matrix,
+       "expected a cell 0 or 1, found \"2\" (row 1, column 2); it reads as win counts with --input counts"},
+      {"a contest list read as 0/1", "a,b\nb,c\nc,d\nd,e\n", InputForm::matrix,
+       "expected a cell 0 or 1, found \"c\" (row \"b\", column \"b\") (line 1 was read as a header of species "
+       "names); it reads as a contest list with --input edges"},
+      {"a contest list read as counts", "a,b\nb,c\nc,d\nd,e\n", InputForm::counts,
+       "expected a count, a whole number from 0 to 9223372036854775807, found \"c\" (row \"b\", column \"b\") "
+       "(line 1 was read as a header of species names); it reads as a contest list with --input edges"},
+      // Its lines would read as the contests 0 over 1, 1 over 0, 0 over x.
+      {"a square table is no contest list", "0 1 0\n1 0 2\n0 x 0\n", InputForm::matrix,
+       "expected a cell 0 or 1, found \"2\" (row 2, column 3)"},
+      {"a table of counts read as contests", "0 1 2 3\n1 0 3 4\n0 0 0 1\n1 1 1 0\n", InputForm::edges,
+       "expected winner,loser or winner,loser,count, found 4 fields (--winner, --loser and --count choose the "
+       "columns of longer lines); it reads as win counts with --input counts"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      read_observed(c.text, c.form, core::DominanceRule::majority);
+      ADD_FAILURE() << "read";
+    } catch (const MatrixError& error) {
+      EXPECT_EQ(error.message(), c.message);
+    }
+  }
+}
+
+TEST(ObservedInput, TheCensusCountsContestsTiesAndPairsNeverSeen) {
+  // kCounts: a-b 3 to 1, b-c 2 to 2, a-c 0 to 1; a 0/1 matrix counts its ones.
+  const ObservedCensus counts = observed_census(read_observed(kCounts, InputForm::counts, core::DominanceRule::any));
+  EXPECT_EQ(counts.contests, 9);
+  EXPECT_EQ(counts.tied_pairs, 1);
+  EXPECT_EQ(counts.unknown_pairs, 0);
+  const ObservedCensus ones = observed_census(read_observed("0 1 0\n1 0 0\n0 0 0\n", InputForm::matrix,
+                                                            core::DominanceRule::majority));
+  EXPECT_EQ(ones.contests, 2);
+  EXPECT_EQ(ones.tied_pairs, 1);
+  EXPECT_EQ(ones.unknown_pairs, 2);
+  // Each pair may hold up to 2^63 - 1: the sum goes beyond 64 bits.
+  const ObservedCensus huge = observed_census(
+      read_observed("a,b,9223372036854775807\nb,a,9223372036854775807\n", InputForm::edges,
+                    core::DominanceRule::majority));
+  EXPECT_EQ(huge.contests, core::ExactCount(9223372036854775807) * 2);
+  EXPECT_EQ(huge.tied_pairs, 1);
+}
+
 TEST(ObservedInput, OptionSpellings) {
   EXPECT_EQ(input_form_named("matrix"), InputForm::matrix);
   EXPECT_EQ(input_form_named("counts"), InputForm::counts);

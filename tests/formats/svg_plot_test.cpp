@@ -79,7 +79,7 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 TEST(KadrisPlot, TheOptionsChooseTheTitleAndThePanels) {
   const core::PathAnalysis analysis = analysis_of_five();
   const std::string standard = kadris_plot(analysis, "m.csv", {});
-  EXPECT_NE(standard.find("<title>kadris-batch: m.csv, 5 species"), std::string::npos);
+  EXPECT_NE(standard.find("<title>kadris-batch: m.csv (matrix), 5 species"), std::string::npos);
   EXPECT_EQ(occurrences(standard, "<g "), 3u);
   EXPECT_NE(standard.find(">Left out: L = 4 (M = 0, and no random matrix had such a path).<"), std::string::npos);
   EXPECT_NE(standard.find(">M = 2, P = 0.3069<"), std::string::npos);

@@ -66,5 +66,33 @@ TEST(CutListing, JsonSaysHowManyWereFoundAndListed) {
   EXPECT_EQ(document["paths"][1]["SPECIES"], (std::vector<std::string>{"a", "b, c", "c"}));
 }
 
+// Two path lengths whose P_VALUE ties: the groups row takes the shorter.
+TEST(KadrisTables, TheSummaryAndGroupsRowsSayWhatWasRead) {
+  MatrixInput matrix = read_matrix("0 1 1\n0 0 1\n1 0 0\n");
+  core::PathAnalysis analysis;
+  analysis.species = 3;
+  analysis.fill = 0.5;
+  analysis.iterations = 4;
+  analysis.sampling = core::Sampling::classic_cells(-1);
+  analysis.lengths.resize(2);
+  analysis.lengths[0].length = 1;
+  analysis.lengths[0].p_value = 0.25;
+  analysis.lengths[1].length = 2;
+  analysis.lengths[1].p_value = 0.25;
+  EXPECT_EQ(kadris_groups_csv(analysis, matrix),
+            "N,FORM,CONTESTS,TIED_PAIRS,UNKNOWN_PAIRS,FILL,MIN_P_VALUE,MIN_P_VALUE_L,P_GLOBAL,ITERATIONS,SEED,"
+            "GENERATOR,NULL\n"
+            "3,matrix,4,1,0,0.5,0.25,1,1,4,-1,classic,cells\n");
+  analysis.lengths[1].p_value = 0.125;
+  matrix.form = InputForm::edges;
+  EXPECT_EQ(kadris_groups_csv(analysis, matrix).substr(kadris_groups_csv(analysis, matrix).find('\n') + 1),
+            "3,edges,4,1,0,0.5,0.125,2,1,4,-1,classic,cells\n");
+  const std::string summary = kadris_summary_csv(analysis, matrix);
+  EXPECT_EQ(summary.substr(0, summary.find('\n')),
+            "L,T,THETA,M,MEAN,EXACT_MEAN,P_AT_LEAST_M,N_AT_LEAST_M,P_VALUE,P_GLOBAL,N,FILL,FORM,CONTESTS,TIED_PAIRS,"
+            "UNKNOWN_PAIRS,ITERATIONS,SEED,GENERATOR,NULL");
+  EXPECT_NE(summary.find(",3,0.5,edges,4,1,0,4,-1,classic,cells\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace formats

@@ -13,8 +13,9 @@ is the x86-64 build whose numbers every other platform must give.
 The cases: matrices of 2 to 32 species at fills from sparse to dense, with
 and without pairs that beat each other, several seeds and iteration counts up
 to a million, with the classic generator; with the counter-based one, both
-null models on groups of 6 to 150; veltor's THETA in several spellings with
-either generator; dialogues of 2 to 13 species.
+null models on groups of 6 to 150; win counts of 2 to 100 individuals for
+the dominance indices; veltor's THETA in several spellings with either
+generator; dialogues of 2 to 13 species.
 """
 import argparse
 import concurrent.futures
@@ -67,6 +68,28 @@ PHILOX_CASES = [
 ]
 
 
+def counts_text(n, met, most, rng):
+    rows = [["0"] * n for _ in range(n)]
+    for i in range(n):
+        for j in range(i + 1, n):
+            if rng.random() < met:
+                contests = rng.randint(1, most)
+                wins = rng.randint(0, contests)
+                rows[i][j], rows[j][i] = str(wins), str(contests - wins)
+    return "\n".join(",".join(r) for r in rows) + "\n"
+
+
+def index_cases(rng):
+    """Win counts for the dominance indices: ties, pairs never seen, counts
+    drawn from 8 bits, 16 bits and whole words, both proportions."""
+    cases = []
+    for n, met, most, scores in ((2, 1.0, 5, "pij"), (3, 0.7, 3, "dij"), (8, 0.8, 4, "pij"), (20, 0.5, 60, "dij"),
+                                 (30, 0.9, 70000, "pij"), (45, 0.3, 2, "pij"), (100, 0.05, 9, "dij")):
+        seed = rng.choice(["1", "7", "123456789"])
+        cases.append(("indices-n%d" % n, counts_text(n, met, most, rng), seed, scores))
+    return cases
+
+
 VELTOR_CASES = [
     (2, ".5", "1000000", "classic"), (3, "0.25", "20000", "classic"), (5, "5E-1", "5000", "classic"),
     (8, ".3333", "3000", "classic"), (13, ".5", "2000", "classic"), (13, "1", "50", "classic"),
@@ -107,6 +130,16 @@ def outputs_of(programs, job, scratch):
                 status, out, err = run(base + extra + ["m.csv"], work)
                 got.append((" ".join(extra), b"%d\n" % status + out + err))
             got.append(("svg", picture(work)))
+        elif kind == "kadris-indices":
+            _, name, text, seed, scores = job
+            with open(os.path.join(work, "m.csv"), "w") as f:
+                f.write(text)
+            base = [os.path.join(programs, "batch", "kadris-batch"), "--input", "counts", "--iterations", "10",
+                    "--index-iterations", "2000", "--seed", seed, "--scores", scores, "--threads", "3"]
+            for extra in (["--indices", "--format", "text"], ["--indices", "--format", "json"],
+                          ["--format", "csv", "--table", "indices"], ["--format", "csv", "--table", "scores"]):
+                status, out, err = run(base + extra + ["m.csv"], work)
+                got.append((" ".join(extra), b"%d\n" % status + out + err))
         elif kind == "veltor-batch":
             _, species, theta, iterations, generator = job
             base = [os.path.join(programs, "batch", "veltor-batch"), "--species", str(species), "--theta", theta,
@@ -148,6 +181,7 @@ def main():
     args.candidate = os.path.abspath(args.candidate)
     rng = random.Random(20261225)
     jobs = [("kadris-batch",) + c for c in kadris_cases(rng)]
+    jobs += [("kadris-indices",) + c for c in index_cases(random.Random(25))]
     jobs += [("veltor-batch",) + c for c in VELTOR_CASES]
     if not args.batch_only:
         jobs += dialogue_jobs(rng)

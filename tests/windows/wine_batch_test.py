@@ -344,7 +344,7 @@ class WineBatchCommands(ScratchDirectories, unittest.TestCase):
         self.assertEqual(linux_end[0], -signal.SIGPIPE)
         self.assertEqual(windows_end[0], 128 + signal.SIGPIPE)
         self.assertEqual(windows_end[1:], linux_end[1:])
-        self.assertTrue(windows_end[1].startswith(b"PATH,LENGTH,SPECIES,LISTING_COMPLETE\n"))
+        self.assertTrue(windows_end[1].startswith(b"FILE,PATH,LENGTH,SPECIES,LISTING_COMPLETE\nm.csv,"))
 
     def test_ctrl_c_stops_a_run_and_leaves_nothing(self):
         # wine turns SIGINT into the console's Ctrl-C event.

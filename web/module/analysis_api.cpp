@@ -65,6 +65,9 @@ class Settings {
 
   web::Observations observations() const { return {text("form"), text("rule")}; }
   web::PictureSettings picture() const { return {has("title"), text("title"), text("maxLength"), flag("allPanels")}; }
+  web::IndexSettings index_settings() const {
+    return {flag("indices"), text("indexIterations"), has("scores") ? text("scores") : std::string("pij")};
+  }
   // The iteration count for the progress bar; the run itself reads the text.
   int32_t iterations_hint() const {
     const std::string t = text("iterations");
@@ -94,15 +97,15 @@ EMSCRIPTEN_KEEPALIVE int analysis_check_matrix(const char* bytes, int size, cons
 
 // kadris-batch on the file's bytes with `threads` threads (settings:
 // iterations, seed, generator, null, maxPaths, form, rule, title, maxLength,
-// allPanels).
+// allPanels, and for the dominance indices "indices" true, indexIterations,
+// scores).
 // Returns 0 (done), 1 (failed), 2 (refused) or 130 (cancelled).
 EMSCRIPTEN_KEEPALIVE int analysis_run_kadris(const char* bytes, int size, const char* source, const char* settings,
                                              int threads) {
   report_progress(0, 0, 0);
   const Settings s(settings);
-  const web::KadrisSettings run{s.text("iterations"), s.text("seed"),         s.text("generator"),
-                                s.text("null"),       s.text("maxPaths"),     s.observations(),
-                                s.picture()};
+  const web::KadrisSettings run{s.text("iterations"), s.text("seed"),    s.text("generator"), s.text("null"),
+                                s.text("maxPaths"),   s.observations(), s.picture(),         s.index_settings()};
   return finished(web::run_kadris(bytes_of(bytes, size), source, run, control_for(threads, s.iterations_hint())));
 }
 

@@ -8,14 +8,17 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <new>
 #include <optional>
 #include <nlohmann/json.hpp>
 
 #include "formats/output_stream.h"
 #include "formats/csv_tables.h"
+#include "formats/file_column_stream.h"
 #include "formats/usage_error.h"
 #include "formats/fill_check.h"
+#include "formats/index_tables.h"
 #include "formats/json_document.h"
 #include "formats/listing_stream.h"
 #include "formats/matrix_reader.h"
@@ -26,6 +29,7 @@
 #include "formats/svg_plot.h"
 #include "core/arithmetic_fault.h"
 #include "core/competition_table.h"
+#include "core/dominance_indices.h"
 #include "core/loop_analysis.h"
 #include "core/path_analysis.h"
 #include "veltor/result_report.h"
@@ -81,8 +85,8 @@ RunOutputs guarded(Body&& body) {
 
 // The observed matrix as kadris-batch reads a file with --input and --rule,
 // its fill checked: a text that does not read is refused with
-// "SOURCE:LINE:COLUMN: MESSAGE"; the fill's warning, if any, goes to
-// `notices`.
+// "SOURCE:LINE:COLUMN: MESSAGE"; the fill's warning, and how a contest
+// list's first line was taken, go to `notices`.
 formats::MatrixInput matrix_of(std::string_view bytes, std::string_view source, const Observations& observations,
                              std::string& notices) {
   formats::MatrixInput matrix;
@@ -92,6 +96,7 @@ formats::MatrixInput matrix_of(std::string_view bytes, std::string_view source, 
   } catch (const formats::MatrixError& error) {
     throw formats::UsageError(formats::describe(error, source));
   }
+  if (!matrix.note.empty()) notices += std::string(source) + ": " + matrix.note + "\n";
   if (const auto warning = formats::check_fill(matrix.table, source)) notices += *warning + "\n";
   return matrix;
 }
@@ -124,6 +129,21 @@ core::Sampling sampling_of(const std::string& generator, const std::string& seed
     sampling.counter_seed = formats::read_unsigned_number(seed, "Seed", " with the generator philox");
   }
   return sampling;
+}
+
+// The index settings read with kadris-batch's rules; the seed of the run
+// goes to the counter-based generator as the batch command's --seed does.
+core::IndexSettings index_settings(const IndexSettings& settings, int32_t path_iterations, uint64_t seed) {
+  core::IndexSettings s;
+  s.iterations =
+      settings.iterations.empty() ? path_iterations : whole_number(settings.iterations, 1, INT32_MAX, "Index iterations");
+  s.seed = seed;
+  const auto method = core::score_method_named(settings.scores);
+  if (!method) {
+    throw formats::UsageError(fmt::format("Dominance scores: expected pij or dij, found \"{}\"", settings.scores));
+  }
+  s.method = *method;
+  return s;
 }
 
 // The page stops a run by ending its worker, so no listing is ever asked
@@ -168,34 +188,59 @@ RunOutputs run_kadris(std::string_view bytes, std::string_view source, const Kad
     const auto max_paths = static_cast<std::size_t>(formats::read_zero_or_whole_number(
         settings.max_paths, kFewestListedPaths, INT64_MAX, "Paths listed at most", "no listing"));
     const formats::PlotOptions picture = picture_options(settings.picture);
+    // The index tests take the philox seed, or the classic one widened as a
+    // 64-bit two's complement, as the batch command does.
+    const uint64_t index_seed = sampling.generator == core::Generator::philox
+                                    ? sampling.counter_seed
+                                    : static_cast<uint64_t>(static_cast<int64_t>(sampling.classic_seed));
+    const core::IndexSettings index_run = index_settings(settings.indices, iterations, index_seed);
     std::string notices;
     const formats::MatrixInput matrix = matrix_of(bytes, source, settings.observations, notices);
 
     // The analysis holds the counts; each document that lists the paths
     // finds them anew, as the batch command writes it.
+    // The longest length drawn is also the longest counted, as in the batch command.
+    const int32_t longest = picture.max_length.value_or(core::kEveryLength);
     sampling.null = null                                      ? *null
                     : matrix.form == formats::InputForm::matrix ? core::NullModel::cells
                                                                 : core::NullModel::dyads;
-    // The longest length drawn is also the longest counted, as in the batch command.
-    const int32_t longest = picture.max_length.value_or(core::kEveryLength);
     core::PathAnalysis analysis = core::analyse_paths(matrix.table, iterations, sampling, control, 0, longest);
     const formats::Listing listing{&matrix.table, max_paths, &kNeverCancelled, longest};
     analysis.listing_complete = listing.complete(analysis.paths_found);
     for (const std::string& line : formats::listing_notices(formats::Format::text, analysis, matrix.names, listing)) {
       notices += line + "\n";
     }
+    std::optional<core::IndexAnalysis> indices;
+    if (settings.indices.wanted) indices = core::analyse_indices(matrix.wins, index_run, control);
+    std::function<void(formats::JsonWriter&)> index_members;
+    if (indices) index_members = [&](formats::JsonWriter& json) { formats::write_index_members(json, *indices, matrix.names); };
     RunOutputs outputs;
-    outputs.documents.emplace_back(
-        "json", collected([&](auto& out) { formats::write_kadris_json(out, analysis, matrix, source, listing); }));
+    outputs.documents.emplace_back("json", collected([&](auto& out) {
+                                     formats::write_kadris_json(out, analysis, matrix, source, listing, index_members);
+                                   }));
     outputs.documents.emplace_back("text", collected([&](auto& out) {
                                      out.write(formats::sampling_header(analysis.sampling, analysis.p_global));
                                      formats::write_result_text(out, analysis, listing);
+                                     if (indices) out.write(formats::indices_text(*indices, matrix.names));
                                    }));
-    outputs.documents.emplace_back("summary.csv", formats::kadris_summary_csv(analysis));
-    outputs.documents.emplace_back("null.csv", formats::kadris_null_csv(analysis));
+    // The tables begin with FILE, as the batch command writes them.
+    const auto table = [&source](auto&& write) {
+      return collected([&](formats::OutputStream& out) {
+        formats::FileColumnStream with_file(out, source, true);
+        write(with_file);
+      });
+    };
     outputs.documents.emplace_back(
-        "paths.csv", collected([&](auto& out) { formats::write_paths_csv(out, analysis, matrix.names, listing); }));
-    outputs.documents.emplace_back("svg", formats::kadris_plot(analysis, source, picture));
+        "summary.csv", table([&](auto& out) { out.write(formats::kadris_summary_csv(analysis, matrix)); }));
+    outputs.documents.emplace_back("null.csv", table([&](auto& out) { out.write(formats::kadris_null_csv(analysis)); }));
+    outputs.documents.emplace_back(
+        "paths.csv", table([&](auto& out) { formats::write_paths_csv(out, analysis, matrix.names, listing); }));
+    if (indices) {
+      outputs.documents.emplace_back("indices.csv", table([&](auto& out) { out.write(formats::indices_csv(*indices)); }));
+      outputs.documents.emplace_back(
+          "scores.csv", table([&](auto& out) { out.write(formats::scores_csv(*indices, matrix.names)); }));
+    }
+    outputs.documents.emplace_back("svg", formats::kadris_plot(analysis, source, picture, matrix.form));
     outputs.documents.emplace_back("notices", notices);
     return outputs;
   });

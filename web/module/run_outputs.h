@@ -23,7 +23,8 @@ struct RunOutputs {
   Outcome outcome = Outcome::done;
   std::string message;  // for failed and refused: the line a batch command prints after "PROGRAM: "
   // Named documents in a fixed order: for kadris "json", "text",
-  // "summary.csv", "null.csv", "paths.csv", "svg", "notices"; for veltor
+  // "summary.csv", "null.csv", "paths.csv", with the dominance indices
+  // "indices.csv" and "scores.csv", then "svg", "notices"; for veltor
   // "json", "text", "csv", "svg"; for a matrix check "matrix", "notices".
   // "notices" holds the warnings kadris-batch writes to standard error, one
   // a line.
@@ -50,6 +51,15 @@ struct PictureSettings {
 // The settings as typed on the page, read with the batch commands' rules
 // for their options, so that a refusal says what was expected; each message
 // names the setting by its label on the page.
+// The dominance indices as kadris-batch's --indices, --index-iterations
+// (empty: the iterations of the path test) and --scores (pij or dij) take
+// them; their tests draw from the counter-based generator with the seed.
+struct IndexSettings {
+  bool wanted = false;
+  std::string iterations;
+  std::string scores = "pij";
+};
+
 // The random numbers: "generator" philox or classic, "seed" (empty: the
 // generator's own default, 1 for philox, -1 for classic) and, for kadris,
 // "null" cells or dyads (empty: dyads for counts and contests, cells for a
@@ -63,6 +73,7 @@ struct KadrisSettings {
   std::string max_paths = "100000";
   Observations observations;
   PictureSettings picture;
+  IndexSettings indices;
 };
 
 struct VeltorSettings {

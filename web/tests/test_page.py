@@ -69,10 +69,10 @@ def batch_files(command, folder, *arguments):
 
 
 def without_threads(document):
-    """The JSON document with the thread count of the run taken out (it
-    differs between the page and a native command; nothing else may)."""
+    """The JSON document, which holds no thread count: the page's and a
+    native command's are the same whatever their threads."""
     parsed = json.loads(document)
-    del parsed["input"]["threads"]
+    assert "threads" not in parsed["input"], "the JSON document names the thread count"
     return parsed
 
 
@@ -266,7 +266,7 @@ class PageTest(unittest.TestCase):
         row = [td.text for td in self.driver.find_elements(By.CSS_SELECTOR, "#kadris-summary tbody tr")[1]
                .find_elements(By.TAG_NAME, "td")]
         _, summary, _ = batch_output(KADRIS_BATCH, FIXTURES, "--iterations", "100", "--format", "csv", "wide14.csv")
-        at_least = float(summary.decode().splitlines()[2].split(",")[5])
+        at_least = float(summary.decode().splitlines()[2].split(",")[6])
         self.assertLess(at_least, 0)  # the dialogue's 1 - P(< M) for L = 2
         self.assertEqual(row[5:7], ["0", "0"])  # N(=>M) and the p-value
         self.assertEqual(float(row[7]), at_least)
@@ -507,7 +507,7 @@ class PageTest(unittest.TestCase):
         self.set_field(field, 4)
         self.run_kadris(5000)
         page = self.kadris_downloads()
-        self.assertEqual(json.loads(page["json"])["input"]["threads"], 4)
+        self.assertNotIn("threads", json.loads(page["json"])["input"])
         self.assert_same_as_batch(page, batch_files(KADRIS_BATCH, FIXTURES, "--iterations", "5000", "--threads", "3",
                                                     "wide14.csv"))
 

@@ -179,3 +179,18 @@ for (case in loop_cases) {
     expect_same_table(r_table(d$distribution), expected)
   })
 }
+
+test_that("the numbers of kadris-batch --indices", {
+  file <- tempfile(fileext = ".csv")
+  tied_group <- matrix(c(0, 3, 1, 1, 0, 2, 1, 0, 0), 3, byrow = TRUE)
+  utils::write.table(tied_group, file, sep = ",", row.names = FALSE, col.names = FALSE)
+  json <- batch_json("KADRIS_BATCH", c("--input", "counts", "--indices", "--iterations", "10",
+                                       "--index-iterations", "2000", "--seed", "11", file))
+  x <- dominance_indices(tied_group, iterations = 2000, seed = 11)
+  indices <- json$indices
+  for (column in c("DCI", "H_PRIME", "H_PRIME_P", "STEEPNESS", "STEEPNESS_P_RIGHT", "STEEPNESS_P_LEFT")) {
+    expect_identical(x[[column]], indices[[column]], label = column)
+  }
+  expect_null(indices$TTRI)
+  expect_identical(dominance_scores(tied_group)$NORM_DS, json$scores$NORM_DS)
+})
