@@ -14,7 +14,10 @@
 # C++ built with the software arithmetic too; then the suite under
 # AddressSanitizer and UndefinedBehaviorSanitizer; then each libFuzzer target
 # (built with clang) for a bounded time, FUZZ_SECONDS each (default 60), as
-# many at once as there are cores.
+# many at once as there are cores. Every stage uses the processors this
+# process may run on (nproc, which follows `taskset`); ccache, when there,
+# serves the compilers of every build but the WebAssembly ones. At the end,
+# each stage's time and the total.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/tools/ensure_packages.sh"
@@ -22,10 +25,22 @@ jobs="$(nproc)"
 fuzz_seconds="${FUZZ_SECONDS:-60}"
 fuzz_targets=(fuzz_record_reader fuzz_format_walk fuzz_dialogue_kadris fuzz_dialogue_veltor fuzz_matrix_reader)
 
+# The compilers run through ccache when it is installed; a clean build
+# folder then still finds the objects of earlier runs on this machine.
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+export JOBS="$jobs"
+
 stage_start=$SECONDS
 stage_name=""
+stage_times=()
 stage() {
-  [ -n "$stage_name" ] && echo "=== $stage_name: $((SECONDS - stage_start)) s"
+  if [ -n "$stage_name" ]; then
+    echo "=== $stage_name: $((SECONDS - stage_start)) s"
+    stage_times+=("$(printf '%6d s  %s' "$((SECONDS - stage_start))" "$stage_name")")
+  fi
   stage_name="$1"
   stage_start=$SECONDS
   [ -n "$stage_name" ] && echo "=== $stage_name"
@@ -34,17 +49,17 @@ stage() {
 
 stage "normal build and tests"
 rm -rf "$here/build/test"
-cmake -S "$here" -B "$here/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake -S "$here" -B "$here/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}"
 cmake --build "$here/build/test" -j "$jobs"
 (cd "$here/build/test" && ctest --output-on-failure -j "$jobs")
 
 # The other platforms' builds; each one's tests, then the table of cases
 # compared with the x86-64 build above.
-same_bytes() { python3 "$here/tests/platform/same_bytes.py" "$here/build/test" "$@"; }
+same_bytes() { python3 "$here/tests/platform/same_bytes.py" "$here/build/test" "$@" --jobs "$jobs"; }
 
 stage "software arithmetic and plain C++ walk on x86-64"
 rm -rf "$here/build/soft"
-cmake -S "$here" -B "$here/build/soft" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCHMARKS=OFF \
+cmake -S "$here" -B "$here/build/soft" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" -DBUILD_BENCHMARKS=OFF \
   -DSOFT_EXTENDED=ON -DPORTABLE_LANES=ON
 cmake --build "$here/build/soft" -j "$jobs"
 (cd "$here/build/soft" && ctest --output-on-failure -j "$jobs")
@@ -52,7 +67,7 @@ same_bytes "$here/build/soft"
 
 stage "long double = double (-mlong-double-64)"
 rm -rf "$here/build/ld64"
-cmake -S "$here" -B "$here/build/ld64" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCHMARKS=OFF \
+cmake -S "$here" -B "$here/build/ld64" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" -DBUILD_BENCHMARKS=OFF \
   -DCMAKE_CXX_FLAGS=-mlong-double-64
 cmake --build "$here/build/ld64" -j "$jobs"
 (cd "$here/build/ld64" && ctest --output-on-failure -j "$jobs")
@@ -60,7 +75,7 @@ same_bytes "$here/build/ld64"
 
 stage "aarch64, cross-built, under qemu-aarch64"
 rm -rf "$here/build/aarch64"
-cmake -S "$here" -B "$here/build/aarch64" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCHMARKS=OFF \
+cmake -S "$here" -B "$here/build/aarch64" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" -DBUILD_BENCHMARKS=OFF \
   -DCMAKE_TOOLCHAIN_FILE="$here/cmake/aarch64-linux-gnu.cmake"
 cmake --build "$here/build/aarch64" -j "$jobs"
 (cd "$here/build/aarch64" && ctest --output-on-failure -j "$jobs" --timeout 1200)
@@ -77,7 +92,7 @@ cmake --build "$here/build/wasm" -j "$jobs"
 same_bytes "$here/build/wasm/emulated"
 
 stage "Windows: cross build, R sources, batch commands under wine"
-JOBS="$jobs" "$here/tests/windows/check.sh" "$here/build/test" "$here/build/mingw"
+"$here/tests/windows/check.sh" "$here/build/test" "$here/build/mingw"
 
 stage "web page in a browser"
 # The page built with emscripten into a fresh folder, driven in headless
@@ -95,13 +110,13 @@ KADRIS_BATCH="$here/build/test/batch/kadris-batch" VELTOR_BATCH="$here/build/tes
 
 stage "sanitizer build and tests"
 rm -rf "$here/build/asan"
-cmake -S "$here" -B "$here/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSANITIZE=ON -DBUILD_BENCHMARKS=OFF
+cmake -S "$here" -B "$here/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" -DSANITIZE=ON -DBUILD_BENCHMARKS=OFF
 cmake --build "$here/build/asan" -j "$jobs"
 (cd "$here/build/asan" && ctest --output-on-failure -j "$jobs")
 
 stage "fuzz build"
 rm -rf "$here/build/fuzz"
-CC=clang CXX=clang++ cmake -S "$here" -B "$here/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+CC=clang CXX=clang++ cmake -S "$here" -B "$here/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
   -DBUILD_FUZZERS=ON -DBUILD_BENCHMARKS=OFF
 cmake --build "$here/build/fuzz" -j "$jobs" --target "${fuzz_targets[@]}"
 
@@ -153,4 +168,7 @@ for i in "${!running_pids[@]}"; do
   finish_fuzzer "${running_targets[$i]}" "${running_pids[$i]}"
 done
 stage ""
+echo "=== stage times on $jobs processors"
+printf '%s\n' "${stage_times[@]}"
+printf '%6d s  total\n' "$SECONDS"
 exit "$failed"

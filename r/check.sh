@@ -6,6 +6,9 @@
 # gives every new submission. The machine needs no network: the parts of the
 # check that would reach CRAN or the Web are switched off.
 #
+# The package's C++ compiles JOBS files at once (default: the processors
+# this process may use), through MAKEFLAGS unless that is set already.
+#
 # KADRIS_BATCH and VELTOR_BATCH, when set, name the kadris-batch and
 # veltor-batch executables whose JSON output the tests compare with.
 #
@@ -42,6 +45,8 @@ for variable in KADRIS_BATCH VELTOR_BATCH; do
     echo "$variable is not set: the comparison with its JSON output is skipped"
   fi
 done
+
+export MAKEFLAGS="${MAKEFLAGS:--j${JOBS:-$(nproc)}}"
 
 # R CMD check looks up the package's dependencies in the repositories of the
 # option "repos"; an empty local repository keeps it from fetching the

@@ -5,10 +5,12 @@
 # project's own emscripten build, target web_analysis of web/CMakeLists.txt),
 # once with threads for a cross-origin isolated page and once for one
 # thread. Needs Debian's emscripten, CMake and Ninja; the site works from
-# file:// and any static host.
+# file:// and any static host. JOBS: the compile jobs (default: the
+# processors this process may use).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 site="${1:-$here/build/web/site}"
+jobs="${JOBS:-$(nproc)}"
 # Debian packages the JavaScript tools emscripten runs under /usr/share/nodejs.
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 mkdir -p "$site" "$here/build/web"
@@ -23,7 +25,7 @@ for variant in threads one-thread; do
     -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCHMARKS=OFF -DBUILD_TESTING=OFF -DWASM_THREADS="$threads" \
     -DCMAKE_CXX_FLAGS="-msimd128 -msse2" > "$build.configure.log" 2>&1 \
     || { cat "$build.configure.log" >&2; exit 1; }
-  cmake --build "$build" -j 6 --target web_analysis > "$build.log" 2>&1 \
+  cmake --build "$build" -j "$jobs" --target web_analysis > "$build.log" 2>&1 \
     || { grep -v '^\[' "$build.log" >&2; exit 1; }
 done
 

@@ -279,9 +279,15 @@ class Signals(ScratchDirectories, unittest.TestCase):
         subprocess.run(argv + ["--iterations", "200000"], stdout=subprocess.DEVNULL, check=True, cwd=work)
         rate = 200000 / max(time.monotonic() - began, 1e-3)
         iterations = str(min(int(rate * 4), 2147483647))
-        terminal = Terminal(argv + ["--iterations", iterations, "--output", "out.csv"], cwd=work)
-        code, screen = terminal.finish(timeout=120)
-        self.assertEqual(code, 0, visible(screen))
+        for _ in range(3):
+            terminal = Terminal(argv + ["--iterations", iterations, "--output", "out.csv"], cwd=work)
+            code, screen = terminal.finish(timeout=120)
+            self.assertEqual(code, 0, visible(screen))
+            if screen:
+                break
+            # On a busy machine the rate above can overshoot, and the run end
+            # before the line's first report: four times as long again.
+            iterations = str(min(int(iterations) * 4, 2147483647))
         self.assertRegex(screen, rb"^\rkadris-batch: m\.txt: (counting the observed paths|\d+% of "
                          + iterations.encode() + rb" iterations)")
         self.assertNotIn(b"\n", screen)

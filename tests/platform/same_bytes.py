@@ -175,7 +175,7 @@ def main():
     parser.add_argument("reference")
     parser.add_argument("candidate")
     parser.add_argument("--batch-only", action="store_true", help="the candidate has no dialogues")
-    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    parser.add_argument("--jobs", type=int, default=len(os.sched_getaffinity(0)))
     args = parser.parse_args()
     args.reference = os.path.abspath(args.reference)
     args.candidate = os.path.abspath(args.candidate)

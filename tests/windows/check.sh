@@ -11,7 +11,8 @@
 #   tests/windows/check.sh LINUX_BUILD [WINDOWS_BUILD]    (default build/mingw, made anew)
 #
 # PROGRAM_RUNNER names wine (default: wine64 on PATH, else Debian's
-# /usr/lib/wine/wine64); JOBS the compile jobs (default: all processors).
+# /usr/lib/wine/wine64); JOBS the compile jobs (default: the processors this
+# process may use). The cross compiler runs through ccache when it is there.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -23,8 +24,12 @@ fail() { echo "$0: $*" >&2; exit 1; }
 
 echo "--- cross build for Windows"
 rm -rf "$windows_build"
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 cmake -S "$root" -B "$windows_build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DBUILD_BENCHMARKS=OFF >/dev/null
+  "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DBUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$windows_build" -j "$jobs"
 tests="$(ctest --test-dir "$windows_build" -N | sed -n 's/^Total Tests: //p')"
 [ "$tests" = 0 ] || fail "BUILD_TESTING=OFF, yet the Windows build has $tests tests"

@@ -502,9 +502,12 @@ class PageTest(unittest.TestCase):
         self.assertTrue(self.driver.execute_script("return crossOriginIsolated"))
         field = self.element("#kadris-threads")
         self.wait_for(lambda: field.is_enabled())
-        self.assertEqual(field.get_attribute("value"), str(min(os.cpu_count(), 16)))
+        # The browser counts the processors this process may run on, as nproc
+        # does; the page offers no more threads than that.
+        most = min(len(os.sched_getaffinity(0)), 16)
+        self.assertEqual(field.get_attribute("value"), str(most))
         self.give_file(FIXTURES / "wide14.csv")
-        self.set_field(field, 4)
+        self.set_field(field, min(4, most))
         self.run_kadris(5000)
         page = self.kadris_downloads()
         self.assertNotIn("threads", json.loads(page["json"])["input"])
