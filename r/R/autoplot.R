@@ -10,7 +10,7 @@ autoplot.transitive_paths <- function(object, which = NULL, ...) {
   bars <- object$null[object$null$length %in% lengths, ]
   marks <- s[s$length %in% lengths, ]
   marks$label <- sprintf("M = %s, p %s", number_texts(marks$m),
-                         p_label(marks$p_value, marks$n_at_least_m, object$iterations))
+                         p_label(marks$p_value))
   ggplot2::ggplot(bars, ggplot2::aes(x = .data$paths, y = .data$probability)) +
     ggplot2::geom_col(width = 0.8, fill = "grey70", colour = "grey30") +
     ggplot2::geom_vline(data = marks, ggplot2::aes(xintercept = .data$m), colour = "red", linewidth = 0.8) +

@@ -6,7 +6,8 @@
 # thousand million for 32 species: the listing stops at `max_paths`, while the
 # counts M always take every path.
 transitive_paths <- function(m, iterations = 1000, seed = NULL, threads = NULL, max_paths = 100000,
-                             input = c("matrix", "counts", "edges"), rule = c("majority", "any")) {
+                             input = c("matrix", "counts", "edges"), rule = c("majority", "any"),
+                             generator = c("philox", "classic"), null = NULL) {
   call <- match.call()
   if (missing(m)) stop_input(call, "'m' is missing: give the competition matrix")
   input <- one_of(input, c("matrix", "counts", "edges"), "input", call)
@@ -24,13 +25,16 @@ transitive_paths <- function(m, iterations = 1000, seed = NULL, threads = NULL, 
   iterations <- check_iterations(iterations, call)
   threads <- check_threads(threads, call)
   max_paths <- check_max_paths(max_paths, call)
+  generator <- one_of(generator, c("philox", "classic"), "generator", call)
+  null <- check_null(null, input, call)
   check_listing_memory(cells, max_paths, call)
   # Last, so that a call refused leaves R's generator as it was.
-  seed <- check_seed(seed, call)
+  seed <- check_seed(seed, generator, call)
   species <- rownames(cells)
 
   result <- with_progress(iterations, "random matrices", function(report) {
-    run_analysis(.analyse_paths(cells, iterations, seed, threads, max_paths, report, progress_delay), call)
+    run_analysis(.analyse_paths(cells, iterations, seed_digits(seed), generator, null, threads, max_paths, report,
+                                progress_delay), call)
   })
   paths <- lapply(result$paths, function(order) species[order])
   if (!result$listing_complete) {
@@ -53,10 +57,19 @@ transitive_paths <- function(m, iterations = 1000, seed = NULL, threads = NULL, 
       fill = result$fill,
       iterations = as.integer(iterations),
       seed = seed,
+      generator = generator,
+      null_model = null,
+      p_global = result$p_global,
       threads = as.integer(result$threads)
     ),
     class = "transitive_paths"
   )
+}
+
+# "null model dyads: 1000 random matrices (generator philox, seed 1, 4 threads)"
+sampling_text <- function(x) {
+  paste0("null model ", x$null_model, ": ", x$iterations, " random matrices (generator ", x$generator, ", seed ",
+         seed_text(x$seed), ", ", threads_text(x$threads), ")")
 }
 
 # "1048555 paths found, the first 1000 listed" when the listing was cut short.
@@ -71,9 +84,10 @@ printed_summary <- function(x, digits, columns) {
   s <- x$summary
   shown <- data.frame(length = s$length, total = number_texts(s$total), theta = each_formatted(s$theta, digits),
                       m = number_texts(s$m), mean = format(s$mean, digits = digits))
+  if ("exact_mean" %in% columns) shown$exact_mean <- each_formatted(s$exact_mean, digits)
   if ("p_at_least_m" %in% columns) shown$p_at_least_m <- each_formatted(s$p_at_least_m, digits)
   if ("n_at_least_m" %in% columns) shown$n_at_least_m <- number_texts(s$n_at_least_m)
-  shown$p_value <- p_value_text(s$p_value, s$n_at_least_m, x$iterations, digits)
+  shown$p_value <- p_value_text(s$p_value, digits)
   shown
 }
 
@@ -81,8 +95,8 @@ print.transitive_paths <- function(x, digits = max(3L, getOption("digits") - 3L)
   cat("Strongly transitive paths among ", length(x$species), " species\n", sep = "")
   cat("fill fraction ", format(x$fill, digits = digits), ", ",
       found_text(x$paths_found, length(x$paths), x$listing_complete), "\n", sep = "")
-  cat("null model: ", x$iterations, " random matrices (seed ", number_text(x$seed), ", ", threads_text(x$threads),
-      ")\n\n", sep = "")
+  cat(sampling_text(x), "\n", sep = "")
+  cat("over all lengths: p_global ", p_value_text(x$p_global, digits), "\n\n", sep = "")
   print(printed_summary(x, digits, character(0)), right = TRUE, row.names = FALSE)
   invisible(x)
 }
@@ -96,6 +110,9 @@ summary.transitive_paths <- function(object, ...) {
       fill = object$fill,
       iterations = object$iterations,
       seed = object$seed,
+      generator = object$generator,
+      null_model = object$null_model,
+      p_global = object$p_global,
       threads = object$threads,
       table = object$summary,
       paths = vapply(object$paths, paste, character(1), collapse = " > "),
@@ -111,13 +128,15 @@ print.summary.transitive_paths <- function(x, digits = max(3L, getOption("digits
   cat("Call: ", paste(deparse(x$call), collapse = "\n"), "\n\n", sep = "")
   cat(length(x$species), " species: ", paste(x$species, collapse = ", "), "\n", sep = "")
   cat("fill fraction p = ", format(x$fill, digits = digits), "\n", sep = "")
-  cat("null model: ", x$iterations, " random matrices, seed ", number_text(x$seed), ", ", threads_text(x$threads),
-      "\n\n", sep = "")
+  cat(sampling_text(x), "\n", sep = "")
+  cat("over all lengths: p_global ", p_value_text(x$p_global, digits), "\n\n", sep = "")
   cat("length: L, the species of a path less one; total: T, the possible paths;\n",
       "theta: the probability of one set of L + 1 species being a path; m: the paths observed;\n",
-      "mean: the paths expected in a random matrix; p_at_least_m: P(=>M) as kadris computes it;\n",
-      "n_at_least_m: the random matrices with m paths or more; p_value: n_at_least_m / iterations\n", sep = "")
-  print(printed_summary(list(summary = x$table, iterations = x$iterations), digits, c("p_at_least_m", "n_at_least_m")),
+      "mean: the paths in a random matrix on average; exact_mean: their expectation under the null;\n",
+      "p_at_least_m: P(=>M) as kadris computes it; n_at_least_m: the random matrices with m paths or more;\n",
+      "p_value: (n_at_least_m + 1) / (iterations + 1)\n", sep = "")
+  print(printed_summary(list(summary = x$table, iterations = x$iterations), digits,
+                        c("exact_mean", "p_at_least_m", "n_at_least_m")),
         right = TRUE, row.names = FALSE)
   cat("\nStrongly transitive paths, in dominance order:\n")
   if (length(x$paths) == 0L) {

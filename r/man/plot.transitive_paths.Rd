@@ -39,8 +39,7 @@
   plot, so \code{par(mfrow = c(1, 2))} puts two analyses side by side.
   Several lengths fill a grid of their own on a new page and leave the
   device's \code{par()} as it was. The p-value written beside \eqn{M} is
-  \code{p_value}, as \dQuote{p < 1/K} when none of the K random matrices
-  reached \eqn{M}.
+  \code{p_value}, \code{(n_at_least_m + 1) / (iterations + 1)}.
 
   \code{autoplot} (when ggplot2 is installed) returns a ggplot object, one
   facet per length, to which themes, scales and \code{labs()} apply.
@@ -51,7 +50,7 @@
 m <- matrix(0, 4, 4)
 m[upper.tri(m)] <- 1
 m[1, 4] <- 0
-r <- transitive_paths(m, iterations = 300, seed = -1, threads = 1)
+r <- transitive_paths(m, iterations = 300, seed = 1, threads = 1)
 plot(r, main = "A near hierarchy of four species")
 plot(r, which = 1, col = "steelblue", las = 1, xlab = "pairs ordered")
 if (requireNamespace("ggplot2", quietly = TRUE)) ggplot2::autoplot(r)
