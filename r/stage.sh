@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# Stages the R package for building: copies the package files of r/, the
+# Stages the R package for building: copies the package files of r/ and the
 # sources of core/ and compute/ (headers and .cpp, under src/core and
-# src/compute), the readers of formats/ (under src/formats) and the
-# Random123 headers they use (src/Random123) into
+# src/compute) and the readers of formats/ (under src/formats) into
 # DIRECTORY/hierarchies, which is made anew. The repository
 # holds one copy of the algorithms; the package gets its copy only here. The
 # answers and result files of the programs' worked examples (from
@@ -50,15 +49,6 @@ if grep -nE '#include [<"](fmt|nlohmann|CLI|recordio|batch)/' "$package"/src/for
   echo "$0: the staged sources above include a library that R packages do not have" >&2
   exit 1
 fi
-# The counter-based generator's block function comes from the Random123
-# headers, which R's build machines do not have: the package carries the ones
-# it includes, with their licence beside them.
-random123=/usr/include/Random123
-[ -f "$random123/philox.h" ] || { echo "$0: $random123/philox.h is missing: install librandom123-dev" >&2; exit 1; }
-mkdir -p "$package/src/Random123/features"
-cp "$random123/philox.h" "$random123/array.h" "$package/src/Random123/"
-cp "$random123"/features/*.h "$package/src/Random123/features/"
-cp /usr/share/doc/librandom123-dev/copyright "$package/src/Random123/LICENSE"
 worked="$package/tests/testthat/worked"
 for case in kadris_two_species kadris_three_species veltor_worked_two_species veltor_worked_three_species; do
   mkdir -p "$worked/$case"

@@ -33,8 +33,7 @@ autoplot.transitive_paths <- function(object, which = NULL, fill = "grey70", col
   lengths <- panel_lengths(s$length, degenerate, which, sys.call())
   bars <- object$null[object$null$length %in% lengths, ]
   marks <- s[s$length %in% lengths, ]
-  marks$label <- sprintf("M = %s\np %s", number_texts(marks$m),
-                         p_label(marks$p_value, marks$n_at_least_m, object$iterations))
+  marks$label <- sprintf("M = %s\np %s", number_texts(marks$m), p_label(marks$p_value))
   # The label sits in the top corner away from M's line, inside the panel
   # however narrow it is drawn.
   middle <- vapply(marks$length, function(l) {

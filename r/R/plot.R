@@ -124,7 +124,7 @@ plot.transitive_paths <- function(x, which = NULL, main = NULL, sub = NULL, xlab
   lengths <- panel_lengths(s$length, degenerate, which, sys.call())
   left_out <- list(lengths = if (is.null(which)) setdiff(s$length, lengths),
                    why = "M = 0, and no path in any random matrix")
-  labels <- sprintf("M = %s, p %s", number_texts(s$m), p_label(s$p_value, s$n_at_least_m, x$iterations))
+  labels <- sprintf("M = %s, p %s", number_texts(s$m), p_label(s$p_value))
   draw_panels(lengths, left_out,
               bars = function(l) {
                 rows <- x$null[x$null$length == l, ]
@@ -152,11 +152,8 @@ plot.loop_distribution <- function(x, which = NULL, main = NULL, sub = NULL, xla
   invisible(x)
 }
 
-# "= 0.0004" or "< 1/10000" beside M.
-p_label <- function(p, reached, iterations) {
-  text <- p_value_text(p, reached, iterations, 3L)
-  ifelse(reached == 0, text, paste("=", text))
-}
+# "= 0.0004" beside M.
+p_label <- function(p) paste("=", p_value_text(p, 3L))
 
 # The observed matrix as a heat map, the individuals in the order of the
 # hierarchy (their place on the longest path, then those off it): row i,

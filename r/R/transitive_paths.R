@@ -7,7 +7,8 @@
 # counts M always take every path.
 transitive_paths <- function(m, iterations = 1000, seed = NULL, threads = NULL, max_paths = 100000,
                              input = c("matrix", "counts", "edges"), rule = c("majority", "any"), winner = "winner",
-                             loser = "loser", count = NULL, draw = NULL, ids = NULL) {
+                             loser = "loser", count = NULL, draw = NULL, ids = NULL, generator = c("philox", "classic"),
+                             null = NULL) {
   call <- match.call()
   if (missing(m)) stop_input(call, "'m' is missing: give the competition matrix")
   given <- !c(missing(winner), missing(loser), missing(count), missing(draw), missing(ids))
@@ -40,13 +41,16 @@ transitive_paths <- function(m, iterations = 1000, seed = NULL, threads = NULL, 
   iterations <- check_iterations(iterations, call)
   threads <- check_threads(threads, call)
   max_paths <- check_max_paths(max_paths, call)
+  generator <- one_of(generator, c("philox", "classic"), "generator", call)
+  null <- check_null(null, input, call)
   check_listing_memory(cells, max_paths, call)
   # Last, so that a call refused leaves R's generator as it was.
-  seed <- check_seed(seed, call)
+  seed <- check_seed(seed, generator, call)
   species <- rownames(cells)
 
   result <- with_progress(iterations, "random matrices", function(report) {
-    run_analysis(.analyse_paths(cells, iterations, seed, threads, max_paths, report, progress_delay), call)
+    run_analysis(.analyse_paths(cells, iterations, seed_digits(seed), generator, null, threads, max_paths, report,
+                                progress_delay), call)
   })
   paths <- lapply(result$paths, function(order) species[order])
   # max_paths = 0 asks for the counts alone: no listing, and nothing to warn of.
@@ -72,6 +76,9 @@ transitive_paths <- function(m, iterations = 1000, seed = NULL, threads = NULL, 
       fill = result$fill,
       iterations = as.integer(iterations),
       seed = seed,
+      generator = generator,
+      null_model = null,
+      p_global = result$p_global,
       threads = as.integer(result$threads)
     ),
     class = "transitive_paths"
@@ -106,6 +113,12 @@ hierarchy_order <- function(individuals) {
         seq_len(nrow(individuals)))
 }
 
+# "null model dyads: 1000 random matrices (generator philox, seed 1, 4 threads)"
+sampling_text <- function(x) {
+  paste0("null model ", x$null_model, ": ", x$iterations, " random matrices (generator ", x$generator, ", seed ",
+         seed_text(x$seed), ", ", threads_text(x$threads), ")")
+}
+
 # "1048555 paths found, the first 1000 listed" when the listing was cut short.
 found_text <- function(found, listed, complete) {
   paste0(number_text(found), if (found == 1) " path" else " paths", " found",
@@ -119,9 +132,10 @@ printed_summary <- function(x, digits, columns) {
   shown <- data.frame(length = s$length, count = number_texts(s$count),
                       path_theta = each_formatted(s$path_theta, digits), m = number_texts(s$m),
                       mean = format(s$mean, digits = digits))
+  if ("exact_mean" %in% columns) shown$exact_mean <- each_formatted(s$exact_mean, digits)
   if ("p_at_least_m" %in% columns) shown$p_at_least_m <- each_formatted(s$p_at_least_m, digits)
   if ("n_at_least_m" %in% columns) shown$n_at_least_m <- number_texts(s$n_at_least_m)
-  shown$p_value <- p_value_text(s$p_value, s$n_at_least_m, x$iterations, digits)
+  shown$p_value <- p_value_text(s$p_value, digits)
   shown
 }
 
@@ -147,8 +161,8 @@ print.transitive_paths <- function(x, digits = max(3L, getOption("digits") - 3L)
   cat("Strongly transitive paths among ", length(x$species), " species\n", sep = "")
   cat("fill fraction ", format(x$fill, digits = digits), ", ",
       found_text(x$paths_found, length(x$paths), x$listing_complete), "\n", sep = "")
-  cat("null model: ", x$iterations, " random matrices (seed ", number_text(x$seed), ", ", threads_text(x$threads),
-      ")\n\n", sep = "")
+  cat(sampling_text(x), "\n", sep = "")
+  cat("over all lengths: p_global ", p_value_text(x$p_global, digits), "\n\n", sep = "")
   print_folded_table(x, digits, character(0))
   invisible(x)
 }
@@ -162,6 +176,9 @@ summary.transitive_paths <- function(object, ...) {
       fill = object$fill,
       iterations = object$iterations,
       seed = object$seed,
+      generator = object$generator,
+      null_model = object$null_model,
+      p_global = object$p_global,
       threads = object$threads,
       table = object$summary,
       null = object$null,
@@ -183,15 +200,17 @@ print.summary.transitive_paths <- function(x, digits = max(3L, getOption("digits
   cat("Call: ", paste(deparse(x$call), collapse = "\n"), "\n\n", sep = "")
   cat(wrapped_list(paste0(length(x$species), " species: "), x$species), sep = "\n")
   cat("fill fraction p = ", format(x$fill, digits = digits), "\n", sep = "")
-  cat("null model: ", x$iterations, " random matrices, seed ", number_text(x$seed), ", ", threads_text(x$threads),
-      "\n\n", sep = "")
+  cat(sampling_text(x), "\n", sep = "")
+  cat("over all lengths: p_global ", p_value_text(x$p_global, digits), "\n\n", sep = "")
   cat("length: L, the species of a path less one; count: the possible paths of that length;\n",
-      "path_theta: the probability of one set of L + 1 species being a path; m: the paths observed;\n",
-      "mean: the paths expected in a random matrix; p_at_least_m: 1 less the share of random\n",
-      "matrices with fewer than m paths; n_at_least_m: the random matrices with m paths or more;\n",
-      "p_value: the p-value of m from them (see ?transitive_paths)\n", sep = "")
+      "path_theta: the probability of one set of L + 1 species being a path;\n",
+      "m: the paths observed; mean: the paths in a random matrix on average;\n",
+      "exact_mean: their expectation under the null model;\n",
+      "p_at_least_m: 1 less the share of random matrices with fewer than m paths;\n",
+      "n_at_least_m: the random matrices with m paths or more;\n",
+      "p_value: (n_at_least_m + 1) / (iterations + 1)\n", sep = "")
   print_folded_table(list(summary = x$table, null = x$null, iterations = x$iterations), digits,
-                     c("p_at_least_m", "n_at_least_m"))
+                     c("exact_mean", "p_at_least_m", "n_at_least_m"))
   cat("\nStrongly transitive paths, in dominance order:\n")
   if (length(x$paths) == 0L) {
     cat("  none\n")

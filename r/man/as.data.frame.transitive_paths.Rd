@@ -46,7 +46,7 @@
 \examples{
 m <- matrix(0, 4, 4, dimnames = list(letters[1:4], letters[1:4]))
 m[upper.tri(m)] <- 1
-r <- transitive_paths(m, iterations = 100, seed = -1, threads = 1)
+r <- transitive_paths(m, iterations = 100, seed = 1, threads = 1)
 as.data.frame(r)
 paths <- as.data.frame(r, table = "paths")
 paths[paths$length == 2, ]

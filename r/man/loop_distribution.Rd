@@ -10,7 +10,8 @@
   probability of each number of strict hierarchies (loops) in a matrix.
 }
 \usage{
-loop_distribution(species, cell_theta, iterations = 1000, seed = NULL, threads = NULL)
+loop_distribution(species, cell_theta, iterations = 1000, seed = NULL, threads = NULL,
+                  generator = c("philox", "classic"))
 
 \method{print}{loop_distribution}(x, digits = max(3L, getOption("digits") - 3L), \dots)
 
@@ -30,11 +31,18 @@ loop_distribution(species, cell_theta, iterations = 1000, seed = NULL, threads =
     is another number: the probability of a set of species being a path.)}
   \item{iterations}{the number of random matrices, a whole number from 1 to
     2147483647.}
-  \item{seed}{the seed of the uniform deviate generator, a whole number in
-    the 32-bit range, or \code{NULL} (the default) to draw one from R's
-    random number generator, so that \code{\link{set.seed}} governs the
-    run. The seed used is kept in the result. \code{seed = -1} gives the
-    numbers of the console dialogues of the project.}
+  \item{seed}{the seed of the generator, or \code{NULL} (the default) to
+    draw one from R's random number generator, so that
+    \code{\link{set.seed}} governs the run. For \code{"philox"} a whole
+    number from 0 to \eqn{2^{53}} or the digits of one up to \eqn{2^{64} -
+    1}; for \code{"classic"} a whole number in the 32-bit range, where
+    \code{seed = -1} gives the numbers of the console dialogues of the
+    project. The seed used is kept in the result.}
+  \item{generator}{\code{"philox"} (the default), the counter-based
+    generator: a cell is 1 when its integer uniform is below the integer
+    threshold of \code{cell_theta}; or \code{"classic"}, the generator of
+    the console dialogues, whose counts vary too little (see
+    \code{\link{transitive_paths}}).}
   \item{threads}{the number of threads, a whole number from 1 to 1024;
     \code{NULL} takes the option \code{hierarchies.threads} when it is set,
     else the number in the environment variable \env{MONTE_CARLO_THREADS}
@@ -83,7 +91,8 @@ loop_distribution(species, cell_theta, iterations = 1000, seed = NULL, threads =
   \item{iterations}{the number of random matrices.}
   \item{cell_theta}{the cell probability as used: the single-precision
     value, as a double.}
-  \item{seed, threads}{the seed and the number of threads used.}
+  \item{seed, generator, threads}{the seed, the generator and the number of
+    threads used.}
   \code{summary} returns an object of class \code{summary.loop_distribution},
   which prints, per loop length, the possible sets, the matrices with a loop
   and the mean number of loops (both from the tallies), and the numbers of
@@ -92,7 +101,7 @@ loop_distribution(species, cell_theta, iterations = 1000, seed = NULL, threads =
 \seealso{\code{\link{plot.loop_distribution}}, \code{\link{transitive_paths}},
   \code{\link{tidy.transitive_paths}} (\code{tidy()} and \code{glance()} of both)}
 \examples{
-d <- loop_distribution(4, cell_theta = 0.5, iterations = 200, seed = -1, threads = 1)
+d <- loop_distribution(4, cell_theta = 0.5, iterations = 200, generator = "classic", seed = -1, threads = 1)
 d
 d$distribution[d$distribution$length == 2, ]
 summary(d)

@@ -39,7 +39,7 @@
 \value{\code{plot}: \code{x}, invisibly. \code{autoplot}: a ggplot object.}
 \seealso{\code{\link{loop_distribution}}}
 \examples{
-d <- loop_distribution(5, cell_theta = 0.6, iterations = 300, seed = -1, threads = 1)
+d <- loop_distribution(5, cell_theta = 0.6, iterations = 300, seed = 1, threads = 1)
 plot(d, main = "Five species, cell_theta = 0.6")
 plot(d, which = 2, col = "darkseagreen")
 }

@@ -58,11 +58,10 @@
   plot, so \code{par(mfrow = c(1, 2))} puts two analyses side by side.
   Several lengths fill a grid of their own on a new page and leave the
   device's \code{par()} as it was. The p-value written beside \code{m} is
-  \code{p_value}, as \dQuote{p < 1/K} when none of the K random matrices
-  reached \code{m}. The label goes on the side of the line with room for
-  it, and is made smaller when the panel is narrower than the label, so
-  that it always lies inside the panel. The count axes have whole-number
-  ticks only.
+  \code{p_value}, \code{(n_at_least_m + 1) / (iterations + 1)}. The label
+  goes on the side of the line with room for it, and is made smaller when
+  the panel is narrower than the label, so that it always lies inside the
+  panel. The count axes have whole-number ticks only.
 
   \code{autoplot} (when ggplot2 is installed) returns a ggplot object, one
   facet per length, to which themes, scales and \code{labs()} apply; the
@@ -75,7 +74,7 @@
 m <- matrix(0, 4, 4)
 m[upper.tri(m)] <- 1
 m[1, 4] <- 0
-r <- transitive_paths(m, iterations = 300, seed = -1, threads = 1)
+r <- transitive_paths(m, iterations = 300, seed = 1, threads = 1)
 plot(r, main = "A near hierarchy of four species")
 plot(r, which = 1, col = "steelblue", las = 1, xlab = "pairs ordered")
 plot(r, type = "matrix")

@@ -16,7 +16,8 @@
 transitive_paths(m, iterations = 1000, seed = NULL, threads = NULL,
                  max_paths = 100000, input = c("matrix", "counts", "edges"),
                  rule = c("majority", "any"), winner = "winner",
-                 loser = "loser", count = NULL, draw = NULL, ids = NULL)
+                 loser = "loser", count = NULL, draw = NULL, ids = NULL,
+                 generator = c("philox", "classic"), null = NULL)
 
 \method{print}{transitive_paths}(x, digits = max(3L, getOption("digits") - 3L), \dots)
 
@@ -38,12 +39,16 @@ transitive_paths(m, iterations = 1000, seed = NULL, threads = NULL,
     \sQuote{Species names}.}
   \item{iterations}{the number of random matrices of the null model, a whole
     number from 1 to 2147483647.}
-  \item{seed}{the seed of the uniform deviate generator, a whole number in
-    the 32-bit range, or \code{NULL} (the default) to draw one from R's
-    random number generator, so that \code{\link{set.seed}} governs the
-    run and calls one after the other give independent runs. The seed used
-    is kept in the result, so that a run can be repeated. \code{seed = -1}
-    gives the numbers of the console dialogues of the project.}
+  \item{seed}{the seed of the generator, or \code{NULL} (the default) to
+    draw one from R's random number generator, so that
+    \code{\link{set.seed}} governs the run and calls one after the other
+    give independent runs. For \code{"philox"} a whole number from 0 to
+    \eqn{2^{53}}, or a string of the digits of one from 0 to
+    \eqn{2^{64} - 1}; the seed drawn is a whole number below \eqn{2^{53}}.
+    For \code{"classic"} a whole number in the 32-bit range;
+    \code{seed = -1} with \code{generator = "classic"} gives the numbers of
+    the console dialogues of the project. The seed used is kept in the
+    result, so that a run can be repeated.}
   \item{threads}{the number of threads for the Monte Carlo iterations, a
     whole number from 1 to 1024; \code{NULL} takes the option
     \code{hierarchies.threads} when it is set, else the number in the
@@ -66,6 +71,17 @@ transitive_paths(m, iterations = 1000, seed = NULL, threads = NULL,
     columns of the contest list and the individuals, as
     \code{\link{dominance_matrix}} takes them; with another input, an
     error.}
+  \item{generator}{the random numbers of the null model: \code{"philox"}
+    (the default), a counter-based generator, with which the random matrix
+    of iteration \eqn{i} depends on the seed and \eqn{i} alone; or
+    \code{"classic"}, the generator of the console dialogues, which repeats
+    their numbers but gives p-values that are too small for large groups
+    (see Details).}
+  \item{null}{the null model: \code{"cells"}, every off-diagonal cell 1
+    with the fill fraction, each by itself; or \code{"dyads"}, who met whom
+    kept, each pair with exactly one of its two cells 1 given its direction
+    by a fair coin. \code{NULL} (the default) takes \code{"dyads"} for win
+    counts and contests and \code{"cells"} for a 0/1 matrix.}
   \item{x, object}{a \code{transitive_paths} object (or its summary).}
   \item{digits}{significant digits for printing.}
   \item{\dots}{ignored.}
@@ -82,14 +98,34 @@ transitive_paths(m, iterations = 1000, seed = NULL, threads = NULL,
   of a path; that of a cell, which \code{\link{loop_distribution}} takes,
   is \code{cell_theta}); and \code{m} is the number of paths observed.
 
-  Each random matrix of the null model has its off-diagonal cells 1, each by
-  itself, with probability \eqn{p}; its diagonal is 0. \code{mean} is the
-  mean number of paths per random matrix.
+  Under \code{null = "cells"} each random matrix has its off-diagonal cells
+  1, each by itself, with probability \eqn{p}; its diagonal is 0. This
+  suits a 0/1 matrix whose cells can each be 0 or 1. Win counts and
+  contests read by a rule never give a pair with both cells 1, and pairs
+  that never met stay 0: under the cells model such pairs fail in the
+  random matrices, and a real matrix beats them by construction, so that
+  even a group whose every winner was a coin flip looks hierarchical. Under
+  \code{null = "dyads"} every pair with exactly one of its two cells 1 (a
+  decided pair) gets its direction by a fair coin and every other pair
+  stays as observed: the test asks whether the observed directions are more
+  ordered than chance, given who met whom. Each set of \eqn{L + 1} species
+  whose pairs are all decided is then a path with probability
+  \eqn{(L+1)!/2^{L(L+1)/2}}, and \code{exact_mean} is that times the number
+  of such sets; under cells it is \code{count} times \code{path_theta}.
+  \code{count} and \code{path_theta} keep their meaning, the cells model's.
+  \code{mean} is the mean number of paths per random matrix.
 
   A strongly transitive path is a strict hierarchy: a set of species that
   can be lined up so that each beats every one below it and is beaten by
   none of them. \code{\link{loop_distribution}} counts the same structure
   in random matrices and calls it a loop.
+
+  The classic generator hands out numbers that are spread more evenly than
+  independent uniforms: the counts of its random matrices vary too little
+  (at 64 species and a cell probability of 0.05 the count of pairs has half
+  the variance the model implies), so its p-values come out too small, the
+  more so the larger the group. It is kept to repeat the program's
+  numbers; use \code{"philox"} for new analyses.
 
   A run that lasts more than about two seconds in an interactive session
   shows a progress bar (from the cli package when it is installed) with
@@ -100,11 +136,15 @@ transitive_paths(m, iterations = 1000, seed = NULL, threads = NULL,
   the session goes on as after any interrupt.
 }
 \section{Which p-value to report}{
-  \code{p_value} is \code{n_at_least_m / iterations}: the share of the
-  random matrices that held at least \code{m} paths, counted from the
-  tallies, exactly in [0, 1]. Report it, as \dQuote{p < 1/K} (K the
-  iterations) when no random matrix reached \code{m} (\code{n_at_least_m =
-  0}); print shows it so, \code{"< 1/K"}. \code{p_at_least_m} is
+  \code{p_value} is \code{(n_at_least_m + 1) / (iterations + 1)}: the
+  observed matrix counted among the random ones, so that it is never 0 and
+  is a valid p-value at any number of iterations. Report it. Looking at
+  every length is looking at many tests; \code{p_global} is one p-value for
+  them all: with the same +1 rule, the share of the random matrices whose
+  smallest p-value over the lengths is at most the observed matrix's
+  smallest (each random matrix's p-values taken against the same null
+  distribution, the observed matrix counted in it; the random matrices are
+  drawn a second time from the same seed for it). \code{p_at_least_m} is
   computed as 1 less the share of random matrices with fewer than \code{m}
   paths: it is the same number but for rounding, and can show as
   \eqn{4 \times 10^{-16}}{4e-16} or as a tiny negative number where the
@@ -150,11 +190,12 @@ transitive_paths(m, iterations = 1000, seed = NULL, threads = NULL,
   \item{summary}{a data frame with one row per path length: \code{length},
     the path length \eqn{L}; \code{count}, the number of possible paths;
     \code{path_theta}, the probability of a path; \code{m}, the observed
-    number of paths; \code{mean}, the expected number;
+    number of paths; \code{mean}, the mean number in the random matrices;
+    \code{exact_mean}, its expectation under the null model;
     \code{p_at_least_m}, 1 less the share of random matrices with fewer than
     \code{m} paths; \code{n_at_least_m}, the random matrices with \code{m}
-    paths or more; and \code{p_value}, the p-value (see \sQuote{Which
-    p-value to report}). Print folds the lengths where \code{m} is 0 and no
+    paths or more; and \code{p_value}, \code{(n_at_least_m + 1) /
+    (iterations + 1)}. Print folds the lengths where \code{m} is 0 and no
     random matrix held a path into one line.}
   \item{null}{the null distribution, a data frame with one row for every
     number of paths that occurred in a random matrix, 0 included when it
@@ -192,8 +233,11 @@ transitive_paths(m, iterations = 1000, seed = NULL, threads = NULL,
   \item{input, rule}{the form of \code{m} and, for win counts and contests,
     the rule that made the matrix (else \code{NULL}).}
   \item{fill}{the fill fraction \eqn{p}.}
-  \item{iterations, seed, threads}{the iteration count, the seed and the
-    number of threads used.}
+  \item{iterations, seed, generator, null_model, threads}{the iteration
+    count, the seed (a string of digits for a philox seed beyond
+    \eqn{2^{53}}), the generator, the null model and the number of threads
+    used.}
+  \item{p_global}{the one p-value over all lengths (see above).}
   \code{summary} returns an object of class \code{summary.transitive_paths},
   which prints the table with a legend and both p-values, and the paths
   listed, wrapping long lists of names to the console's width, and says so
@@ -219,8 +263,8 @@ summary(r)
 # The per-species results.
 r$individuals
 
-# The numbers of the console dialogues: their seed.
-transitive_paths(m, iterations = 200, seed = -1, threads = 1)$summary
+# The numbers of the console dialogues: their generator and seed.
+transitive_paths(m, iterations = 200, generator = "classic", seed = -1, threads = 1)$summary
 
 # Win counts: cell [i, j] is how often species i beat species j.
 wins <- matrix(c(0, 3, 5,

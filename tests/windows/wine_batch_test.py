@@ -247,7 +247,9 @@ class WineBatchCommands(ScratchDirectories, unittest.TestCase):
                 self.assertEqual(difference(linux_run, windows_run), "")
                 self.assertEqual(sorted(windows_run.files), ["bad.csv", "m.csv", "out.txt", "p.svg"])
         self.assertNotEqual(runs[1].files["out.txt"], old["out.txt"])
-        self.assertTrue(runs[1].files["out.txt"].startswith(b" Output of program KADRIS\r\n"))
+        # The default generator's text: a line naming it, then the result file.
+        self.assertTrue(runs[1].files["out.txt"].startswith(b"Random matrices: generator philox, null model cells"))
+        self.assertIn(b"\r\n\r\n Output of program KADRIS\r\n", runs[1].files["out.txt"])
         self.assertEqual((runs[3].files["out.txt"], runs[3].files["p.svg"]), (old["out.txt"], old["p.svg"]))
         self.assertEqual(runs[3].status, 2)
 

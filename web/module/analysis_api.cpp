@@ -96,24 +96,25 @@ EMSCRIPTEN_KEEPALIVE int analysis_check_matrix(const char* bytes, int size, cons
 }
 
 // kadris-batch on the file's bytes with `threads` threads (settings:
-// iterations, seed, maxPaths, form, rule, title, maxLength, allPanels, and
-// for the dominance indices "indices" true, indexIterations, scores).
+// iterations, seed, generator, null, maxPaths, form, rule, title, maxLength,
+// allPanels, and for the dominance indices "indices" true, indexIterations,
+// scores).
 // Returns 0 (done), 1 (failed), 2 (refused) or 130 (cancelled).
 EMSCRIPTEN_KEEPALIVE int analysis_run_kadris(const char* bytes, int size, const char* source, const char* settings,
                                              int threads) {
   report_progress(0, 0, 0);
   const Settings s(settings);
-  const web::KadrisSettings run{s.text("iterations"), s.text("seed"),     s.text("maxPaths"), s.observations(),
-                                s.picture(),          s.index_settings()};
+  const web::KadrisSettings run{s.text("iterations"), s.text("seed"),    s.text("generator"), s.text("null"),
+                                s.text("maxPaths"),   s.observations(), s.picture(),         s.index_settings()};
   return finished(web::run_kadris(bytes_of(bytes, size), source, run, control_for(threads, s.iterations_hint())));
 }
 
-// veltor-batch (settings: species, iterations, theta, seed, title,
-// maxLength).
+// veltor-batch (settings: species, iterations, theta, seed, generator,
+// title, maxLength).
 EMSCRIPTEN_KEEPALIVE int analysis_run_veltor(const char* settings, int threads) {
   const Settings s(settings);
   const web::VeltorSettings run{s.text("species"), s.text("iterations"), s.text("theta"), s.text("seed"),
-                                s.picture()};
+                                s.text("generator"), s.picture()};
   return finished(web::run_veltor(run, control_for(threads, s.iterations_hint())));
 }
 

@@ -115,13 +115,29 @@ formats::PlotOptions picture_options(const PictureSettings& settings) {
   return options;
 }
 
+// The generator and seed of the settings (see KadrisSettings).
+core::Sampling sampling_of(const std::string& generator, const std::string& seed) {
+  core::Sampling sampling;
+  if (!generator.empty()) {
+    const auto named = core::generator_named(generator);
+    if (!named) throw formats::UsageError(fmt::format("Generator: expected philox or classic, found \"{}\"", generator));
+    sampling.generator = *named;
+  }
+  if (sampling.generator == core::Generator::classic) {
+    if (!seed.empty()) sampling.classic_seed = whole_number(seed, INT32_MIN, INT32_MAX, "Seed");
+  } else if (!seed.empty()) {
+    sampling.counter_seed = formats::read_unsigned_number(seed, "Seed", " with the generator philox");
+  }
+  return sampling;
+}
+
 // The index settings read with kadris-batch's rules; the seed of the run
 // goes to the counter-based generator as the batch command's --seed does.
-core::IndexSettings index_settings(const IndexSettings& settings, int32_t path_iterations, int32_t seed) {
+core::IndexSettings index_settings(const IndexSettings& settings, int32_t path_iterations, uint64_t seed) {
   core::IndexSettings s;
   s.iterations =
       settings.iterations.empty() ? path_iterations : whole_number(settings.iterations, 1, INT32_MAX, "Index iterations");
-  s.seed = static_cast<uint64_t>(static_cast<int64_t>(seed));
+  s.seed = seed;
   const auto method = core::score_method_named(settings.scores);
   if (!method) {
     throw formats::UsageError(fmt::format("Dominance scores: expected pij or dij, found \"{}\"", settings.scores));
@@ -161,11 +177,23 @@ RunOutputs run_kadris(std::string_view bytes, std::string_view source, const Kad
                       const core::RunControl& control) {
   return guarded([&] {
     const int32_t iterations = whole_number(settings.iterations, 1, INT32_MAX, "Iterations");
-    const int32_t seed = whole_number(settings.seed, INT32_MIN, INT32_MAX, "Seed");
+    core::Sampling sampling = sampling_of(settings.generator, settings.seed);
+    std::optional<core::NullModel> null;
+    if (!settings.null.empty()) {
+      null = core::null_model_named(settings.null);
+      if (!null) {
+        throw formats::UsageError(fmt::format("Null model: expected cells or dyads, found \"{}\"", settings.null));
+      }
+    }
     const auto max_paths = static_cast<std::size_t>(formats::read_zero_or_whole_number(
         settings.max_paths, kFewestListedPaths, INT64_MAX, "Paths listed at most", "no listing"));
     const formats::PlotOptions picture = picture_options(settings.picture);
-    const core::IndexSettings index_run = index_settings(settings.indices, iterations, seed);
+    // The index tests take the philox seed, or the classic one widened as a
+    // 64-bit two's complement, as the batch command does.
+    const uint64_t index_seed = sampling.generator == core::Generator::philox
+                                    ? sampling.counter_seed
+                                    : static_cast<uint64_t>(static_cast<int64_t>(sampling.classic_seed));
+    const core::IndexSettings index_run = index_settings(settings.indices, iterations, index_seed);
     std::string notices;
     const formats::MatrixInput matrix = matrix_of(bytes, source, settings.observations, notices);
 
@@ -173,7 +201,10 @@ RunOutputs run_kadris(std::string_view bytes, std::string_view source, const Kad
     // finds them anew, as the batch command writes it.
     // The longest length drawn is also the longest counted, as in the batch command.
     const int32_t longest = picture.max_length.value_or(core::kEveryLength);
-    core::PathAnalysis analysis = core::analyse_paths(matrix.table, iterations, seed, control, 0, longest);
+    sampling.null = null                                      ? *null
+                    : matrix.form == formats::InputForm::matrix ? core::NullModel::cells
+                                                                : core::NullModel::dyads;
+    core::PathAnalysis analysis = core::analyse_paths(matrix.table, iterations, sampling, control, 0, longest);
     const formats::Listing listing{&matrix.table, max_paths, &kNeverCancelled, longest};
     analysis.listing_complete = listing.complete(analysis.paths_found);
     for (const std::string& line : formats::listing_notices(formats::Format::text, analysis, matrix.names, listing)) {
@@ -188,6 +219,7 @@ RunOutputs run_kadris(std::string_view bytes, std::string_view source, const Kad
                                      formats::write_kadris_json(out, analysis, matrix, source, listing, index_members);
                                    }));
     outputs.documents.emplace_back("text", collected([&](auto& out) {
+                                     out.write(formats::sampling_header(analysis.sampling, analysis.p_global));
                                      formats::write_result_text(out, analysis, listing);
                                      if (indices) out.write(formats::indices_text(*indices, matrix.names));
                                    }));
@@ -219,13 +251,14 @@ RunOutputs run_veltor(const VeltorSettings& settings, const core::RunControl& co
     const int32_t species = whole_number(settings.species, core::kFewestSpecies, core::kMostSpecies, "Species");
     const int32_t iterations = whole_number(settings.iterations, 1, INT32_MAX, "Iterations");
     const float theta = formats::read_theta(settings.theta, "THETA");
-    const int32_t seed = whole_number(settings.seed, INT32_MIN, INT32_MAX, "Seed");
+    const core::Sampling sampling = sampling_of(settings.generator, settings.seed);
     const formats::PlotOptions picture = picture_options(settings.picture);
-    const core::LoopDistribution distribution = core::simulate_loops(species, iterations, theta, seed, control,
-                                                                          picture.max_length.value_or(core::kEveryLength));
+    const core::LoopDistribution distribution = core::simulate_loops(
+        species, iterations, theta, sampling, control, picture.max_length.value_or(core::kEveryLength));
     RunOutputs outputs;
     outputs.documents.emplace_back("json", formats::veltor_json(distribution));
-    outputs.documents.emplace_back("text", veltor::result_file_text(distribution));
+    outputs.documents.emplace_back(
+        "text", formats::sampling_header(distribution.sampling) + veltor::result_file_text(distribution));
     outputs.documents.emplace_back("csv", formats::veltor_csv(distribution));
     outputs.documents.emplace_back("svg", formats::veltor_plot(distribution, picture));
     return outputs;

@@ -39,7 +39,10 @@ SITE = KADRIS_BATCH = VELTOR_BATCH = SCREENSHOTS = None
 def batch_output(command, folder, *arguments):
     """What a batch command writes on standard output, run in `folder` so
     that the matrix file's name is the bare name the page also shows."""
-    done = subprocess.run([command, *arguments], cwd=folder, capture_output=True, check=False)
+    # The page names no generator, so its module runs the classic one, which
+    # the batch commands then must be told.
+    done = subprocess.run([command, "--generator", "classic", *arguments], cwd=folder, capture_output=True,
+                          check=False)
     return done.returncode, done.stdout, done.stderr.decode()
 
 

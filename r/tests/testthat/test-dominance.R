@@ -68,17 +68,20 @@ test_that("transitive_paths takes win counts and contests as dominance_matrix ma
     list(m = contests, input = "edges", rule = "majority")
   )
   for (case in cases) {
-    r <- transitive_paths(case$m, iterations = 100, seed = -3, threads = 1, input = case$input, rule = case$rule)
-    expected <- transitive_paths(dominance_matrix(case$m, case$input, case$rule), iterations = 100, seed = -3,
-                                 threads = 1)
+    r <- transitive_paths(case$m, iterations = 100, generator = "classic", seed = -3, threads = 1, input = case$input, rule = case$rule)
+    # The counts keep who met whom (dyads), which the matrix alone is
+    # tested by when asked.
+    expected <- transitive_paths(dominance_matrix(case$m, case$input, case$rule), iterations = 100,
+                                 generator = "classic", seed = -3, threads = 1, null = "dyads")
+    expect_identical(r$null_model, "dyads")
     expect_identical(r$matrix, expected$matrix)
     expect_identical(r$summary, expected$summary)
     expect_identical(r$paths, expected$paths)
     expect_identical(r$input, case$input)
     expect_identical(r$rule, case$rule)
   }
-  expect_identical(transitive_paths(wins, iterations = 5, seed = -1, input = "co")$rule, "majority")
-  expect_null(transitive_paths(hierarchy(3), iterations = 5, seed = -1)$rule)
+  expect_identical(transitive_paths(wins, iterations = 5, generator = "classic", seed = -1, input = "co")$rule, "majority")
+  expect_null(transitive_paths(hierarchy(3), iterations = 5, generator = "classic", seed = -1)$rule)
 })
 
 test_that("bad win counts, contests and choices are refused", {

@@ -115,8 +115,7 @@ test_that("the label of M lies inside its panel at the default and at small size
       graphics::par(mar = c(3, 3, 2, 0.5))
       plot(r, which = l)
       usr <- graphics::par("usr")
-      label <- sprintf("M = %s, p %s", r$summary$m[l], hierarchies:::p_label(r$summary$p_value[l],
-                                                                           r$summary$n_at_least_m[l], r$iterations))
+      label <- sprintf("M = %s, p %s", r$summary$m[l], hierarchies:::p_label(r$summary$p_value[l]))
       at <- hierarchies:::label_place(r$summary$m[l], label, usr, 0.8)
       width <- graphics::strwidth(label, cex = at$cex)
       left <- if (at$adj == 0) at$x else at$x - width

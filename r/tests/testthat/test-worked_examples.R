@@ -14,7 +14,7 @@ for (case in c("kadris_two_species", "kadris_three_species")) {
   test_that(paste("the kadris worked example", case, "gives the numbers of its result file"), {
     worked <- worked_case(case)
     input <- kadris_input(worked$answers)
-    r <- transitive_paths(input$m, iterations = input$iterations, seed = -1)
+    r <- transitive_paths(input$m, iterations = input$iterations, generator = "classic", seed = -1)
     lines <- worked$result
 
     expect_identical(r$paths, lines_after(lines, "WITHIN THE MATRIX$", "^( +[0-9]+)+ *$"))
@@ -47,7 +47,7 @@ for (case in c("veltor_worked_two_species", "veltor_worked_three_species")) {
     worked <- worked_case(case)
     answers <- worked$answers
     d <- loop_distribution(as.integer(answers[1]), iterations = as.integer(answers[2]),
-                           cell_theta = as.numeric(answers[3]), seed = -1)
+                           cell_theta = as.numeric(answers[3]), generator = "classic", seed = -1)
     lines <- worked$result
     headings <- grep("^ LOOP LENGTH: +[0-9]+$", lines)
     expect_identical(unique(d$distribution$length), as.integer(sub(".*: +", "", lines[headings])))
