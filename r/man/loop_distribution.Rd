@@ -101,7 +101,8 @@ loop_distribution(species, cell_theta, iterations = 1000, seed = NULL, threads =
 \seealso{\code{\link{plot.loop_distribution}}, \code{\link{transitive_paths}},
   \code{\link{tidy.transitive_paths}} (\code{tidy()} and \code{glance()} of both)}
 \examples{
-d <- loop_distribution(4, cell_theta = 0.5, iterations = 200, generator = "classic", seed = -1, threads = 1)
+d <- loop_distribution(4, cell_theta = 0.5, iterations = 200, generator = "classic",
+                       seed = -1, threads = 1)
 d
 d$distribution[d$distribution$length == 2, ]
 summary(d)
