@@ -97,6 +97,14 @@ std::string per_matrix_name(const std::string& path, std::string_view extension)
   return (stem.empty() ? std::string("matrix") : stem) + std::string(extension);
 }
 
+core::Sampling sampling_for(const RunSettings& settings, const formats::MatrixInput& matrix) {
+  core::Sampling sampling = settings.sampling;
+  sampling.null = settings.null ? *settings.null
+                  : matrix.form == formats::InputForm::matrix ? core::NullModel::cells
+                                                     : core::NullModel::dyads;
+  return sampling;
+}
+
 int run_matrix_call(std::string_view program, const MatrixCall& call, const RunSettings& settings,
                     const MatrixResults& results) {
   const bool several = call.paths.size() > 1;
@@ -157,7 +165,7 @@ int run_matrix_call(std::string_view program, const MatrixCall& call, const RunS
     const std::string label = several ? fmt::format("{}/{} {}", i + 1, matrices.size(), m.source) : m.source;
     WatchedRun watched(program, settings.threads, settings.iterations, label, "counting the observed paths");
     core::PathAnalysis analysis =
-        core::analyse_paths(m.matrix.table, settings.iterations, settings.seed, watched.control(), 0,
+        core::analyse_paths(m.matrix.table, settings.iterations, sampling_for(settings, m.matrix), watched.control(), 0,
                             call.plot.max_length.value_or(core::kEveryLength));
     watched.done();
     results.prepare(analysis, m.matrix, m.source);

@@ -63,6 +63,10 @@ struct MatrixResults {
 // that case --plot names a folder.
 bool per_matrix_outputs(const std::vector<std::string>& paths, const std::string& output_dir);
 
+// The generator, seed and null model of a matrix's run: --null when given,
+// else dyads for win counts and contests, cells for a 0/1 matrix.
+core::Sampling sampling_for(const RunSettings& settings, const formats::MatrixInput& matrix);
+
 // Checks the combination of options and the names every output will have
 // before anything is read (UsageError), runs every matrix and delivers the
 // outputs. Returns the exit status: 0, 2 when --keep-going skipped a matrix

@@ -72,6 +72,8 @@ void write_result(batch::OutputStream& out, batch::Format format, Table table, c
                   const core::IndexAnalysis* indices) {
   switch (format) {
     case batch::Format::text:
+      // The dialogue's own run (classic, cells) has no header: its result file as it is.
+      out.write(formats::sampling_header(analysis.sampling, analysis.p_global));
       formats::write_result_text(out, analysis, listing);
       if (indices != nullptr) out.write(formats::indices_text(*indices, matrix.names));
       return;
@@ -103,8 +105,8 @@ void write_result(batch::OutputStream& out, batch::Format format, Table table, c
 
 int run(int argc, char** argv) {
   CLI::App app{
-      "Tests observed 0/1 competition matrices for strongly transitive paths against a Monte Carlo null model "
-      "with the same fill fraction.\nMATRIX is a file of 0/1 cells (or, by --input, of win counts or contests) "
+      "Tests observed 0/1 competition matrices for strongly transitive paths against a Monte Carlo null model: "
+      "the same fill fraction (--null cells) or the same pairs met (--null dyads).\nMATRIX is a file of 0/1 cells (or, by --input, of win counts or contests) "
       "separated by semicolons, commas, tabs or blanks, optionally with a header row and a first column of "
       "species names; - reads standard input. CSV tables begin with a column FILE; with several files JSON is "
       "an array of documents; with several or --output-dir, --plot names a folder for one picture per matrix. "
@@ -112,6 +114,7 @@ int run(int argc, char** argv) {
       std::string(kProgram)};
   batch::RunOptionText options;
   batch::add_run_options(app, options, "1000");
+  batch::add_null_option(app, options);
   std::string table_text = "summary";
   app.add_option("--table", table_text,
                  "the table --format csv writes: summary (a row per path length), null, paths, groups (a row per "
@@ -197,10 +200,13 @@ int run(int argc, char** argv) {
   } else if (app.get_option("--iterations")->count() > 0) {
     index_settings.iterations = settings.iterations;
   }
-  // The index tests draw from the counter-based generator: the seed given,
-  // else its own default.
+  // The index tests draw from the counter-based generator: the seed given
+  // (a classic one widened as a 64-bit two's complement), else its own
+  // default.
   if (app.get_option("--seed")->count() > 0) {
-    index_settings.seed = static_cast<uint64_t>(static_cast<int64_t>(settings.seed));
+    index_settings.seed = settings.sampling.generator == core::Generator::philox
+                              ? settings.sampling.counter_seed
+                              : static_cast<uint64_t>(static_cast<int64_t>(settings.sampling.classic_seed));
   }
   const auto method = core::score_method_named(scores_text);
   if (!method) throw batch::UsageError(fmt::format("--scores: expected pij or dij, found \"{}\"", scores_text));

@@ -44,10 +44,16 @@ void add_run_options(CLI::App& app, RunOptionText& text, const std::string& defa
     text.iterations = default_iterations;
     iterations->description("random matrices to draw, 1 to 2147483647 (default " + default_iterations + ")");
   }
-  app.add_option("--seed", text.seed, "seed of the random numbers, a 32-bit integer (default -1, the programs' own)")
+  app.add_option("--generator", text.generator,
+                 "the random numbers: philox (counter-based, statistically sound) or classic (the dialogues' own, "
+                 "whose p-values come out too small for large groups) (default philox)")
+      ->type_name("NAME");
+  text.seed_option = app.add_option("--seed", text.seed,
+                 "seed of the random numbers: for philox a whole number from 0 to 2^64-1 (default 1), for classic "
+                 "a 32-bit integer (default -1, the programs' own)")
       ->type_name("S");
   text.threads_option = app.add_option("--threads", text.threads,
-                 "threads for the iterations, 1 to 1024 (default: MONTE_CARLO_THREADS, else all processors); "
+                 "threads for the iterations, 1 to 1024 (default: MONTE_CARLO_THREADS, else the processors it may use); "
                  "the results are the same for any number")
       ->type_name("T");
   app.add_option("--format", text.format, "text (the result file of the dialogue), csv or json (default text)")
@@ -60,12 +66,35 @@ void add_run_options(CLI::App& app, RunOptionText& text, const std::string& defa
           ->type_name("FILE.svg");
 }
 
+void add_null_option(CLI::App& app, RunOptionText& text) {
+  app.add_option("--null", text.null,
+                 "the null model: cells (every cell 1 with the fill fraction, each by itself) or dyads (who met whom "
+                 "kept, each decided pair's direction a fair coin) (default dyads for --input counts and edges, "
+                 "cells for a 0/1 matrix)")
+      ->type_name("MODEL");
+}
+
 void add_version_flag(CLI::App& app) { app.set_version_flag("--version", std::string(formats::version()), "show the version and stop"); }
 
 RunSettings resolve_run_options(const RunOptionText& text) {
   RunSettings s;
   s.iterations = static_cast<int32_t>(formats::read_whole_number(text.iterations, 1, INT32_MAX, "--iterations"));
-  s.seed = static_cast<int32_t>(formats::read_whole_number(text.seed, INT32_MIN, INT32_MAX, "--seed"));
+  const auto generator = core::generator_named(text.generator);
+  if (!generator) {
+    throw UsageError(fmt::format("--generator: expected philox or classic, found \"{}\"", text.generator));
+  }
+  s.sampling.generator = *generator;
+  if (*generator == core::Generator::classic) {
+    s.sampling.classic_seed =
+        !given(text.seed_option) ? core::kProgramSeed
+                                 : static_cast<int32_t>(formats::read_whole_number(text.seed, INT32_MIN, INT32_MAX, "--seed"));
+  } else if (given(text.seed_option)) {
+    s.sampling.counter_seed = formats::read_unsigned_number(text.seed, "--seed", " with --generator philox");
+  }
+  if (!text.null.empty()) {
+    s.null = core::null_model_named(text.null);
+    if (!s.null) throw UsageError(fmt::format("--null: expected cells or dyads, found \"{}\"", text.null));
+  }
   // MONTE_CARLO_THREADS is taken as the dialogues take it, up to the same
   // bound as the option.
   s.threads = !given(text.threads_option)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "batch/output_paths.h"
+#include "core/null_model.h"
 #include "formats/output_format.h"
 
 namespace batch {
@@ -19,20 +20,26 @@ using formats::Format;
 
 struct RunOptionText {
   std::string iterations;
-  std::string seed = "-1";
+  std::string seed;  // not given: the generator's default seed
+  std::string generator = "philox";
+  std::string null;  // kadris-batch only; empty: by the input form
   std::string threads;
   std::string format = "text";
   std::string output;
   std::string plot;
   // Set by add_run_options, so that an empty name given is told from none.
   const CLI::Option* threads_option = nullptr;
+  const CLI::Option* seed_option = nullptr;
   const CLI::Option* output_option = nullptr;
   const CLI::Option* plot_option = nullptr;
 };
 
 struct RunSettings {
   int32_t iterations = 0;
-  int32_t seed = -1;
+  // The generator and its seed; the null model is chosen per matrix (see
+  // null_model_for).
+  core::Sampling sampling;
+  std::optional<core::NullModel> null;  // --null given
   int threads = 1;
   Format format = Format::text;
   std::string output;  // empty: standard output
@@ -42,6 +49,9 @@ struct RunSettings {
 // Adds the shared options to `app`; --iterations is required when
 // `default_iterations` is empty.
 void add_run_options(CLI::App& app, RunOptionText& text, const std::string& default_iterations);
+
+// Adds --null (kadris-batch).
+void add_null_option(CLI::App& app, RunOptionText& text);
 
 // Checks and converts the options (the output names included, which must be
 // writable and lead to different files); throws UsageError.

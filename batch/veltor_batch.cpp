@@ -48,7 +48,7 @@ std::string result_text(batch::Format format, const core::LoopDistribution& dist
     case batch::Format::text:
       break;
   }
-  return veltor::result_file_text(distribution);
+  return formats::sampling_header(distribution.sampling) + veltor::result_file_text(distribution);
 }
 
 int run(int argc, char** argv) {
@@ -94,7 +94,7 @@ int run(int argc, char** argv) {
     const std::string label =
         thetas.size() > 1 ? fmt::format("{}/{} THETA {}", i + 1, thetas.size(), thetas[i]) : std::string();
     batch::WatchedRun watched(kProgram, settings.threads, settings.iterations, label);
-    distributions.push_back(core::simulate_loops(species, settings.iterations, thetas[i], settings.seed,
+    distributions.push_back(core::simulate_loops(species, settings.iterations, thetas[i], settings.sampling,
                                                  watched.control(), plot.max_length.value_or(core::kEveryLength)));
     watched.done();
   }

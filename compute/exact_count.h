@@ -8,6 +8,7 @@
 
 #include <boost/multiprecision/cpp_int.hpp>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,8 +20,22 @@ using ExactCount = boost::multiprecision::uint256_t;
 // The count in decimal digits, without sign or grouping.
 inline std::string to_decimal(const ExactCount& count) { return count.str(); }
 
-// The nearest double (counts above 2^53 are not all doubles).
-inline double to_double(const ExactCount& count) { return count.convert_to<double>(); }
+// The nearest double, ties to even (counts above 2^53 are not all doubles).
+// Rounded here from the top 64 bits and a sticky bit, by the one conversion
+// of a 64-bit integer every target does alike: the library's own
+// conversion goes through long double, which is double in some builds and
+// then misreads counts beyond 2^64.
+inline double to_double(const ExactCount& count) {
+  if (count == 0) return 0;
+  const unsigned bits = boost::multiprecision::msb(count) + 1;
+  if (bits <= 64) return static_cast<double>(static_cast<uint64_t>(count));
+  const unsigned dropped = bits - 64;
+  auto top = static_cast<uint64_t>(count >> dropped);
+  // Below the eleven bits the double drops anyway: only whether any is set
+  // matters, for a tie.
+  if ((count & ((ExactCount(1) << dropped) - 1)) != 0) top |= 1U;
+  return std::ldexp(static_cast<double>(top), static_cast<int>(dropped));
+}
 
 // The triangle of binomial coefficients up to row n: C(m, k) for
 // 0 <= k <= m <= n, each row m + 1 entries, built by additions only.

@@ -25,8 +25,8 @@ namespace compute {
 // A progress report is due at every iteration I with I / 500 > (I - 1) / 500.
 inline constexpr int32_t kProgressInterval = 500;
 
-// MONTE_CARLO_THREADS when it holds a positive integer, else the number of
-// hardware threads (at least 1).
+// MONTE_CARLO_THREADS when it holds a positive integer, else the processors
+// this process may use (its affinity mask; at least 1).
 int configured_thread_count();
 
 // Iterations per chunk that run_iterations hands to a thread: a multiple of the
@@ -81,6 +81,13 @@ template <class MakeStream, class Tally, class Iterate>
 void run_iterations_in_chunks_with(int32_t count, int32_t deviates_per_iteration, const RunControl& control,
                                    int32_t iterations_per_chunk, MakeStream&& make_stream, Tally& total,
                                    Iterate&& iterate);
+
+// The same for iterations that need no stream handed on: each one makes its
+// numbers from its own index (a counter-based generator), so a chunk starts
+// anywhere at no cost. iterate(iteration, tally) is called as above.
+template <class Tally, class Iterate>
+void run_indexed_iterations(int32_t count, int32_t iterations_per_chunk, const RunControl& control, Tally& total,
+                            Iterate&& iterate);
 
 // ---------------------------------------------------------------------------
 
@@ -291,6 +298,19 @@ void run_iterations_with(int32_t count, int32_t deviates_per_iteration, const Ru
                          MakeStream&& make_stream, Tally& total, Iterate&& iterate) {
   run_iterations_in_chunks_with(count, deviates_per_iteration, control, chunk_iterations(deviates_per_iteration),
                                 make_stream, total, iterate);
+}
+
+namespace parallel_detail {
+struct NoStream {};
+}  // namespace parallel_detail
+
+template <class Tally, class Iterate>
+void run_indexed_iterations(int32_t count, int32_t iterations_per_chunk, const RunControl& control, Tally& total,
+                            Iterate&& iterate) {
+  using parallel_detail::NoStream;
+  run_iterations_in_chunks_with(
+      count, 0, control, iterations_per_chunk, [](int64_t) { return NoStream{}; }, total,
+      [&iterate](int32_t iteration, NoStream&, Tally& tally) { iterate(iteration, tally); });
 }
 
 }  // namespace compute

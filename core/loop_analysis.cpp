@@ -32,17 +32,27 @@ ExactCount row_count(int32_t n, int32_t k) {
 
 LoopDistribution simulate_loops(int32_t n, int32_t iterations, float theta, int32_t seed, const RunControl& control,
                                 int32_t longest) {
+  return simulate_loops(n, iterations, theta, Sampling::classic_cells(seed), control, longest);
+}
+
+LoopDistribution simulate_loops(int32_t n, int32_t iterations, float theta, const Sampling& sampling,
+                                const RunControl& control, int32_t longest) {
   if (n > kMostSpecies) throw std::invalid_argument("too many species");
-  // The iterations draw one stream of deviates that starts from the seed,
-  // matrix after matrix, whichever thread runs each of them. A loop is a
-  // strongly transitive path; no count exceeds its row count.
-  const LengthTally tally = tally_random_matrices(n, iterations, competition_matrix_streams(theta, seed), control, longest);
+  if (sampling.null != NullModel::cells) throw std::invalid_argument("the loop simulation has no observed pairs");
+  // Classic: the iterations draw one stream of deviates that starts from the
+  // seed, matrix after matrix, whichever thread runs each of them. A loop is
+  // a strongly transitive path; no count exceeds its row count.
+  const LengthTally tally =
+      sampling.generator == Generator::classic
+          ? tally_random_matrices(n, iterations, competition_matrix_streams(theta, sampling.classic_seed), control,
+                                  longest)
+          : tally_null_matrices(NullPolicy::cells_at_most(n, theta), sampling, iterations, control, longest);
 
   LoopDistribution result;
   result.species = n;
   result.iterations = iterations;
   result.theta = theta;
-  result.seed = seed;
+  result.sampling = sampling;
   result.threads = std::max(control.threads, 1);
   std::vector<Distribution> occurred = tally.distributions(n);
   for (int32_t k = 1; k <= n - 1 && k <= longest; ++k) {

@@ -16,6 +16,7 @@
 #include "core/arithmetic_fault.h"
 #include "core/binomial.h"
 #include "core/competition_table.h"
+#include "core/null_model.h"
 #include "core/occurrence.h"
 #include "core/run_control.h"
 
@@ -35,7 +36,7 @@ struct LoopDistribution {
   int32_t species = 0;
   int32_t iterations = 0;
   float theta = 0;
-  int32_t seed = kProgramSeed;
+  Sampling sampling;  // the generator and its seed; the null model is always cells
   int threads = 1;
   std::vector<LoopLength> lengths;  // K = 1..N-1; none for N <= 1
 };
@@ -53,6 +54,11 @@ ExactCount row_count(int32_t n, int32_t k);
 // without the limit.
 LoopDistribution simulate_loops(int32_t n, int32_t iterations, float theta, int32_t seed, const RunControl& control,
                                 int32_t longest = compute::kEveryLength);
+// The same with the generator of `sampling` (its null model must be cells):
+// philox makes a cell 1 when its integer uniform is below cell_threshold of
+// THETA widened exactly to double.
+LoopDistribution simulate_loops(int32_t n, int32_t iterations, float theta, const Sampling& sampling,
+                                const RunControl& control, int32_t longest = compute::kEveryLength);
 
 // The probability of the report: matrices / iterations divided with a 64-bit
 // significand and rounded to single precision. 0/0 throws ArithmeticFault of

@@ -18,6 +18,7 @@
 #include "core/random_tallies.h"
 #include "core/watched_count.h"
 #include "core/random_matrices.h"
+#include "core/null_simulation.h"
 
 namespace core {
 namespace {
@@ -232,6 +233,14 @@ NullTally simulate_null_paths(int32_t n, double fill, int32_t iterations, int32_
   return NullTally{n, iterations, tally.distributions(n)};
 }
 
+NullTally simulate_null_paths(const NullPolicy& policy, const Sampling& sampling, int32_t iterations,
+                              const RunControl& control, int32_t longest) {
+  const int32_t n = policy.species;
+  require_species(n);
+  const LengthTally tally = tally_null_matrices(policy, sampling, iterations, control, longest);
+  return NullTally{n, iterations, tally.distributions(n)};
+}
+
 double share_of_iterations(int64_t matrices, int32_t iterations) {
   return static_cast<double>(Extended(matrices) / Extended(iterations));
 }
@@ -297,7 +306,105 @@ NullProbabilities null_probabilities(const NullTally& tally, const std::vector<E
   return result;
 }
 
+std::vector<ExactCount> decided_sets(const CompetitionTable& table, const RunControl& control, int32_t longest) {
+  return observe_paths(decided_pairs_in_order(table), 0, control, longest).counts;
+}
+
+namespace {
+
+// (L+1)! / 2^m with a 64-bit significand: the factorial rounded as it grows
+// beyond 20!, 2^-m exact.
+Extended dyad_chance(int32_t length) {
+  const int32_t k = length + 1;
+  Extended orders = 1;
+  for (int32_t i = 2; i <= k; ++i) orders *= Extended(i);
+  return orders * integer_power_extended(0.5, k * (k - 1) / 2);
+}
+
+}  // namespace
+
+double dyad_path_probability(int32_t length) { return static_cast<double>(dyad_chance(length)); }
+
+namespace {
+
+// The matrices of the replay whose count reaches the threshold of some length.
+struct FamilyHits {
+  int64_t matrices = 0;
+  FamilyHits& operator+=(const FamilyHits& other) {
+    matrices += other.matrices;
+    return *this;
+  }
+};
+
+}  // namespace
+
+int64_t family_wise_reaching(const NullPolicy& policy, const Sampling& sampling, const std::vector<PathLength>& lengths,
+                             int32_t iterations, const RunControl& control) {
+  const int64_t all = int64_t{iterations} + 1;
+  // The observed matrix's smallest tail: min over L of N_AT_LEAST_M + 1.
+  int64_t smallest = all;
+  for (const PathLength& l : lengths) smallest = std::min(smallest, l.reaching_observed + 1);
+  if (smallest >= all) return iterations;  // every p-value is 1: every matrix is as small
+  // A random matrix with count c at L has tail_L(c) = (random matrices with
+  // at least c) + (1 when M >= c), which falls as c grows, and c is always
+  // a count the tally holds. So its tail is at most the observed smallest
+  // exactly when c reaches the least count of the tally whose tail does:
+  // that count is the length's threshold (none: INT64_MAX).
+  std::vector<int64_t> thresholds(lengths.size(), INT64_MAX);
+  std::vector<std::size_t> deciding;
+  for (std::size_t at = 0; at < lengths.size(); ++at) {
+    const PathLength& l = lengths[at];
+    int64_t reaching = 0;  // random matrices with at least the count of o
+    for (auto o = l.null.rbegin(); o != l.null.rend(); ++o) {
+      reaching += o->matrices;
+      const bool observed_reaches = o->count >= 0 && l.observed >= ExactCount(o->count);
+      if (reaching + (observed_reaches ? 1 : 0) <= smallest) {
+        thresholds[at] = o->count;
+      } else {
+        break;
+      }
+    }
+    if (thresholds[at] != INT64_MAX) deciding.push_back(at);
+  }
+  if (deciding.empty()) return 0;
+  if (deciding.size() == 1) {
+    // One length decides alone: its distribution answers.
+    const PathLength& l = lengths[deciding.front()];
+    return matrices_reaching(l.null, thresholds[deciding.front()]);
+  }
+  RunControl replay = control;
+  replay.progress = nullptr;
+  FamilyHits hits;
+  // Counted to the same length as the first pass.
+  const auto longest = static_cast<int32_t>(lengths.size());
+  for_each_null_matrix(policy, sampling, iterations, replay, hits, longest,
+                       [&thresholds, &deciding](const auto& counts, int32_t, FamilyHits& own) {
+                         for (const std::size_t at : deciding) {
+                           if (static_cast<int64_t>(counts[at]) >= thresholds[at]) {
+                             ++own.matrices;
+                             return;
+                           }
+                         }
+                       });
+  return hits.matrices;
+}
+
 PathAnalysis analyse_paths(const CompetitionTable& table, int32_t iterations, int32_t seed,
+                           const RunControl& control, std::size_t max_listed, int32_t longest) {
+  return analyse_paths(table, iterations, Sampling::classic_cells(seed), control, max_listed, longest);
+}
+
+namespace {
+
+// (a + 1) / (b + 1) for counts of matrices: one correctly rounded division of
+// two integers, the same double on every platform.
+double plus_one_share(int64_t matrices, int32_t iterations) {
+  return static_cast<double>(matrices + 1) / static_cast<double>(int64_t{iterations} + 1);
+}
+
+}  // namespace
+
+PathAnalysis analyse_paths(const CompetitionTable& table, int32_t iterations, const Sampling& sampling,
                            const RunControl& control, std::size_t max_listed, int32_t longest) {
   const int32_t n = table.species();
   require_species(n);
@@ -306,7 +413,7 @@ PathAnalysis analyse_paths(const CompetitionTable& table, int32_t iterations, in
   PathAnalysis analysis;
   analysis.species = n;
   analysis.iterations = iterations;
-  analysis.seed = seed;
+  analysis.sampling = sampling;
   analysis.threads = std::max(control.threads, 1);
   if (longest < 1) throw std::invalid_argument("the longest length counted must be at least 1");
   ObservedPaths observed = observe_paths(table, max_listed, control, longest);
@@ -316,8 +423,12 @@ PathAnalysis analyse_paths(const CompetitionTable& table, int32_t iterations, in
   const std::vector<ExactCount>& m = observed.counts;
   const PathTotals totals = path_totals(table);
   analysis.fill = totals.fill;
-  const NullTally tally = simulate_null_paths(n, totals.fill, iterations, seed, control, longest);
+  const NullPolicy policy =
+      sampling.null == NullModel::dyads ? NullPolicy::dyads(table) : NullPolicy::cells(n, totals.fill);
+  const NullTally tally = simulate_null_paths(policy, sampling, iterations, control, longest);
   const NullProbabilities probabilities = null_probabilities(tally, m);
+  const std::vector<ExactCount> decided =
+      sampling.null == NullModel::dyads ? decided_sets(table, control, longest) : std::vector<ExactCount>();
 
   for (int32_t length = 1; length <= static_cast<int32_t>(m.size()); ++length) {
     const auto at = static_cast<std::size_t>(length - 1);
@@ -334,10 +445,13 @@ PathAnalysis analyse_paths(const CompetitionTable& table, int32_t iterations, in
     if (iterations - with_paths > 0) row.null.push_back(Occurrence{0, iterations - with_paths});
     row.null.insert(row.null.end(), tally.with_paths[at].begin(), tally.with_paths[at].end());
     row.reaching_observed = matrices_reaching(row.null, row.observed);
-    // One correctly rounded division of two integers: the same double on
-    // every platform.
-    row.p_value = static_cast<double>(row.reaching_observed) / static_cast<double>(iterations);
+    row.p_value = plus_one_share(row.reaching_observed, iterations);
+    row.exact_mean = sampling.null == NullModel::dyads
+                         ? static_cast<double>(Extended(compute::to_double(decided[at])) * dyad_chance(length))
+                         : row.total * row.theta;
   }
+  analysis.global_reaching = family_wise_reaching(policy, sampling, analysis.lengths, iterations, control);
+  analysis.p_global = plus_one_share(analysis.global_reaching, iterations);
   return analysis;
 }
 

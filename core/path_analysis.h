@@ -3,9 +3,10 @@
 // path length, and the Monte Carlo null distribution with MEAN and P(=>M).
 //
 // A strongly transitive path of length L is a set of L+1 species that the
-// matrix orders as a strict hierarchy. The null model keeps the matrix's fill
-// fraction p: every off-diagonal cell of a random matrix is 1 with
-// probability p, each cell by itself, the diagonal 0.
+// matrix orders as a strict hierarchy. The dialogue's null model keeps the
+// matrix's fill fraction p: every off-diagonal cell of a random matrix is 1
+// with probability p, each cell by itself, the diagonal 0. The whole run can
+// take the other null model and generator as well (core/null_model.h).
 //
 // Every number is the one the kadris result file prints, bit for bit, for the
 // same matrix, iteration count and seed, on any number of threads. Nothing
@@ -22,6 +23,7 @@
 #include "core/arithmetic_fault.h"
 #include "core/binomial.h"
 #include "core/competition_table.h"
+#include "core/null_model.h"
 #include "core/occurrence.h"
 #include "core/run_control.h"
 
@@ -113,6 +115,9 @@ struct NullTally {
 // control's poll throws.
 NullTally simulate_null_paths(int32_t n, double fill, int32_t iterations, int32_t seed, const RunControl& control,
                               int32_t longest = kEveryLength);
+// The same for any null model and generator.
+NullTally simulate_null_paths(const NullPolicy& policy, const Sampling& sampling, int32_t iterations,
+                              const RunControl& control, int32_t longest = kEveryLength);
 
 struct NullProbabilities {
   std::vector<double> mean;      // MEAN(L) at [L-1]
@@ -147,7 +152,13 @@ struct PathLength {
   // with none of the rounding noise 1 - P(< M) carries (P(=>M) can come out
   // as 1.1e-16 or -2.2e-16 where no random matrix reached M).
   int64_t reaching_observed = 0;    // N_AT_LEAST_M
-  double p_value = 0;               // N_AT_LEAST_M / ITERATIONS
+  // (N_AT_LEAST_M + 1) / (ITERATIONS + 1): the observed matrix counted among
+  // the matrices of the null, so never 0, and valid at any iteration count.
+  double p_value = 0;
+  // The expectation of the count under the null model: T x THETA for cells;
+  // for dyads D x (L+1)! / 2^(L(L+1)/2), D the sets of L+1 species whose
+  // every pair is decided.
+  double exact_mean = 0;
   Distribution null;                // every count that occurred, 0 included
 };
 
@@ -155,8 +166,13 @@ struct PathAnalysis {
   int32_t species = 0;
   double fill = 0;
   int32_t iterations = 0;
-  int32_t seed = kProgramSeed;
+  Sampling sampling;  // generator, null model, seed
   int threads = 1;
+  // The family-wise p-value over every length: of the random matrices and the
+  // observed one, the share whose smallest p-value over the lengths is at
+  // most the observed matrix's smallest (see family_wise_reaching).
+  int64_t global_reaching = 0;      // random matrices whose smallest is at most it
+  double p_global = 1;              // (global_reaching + 1) / (ITERATIONS + 1)
   // The paths in the order of the search, each in dominance order; at most
   // the `max_listed` asked for.
   std::vector<std::vector<int32_t>> paths;
@@ -171,5 +187,32 @@ struct PathAnalysis {
 PathAnalysis analyse_paths(const CompetitionTable& table, int32_t iterations, int32_t seed,
                            const RunControl& control, std::size_t max_listed = SIZE_MAX,
                            int32_t longest = kEveryLength);
+// The same with the null model and generator given. Dyads take the decided
+// pairs of `table`.
+PathAnalysis analyse_paths(const CompetitionTable& table, int32_t iterations, const Sampling& sampling,
+                           const RunControl& control, std::size_t max_listed = SIZE_MAX,
+                           int32_t longest = kEveryLength);
+
+// The (L+1)-sets of the table whose every pair is decided, at [L-1] for
+// L = 1..N-1 (or `longest`): the sets that a dyad draw can make a path.
+std::vector<ExactCount> decided_sets(const CompetitionTable& table, const RunControl& control = {},
+                                     int32_t longest = kEveryLength);
+
+// (L+1)! / 2^(L(L+1)/2): the chance that a set whose every pair is decided
+// comes out a path when each pair's direction is a fair coin.
+double dyad_path_probability(int32_t length);
+
+// The family-wise tally over the lengths given (those counted). The
+// observed matrix and the K random ones are exchangeable under the null;
+// each gets, at each length L, the p-value tail_L(c) / (K+1), tail_L(c) the
+// matrices among all K+1 with at least its count c (itself included): for
+// the observed matrix that is P_VALUE. A random matrix counts when its
+// smallest over the lengths is at most the observed one's. The random
+// matrices are replayed from the same generator and seed (classic: the same
+// stream; philox: iteration i again) when the answer needs more than one
+// length's distribution. Throws Cancelled or what the control's poll throws;
+// its progress is not called.
+int64_t family_wise_reaching(const NullPolicy& policy, const Sampling& sampling, const std::vector<PathLength>& lengths,
+                             int32_t iterations, const RunControl& control);
 
 }  // namespace core

@@ -9,6 +9,7 @@
 #include "compute/length_limit.h"
 #include "compute/threshold_draw.h"
 #include "core/length_tally.h"
+#include "core/null_model.h"
 #include "core/run_control.h"
 
 namespace core {
@@ -20,5 +21,11 @@ namespace core {
 // Throws Cancelled, or what the control's poll throws.
 LengthTally tally_random_matrices(int32_t n, int32_t iterations, const compute::ThresholdStreams& streams,
                                   const RunControl& control, int32_t longest = compute::kEveryLength);
+
+// The tallies of the policy's random matrices with the generator and seed of
+// `sampling` (for classic cells the same as above with the streams of the
+// policy's limit and the seed).
+LengthTally tally_null_matrices(const NullPolicy& policy, const Sampling& sampling, int32_t iterations,
+                                const RunControl& control, int32_t longest = compute::kEveryLength);
 
 }  // namespace core

@@ -24,6 +24,21 @@ std::string csv_field(std::string_view raw) {
   return quoted + "\"";
 }
 
+std::string sampling_fields(const core::Sampling& sampling) {
+  return fmt::format("{},{},{}", sampling.seed_text(), core::generator_name(sampling.generator),
+                     core::null_model_name(sampling.null));
+}
+
+std::string sampling_header(const core::Sampling& sampling, double p_global) {
+  if (sampling.generator == core::Generator::classic && sampling.null == core::NullModel::cells) return "";
+  std::string line = fmt::format("Random matrices: generator {}, null model {}, seed {}",
+                                 core::generator_name(sampling.generator), core::null_model_name(sampling.null),
+                                 sampling.seed_text());
+  if (p_global >= 0) line += fmt::format("; P_GLOBAL {}", csv_number(p_global));
+  // The line ends of the result file that follows.
+  return line + "\r\n\r\n";
+}
+
 std::string joined_species(std::span<const int32_t> path, const std::vector<std::string>& names) {
   std::string joined;
   for (std::size_t i = 0; i < path.size(); ++i) {
@@ -45,16 +60,17 @@ std::string observation_fields(const MatrixInput& matrix) {
 
 std::string kadris_summary_csv(const core::PathAnalysis& analysis, const MatrixInput& matrix) {
   std::string csv =
-      "L,T,THETA,M,MEAN,P_AT_LEAST_M,N_AT_LEAST_M,P_VALUE,N,FILL,FORM,CONTESTS,TIED_PAIRS,UNKNOWN_PAIRS,ITERATIONS,"
-      "SEED\n";
+      "L,T,THETA,M,MEAN,EXACT_MEAN,P_AT_LEAST_M,N_AT_LEAST_M,P_VALUE,P_GLOBAL,N,FILL,FORM,CONTESTS,TIED_PAIRS,"
+      "UNKNOWN_PAIRS,ITERATIONS,SEED,GENERATOR,NULL\n";
   const std::string observations = observation_fields(matrix);
+  const std::string sampling = sampling_fields(analysis.sampling);
   for (const core::PathLength& l : analysis.lengths) {
     // T and M as exact integers: C(256, 128) has 76 digits. Up to 2^53 they
     // are the digits the double T has always been written with.
-    csv += fmt::format("{},{},{},{},{},{},{},{},{},{},{},{},{}\n", l.length, l.possible, csv_number(l.theta),
-                       l.observed, csv_number(l.mean), csv_number(l.at_least_observed), l.reaching_observed,
-                       csv_number(l.p_value), analysis.species, csv_number(analysis.fill), observations,
-                       analysis.iterations, analysis.seed);
+    csv += fmt::format("{},{},{},{},{},{},{},{},{},{},{},{},{},{},{}\n", l.length, l.possible, csv_number(l.theta),
+                       l.observed, csv_number(l.mean), csv_number(l.exact_mean), csv_number(l.at_least_observed),
+                       l.reaching_observed, csv_number(l.p_value), csv_number(analysis.p_global), analysis.species,
+                       csv_number(analysis.fill), observations, analysis.iterations, sampling);
   }
   return csv;
 }
@@ -66,19 +82,21 @@ std::string kadris_groups_csv(const core::PathAnalysis& analysis, const MatrixIn
   }
   // Every group of two or more species has paths of length 1 to test.
   return fmt::format(
-      "N,FORM,CONTESTS,TIED_PAIRS,UNKNOWN_PAIRS,FILL,MIN_P_VALUE,MIN_P_VALUE_L,ITERATIONS,SEED\n"
-      "{},{},{},{},{},{},{}\n",
+      "N,FORM,CONTESTS,TIED_PAIRS,UNKNOWN_PAIRS,FILL,MIN_P_VALUE,MIN_P_VALUE_L,P_GLOBAL,ITERATIONS,SEED,GENERATOR,NULL\n"
+      "{},{},{},{},{},{},{},{}\n",
       analysis.species, observation_fields(matrix), csv_number(analysis.fill),
       smallest != nullptr ? csv_number(smallest->p_value) : std::string("NA"),
-      smallest != nullptr ? std::to_string(smallest->length) : std::string("NA"), analysis.iterations, analysis.seed);
+      smallest != nullptr ? std::to_string(smallest->length) : std::string("NA"), csv_number(analysis.p_global),
+      analysis.iterations, sampling_fields(analysis.sampling));
 }
 
 std::string kadris_null_csv(const core::PathAnalysis& analysis) {
-  std::string csv = "L,PATHS,MATRICES,PROBABILITY\n";
+  std::string csv = "L,PATHS,MATRICES,PROBABILITY,SEED,GENERATOR,NULL\n";
+  const std::string run = sampling_fields(analysis.sampling);
   for (const core::PathLength& l : analysis.lengths) {
     for (const core::Occurrence& o : l.null) {
-      csv += fmt::format("{},{},{},{}\n", l.length, o.count, o.matrices,
-                         csv_number(core::share_of_iterations(o.matrices, analysis.iterations)));
+      csv += fmt::format("{},{},{},{},{}\n", l.length, o.count, o.matrices,
+                         csv_number(core::share_of_iterations(o.matrices, analysis.iterations)), run);
     }
   }
   return csv;
@@ -124,12 +142,13 @@ void for_each_loop_row(const core::LoopDistribution& distribution, const std::fu
 }
 
 std::string veltor_csv(const core::LoopDistribution& distribution) {
-  std::string csv = "THETA,L,LOOPS,COUNT,MATRICES,PROBABILITY,N,ITERATIONS,SEED\n";
+  std::string csv = "THETA,L,LOOPS,COUNT,MATRICES,PROBABILITY,N,ITERATIONS,SEED,GENERATOR,NULL\n";
   const std::string theta = fmt::format("{}", distribution.theta);
+  const std::string sampling = sampling_fields(distribution.sampling);
   for (const LoopRow& r : loop_rows(distribution)) {
     csv += fmt::format("{},{},{},{},{},{},{},{},{}\n", theta, r.length, r.loops, r.count, r.matrices,
                        csv_number(static_cast<double>(r.probability)), distribution.species, distribution.iterations,
-                       distribution.seed);
+                       sampling);
   }
   return csv;
 }

@@ -29,18 +29,30 @@ std::string csv_field(std::string_view text);
 // The species of a path in dominance order, joined by " > ".
 std::string joined_species(std::span<const int32_t> path, const std::vector<std::string>& names);
 
-// L,T,THETA,M,MEAN,P_AT_LEAST_M,N_AT_LEAST_M,P_VALUE,N,FILL,FORM,CONTESTS,
-// TIED_PAIRS,UNKNOWN_PAIRS,ITERATIONS,SEED: one row per path length, each
-// standing alone with the run and the observations it comes from (FORM the
-// form read: matrix, counts or edges).
+// L,T,THETA,M,MEAN,EXACT_MEAN,P_AT_LEAST_M,N_AT_LEAST_M,P_VALUE,P_GLOBAL,N,
+// FILL,FORM,CONTESTS,TIED_PAIRS,UNKNOWN_PAIRS,ITERATIONS,SEED,GENERATOR,NULL:
+// one row per path length, each standing alone with the run and the
+// observations it comes from (FORM the form read: matrix, counts or edges;
+// P_GLOBAL, one value per matrix, on every row).
 std::string kadris_summary_csv(const core::PathAnalysis& analysis, const MatrixInput& matrix);
 
 // N,FORM,CONTESTS,TIED_PAIRS,UNKNOWN_PAIRS,FILL,MIN_P_VALUE,MIN_P_VALUE_L,
-// ITERATIONS,SEED: one row for the group, the smallest P_VALUE of its path
-// lengths and the shortest length that has it.
+// P_GLOBAL,ITERATIONS,SEED,GENERATOR,NULL: one row for the group, the
+// smallest P_VALUE of its path lengths, the shortest length that has it, and
+// the one p-value over all lengths.
 std::string kadris_groups_csv(const core::PathAnalysis& analysis, const MatrixInput& matrix);
 
-// L,PATHS,MATRICES,PROBABILITY: the null distribution, every count of paths
+// SEED,GENERATOR,NULL: the fields that close every row of the tables of the
+// random matrices.
+std::string sampling_fields(const core::Sampling& sampling);
+
+// The line that opens a text result of any other generator or null model
+// than the dialogues' own (classic, cells), naming them, the seed and, when
+// not negative, P_GLOBAL, then an empty line; for classic cells nothing, so
+// that the text is the dialogue's result file byte for byte.
+std::string sampling_header(const core::Sampling& sampling, double p_global = -1);
+
+// L,PATHS,MATRICES,PROBABILITY,SEED,GENERATOR,NULL: the null distribution, every count of paths
 // that occurred in a random matrix (0 included), PROBABILITY =
 // core::share_of_iterations(MATRICES, iterations).
 std::string kadris_null_csv(const core::PathAnalysis& analysis);
@@ -68,9 +80,10 @@ std::vector<LoopRow> loop_rows(const core::LoopDistribution& distribution);
 // The same rows one by one, none held: there may be millions.
 void for_each_loop_row(const core::LoopDistribution& distribution, const std::function<void(const LoopRow&)>& visit);
 
-// THETA,L,LOOPS,COUNT,MATRICES,PROBABILITY,N,ITERATIONS,SEED: the rows of
-// loop_rows, each with the run it comes from. THETA is the shortest decimal
-// that reads back as the single-precision probability drawn with ("0.1").
+// THETA,L,LOOPS,COUNT,MATRICES,PROBABILITY,N,ITERATIONS,SEED,GENERATOR,NULL:
+// the rows of loop_rows, each with the run it comes from. THETA is the
+// shortest decimal that reads back as the single-precision probability drawn
+// with ("0.1").
 std::string veltor_csv(const core::LoopDistribution& distribution);
 
 }  // namespace formats

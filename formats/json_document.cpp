@@ -12,6 +12,18 @@ namespace formats {
 
 namespace {
 
+// The seed in use: 64-bit unsigned for philox, 32-bit signed for classic.
+void write_sampling(JsonWriter& json, const core::Sampling& sampling) {
+  json.key("seed");
+  if (sampling.generator == core::Generator::philox) {
+    json.value(sampling.counter_seed);
+  } else {
+    json.value(sampling.classic_seed);
+  }
+  json.key("generator").value(core::generator_name(sampling.generator));
+  json.key("null").value(core::null_model_name(sampling.null));
+}
+
 void write_input(JsonWriter& json, const core::PathAnalysis& analysis, const MatrixInput& matrix,
                  std::string_view source) {
   json.key("input").begin_object();
@@ -41,7 +53,7 @@ void write_input(JsonWriter& json, const core::PathAnalysis& analysis, const Mat
   json.end_array();
   json.key("fill").value(analysis.fill);
   json.key("iterations").value(analysis.iterations);
-  json.key("seed").value(analysis.seed);
+  write_sampling(json, analysis.sampling);
   json.end_object();
 }
 
@@ -57,6 +69,7 @@ void write_tables(JsonWriter& json, const core::PathAnalysis& analysis) {
     json.key("P_AT_LEAST_M").value(l.at_least_observed);
     json.key("N_AT_LEAST_M").value(l.reaching_observed);
     json.key("P_VALUE").value(l.p_value);
+    json.key("EXACT_MEAN").value(l.exact_mean);
     json.end_object();
   }
   json.end_array();
@@ -101,6 +114,7 @@ void write_kadris_document(JsonWriter& json, const core::PathAnalysis& analysis,
                                               : static_cast<uint64_t>(max_paths));
   json.key("max_paths").value(static_cast<uint64_t>(max_paths));
   json.key("listing_complete").value(analysis.listing_complete);
+  json.key("p_global").value(analysis.p_global);
   write_tables(json, analysis);
   json.key("paths").begin_array();
   paths(json);
@@ -131,7 +145,7 @@ void write_veltor_json(OutputStream& out, const core::LoopDistribution& distribu
   json.key("species").value(distribution.species);
   json.key("iterations").value(distribution.iterations);
   json.key("theta").value(static_cast<double>(distribution.theta));
-  json.key("seed").value(distribution.seed);
+  write_sampling(json, distribution.sampling);
   json.end_object();
   json.key("distribution").begin_array();
   for_each_loop_row(distribution, [&json](const LoopRow& r) {

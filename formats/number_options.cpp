@@ -44,6 +44,24 @@ int64_t read_whole_number(std::string_view text, int64_t lowest, int64_t highest
   return value;
 }
 
+uint64_t read_unsigned_number(std::string_view text, std::string_view option, std::string_view context) {
+  const auto refuse = [&] {
+    return UsageError(fmt::format("{}: expected a whole number from 0 to {}{}, found {}", option, UINT64_MAX, context,
+                                  quoted(text)));
+  };
+  std::size_t i = 0;
+  if (i < text.size() && text[i] == '+') ++i;
+  if (i == text.size()) throw refuse();
+  uint64_t value = 0;
+  for (; i < text.size(); ++i) {
+    if (!is_decimal_digit(text[i])) throw refuse();
+    const auto digit = static_cast<uint64_t>(text[i] - '0');
+    if (value > (UINT64_MAX - digit) / 10) throw refuse();
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
 int64_t read_zero_or_whole_number(std::string_view text, int64_t lowest, int64_t highest, std::string_view option,
                                   std::string_view zero_means) {
   const auto refuse = [&] {

@@ -12,6 +12,11 @@ namespace formats {
 // naming `option` and what was expected.
 int64_t read_whole_number(std::string_view text, int64_t lowest, int64_t highest, std::string_view option);
 
+// Digits with an optional +, from 0 to 2^64 - 1; else UsageError naming
+// `option` and what was expected, then `context` (such as " with --generator
+// philox").
+uint64_t read_unsigned_number(std::string_view text, std::string_view option, std::string_view context = "");
+
 // 0 (which means `zero_means`), or a whole number from `lowest` to `highest`
 // as read_whole_number reads it; else UsageError saying both.
 int64_t read_zero_or_whole_number(std::string_view text, int64_t lowest, int64_t highest, std::string_view option,

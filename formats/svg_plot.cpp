@@ -295,14 +295,7 @@ std::string panel_grid_svg(std::string_view title, std::string_view legend, cons
   return svg;
 }
 
-std::string p_value_label(int64_t reaching, double p_value, int32_t iterations) {
-  if (reaching > 0) return fmt::format("P = {:.4g}", p_value);
-  // The bound 1/K, rounded up so that the statement stays true.
-  const double bound = 1.0 / static_cast<double>(iterations);
-  const double scale = std::pow(10.0, 3 - std::floor(std::log10(bound)));
-  const double up = std::ceil(bound * scale * (1 - 1e-12)) / scale;
-  return fmt::format("P < {:.4g}", up);
-}
+std::string p_value_label(double p_value) { return fmt::format("P = {:.4g}", p_value); }
 
 namespace {
 
@@ -360,7 +353,7 @@ std::string kadris_plot(const core::PathAnalysis& analysis, std::string_view sou
     // An M beyond 64 bits is marked at the end of the axis's range.
     panel.observed = l.observed > INT64_MAX ? INT64_MAX : static_cast<int64_t>(l.observed);
     panel.observed_note =
-        fmt::format("M = {}, {}", l.observed, p_value_label(l.reaching_observed, l.p_value, analysis.iterations));
+        fmt::format("M = {}, {}", l.observed, p_value_label(l.p_value));
     arrow = arrow || count_axis(panel).beyond != 0;
     panels.push_back(std::move(panel));
   }
@@ -368,10 +361,15 @@ std::string kadris_plot(const core::PathAnalysis& analysis, std::string_view sou
                                           : fmt::format("kadris-batch: {} ({}), {} {}, fill {:.4g}, {} iterations",
                                                         source, form_name(form), analysis.species,
                                                         unit_of(options, form), analysis.fill, analysis.iterations);
-  std::string legend =
-      "Bars: the probability of each number of strongly transitive paths of length L in a random matrix of the "
-      "same fill. Red, dashed: the observed number M, with P, the share of random matrices with at least M "
-      "(P < 1/iterations when none had).";
+  const core::Sampling& sampling = analysis.sampling;
+  std::string legend = fmt::format(
+      "Bars: the probability of each number of strongly transitive paths of length L in a random matrix {}. "
+      "Red, dashed: the observed number M, with P = (random matrices with at least M + 1) / (iterations + 1). "
+      "Random matrices: generator {}, null model {}, seed {}; over all lengths, P_GLOBAL = {:.4g}.",
+      sampling.null == core::NullModel::dyads ? "with the same pairs decided, each direction a fair coin"
+                                              : "of the same fill",
+      core::generator_name(sampling.generator), core::null_model_name(sampling.null), sampling.seed_text(),
+      analysis.p_global);
   if (arrow) legend += " An arrow at the edge of an axis points to an M beyond it.";
   if (!left_out.empty()) {
     legend += fmt::format("\nLeft out: L = {} (M = 0, and no random matrix had such a path).", length_list(left_out));

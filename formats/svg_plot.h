@@ -75,10 +75,9 @@ std::string panel_grid_svg(std::string_view title, std::string_view legend, cons
 // picture is well-formed whatever bytes a file or species name holds.
 std::string xml_escaped(std::string_view text);
 
-// "P = 0.0004" from the p-value N_AT_LEAST_M / ITERATIONS; "P < 0.0001"
-// (1/ITERATIONS, rounded up to 4 significant digits) when no random matrix
-// reached M.
-std::string p_value_label(int64_t reaching, double p_value, int32_t iterations);
+// "P = 0.0004" from the p-value (N_AT_LEAST_M + 1) / (ITERATIONS + 1), with
+// 4 significant digits.
+std::string p_value_label(double p_value);
 
 // kadris-batch: one panel per path length up to options.max_length, the null
 // distribution as bars, the observed M marked and its P written beside the

@@ -679,7 +679,9 @@ window.addEventListener("drop", async (event) => {
 function kadrisSettings() {
   return {
     iterations: $("kadris-iterations").value,
-    seed: $("kadris-seed").value,
+    generator: $("kadris-generator").value,
+    null: $("kadris-null").value,
+    seed: $("kadris-seed").value.trim(),
     maxPaths: $("kadris-max-paths").value,
     ...observations(),
     ...pictureSettings("kadris"),
@@ -695,7 +697,8 @@ function veltorSettings() {
     species: $("veltor-species").value,
     iterations: $("veltor-iterations").value,
     theta: $("veltor-theta").value,
-    seed: $("veltor-seed").value,
+    generator: $("veltor-generator").value,
+    seed: $("veltor-seed").value.trim(),
     ...pictureSettings("veltor"),
   };
 }
@@ -1047,14 +1050,14 @@ function stem(source) {
 }
 
 // The summary columns: [heading, key of the JSON rows, real?, only with
-// every digit?]. The p-value is the main column; the share P(=>M) of the
-// console programs is kept behind "Every digit".
+// every digit?]. The p-value is the main column; the exact mean and the
+// share P(=>M) of the console programs are kept behind "Every digit".
 function summaryColumns(rows) {
   const has = (key) => rows.length > 0 && key in rows[0];
   return [
     ["L", "L", false], ["T", "T", false], ["THETA", "THETA", true], ["M", "M", false], ["MEAN", "MEAN", true],
-    ...(has("EXACT_MEAN") ? [["EXACT MEAN", "EXACT_MEAN", true]] : []),
     ["N(≥M)", "N_AT_LEAST_M", false], ["p-value", "P_VALUE", true],
+    ...(has("EXACT_MEAN") ? [["EXACT MEAN", "EXACT_MEAN", true, true]] : []),
     ["P(=>M)", "P_AT_LEAST_M", true, true],
   ];
 }
@@ -1134,31 +1137,55 @@ function fillSummary(documents, withFile) {
 }
 
 // The null model, the generator and the run in words, for a paper.
-function nullWords(inputInfo) {
-  const nullName = inputInfo.null;
-  if (nullName === "dyads") {
-    return "random matrices that keep the observed number of decided pairs, each pair's direction drawn at random";
-  }
-  return "random matrices in which every off-diagonal cell is 1 with the observed fill as its probability";
-}
+const nullSentences = {
+  cells: "random matrices in which every off-diagonal cell is 1 with the observed fill as its probability",
+  dyads: "random matrices that keep the observed decided pairs, each pair's direction drawn at random",
+};
 
 function generatorWords(inputInfo) {
-  const generator = inputInfo.generator;
-  if (generator === "philox") return `the counter-based generator (Philox4x32-10) with seed ${inputInfo.seed}`;
-  return `the console programs' own generator with seed ${inputInfo.seed}`;
+  if (inputInfo.generator === "philox") {
+    return `the counter-based generator (Philox4x32-10) with seed ${inputInfo.seed}`;
+  }
+  return `the classic generator of the console programs with seed ${inputInfo.seed}`;
 }
 
-function methodsSentence(document_, fileCount) {
-  const i = document_.input;
-  // The rule (k + 1) / (N + 1) comes with the choice of generator.
-  const pValue = i.generator !== undefined
-    ? "the p-value of each length is (k + 1) / (N + 1), k being the random matrices with at least as many paths " +
-      "as observed and N the random matrices drawn"
-    : "the p-value of each length is the share of random matrices with at least as many paths as observed";
-  return `The number of strongly transitive paths of each length observed in ${fileCount > 1
-    ? `each of ${fileCount} matrices` : `the ${whole(i.species)}-species matrix`} was compared with ` +
-    `${whole(i.iterations)} ${nullWords(i)}, drawn with ${generatorWords(i)}; ${pValue} ` +
-    `(kadris ${document_.version}).`;
+// P_GLOBAL of a document: one p-value over all its lengths.
+function globalP(document_) {
+  return document_.p_global ?? document_.summary[0]?.P_GLOBAL;
+}
+
+function methodsSentence(documents) {
+  const first = documents[0];
+  const i = first.input;
+  const nulls = [...new Set(documents.map((d) => d.input.null))];
+  const nullText = nulls.length === 1
+    ? nullSentences[nulls[0]] + ` (null model "${nulls[0]}")`
+    : "random matrices under the null model of each matrix's form (" +
+      documents.map((d) => `${d.input.source}: ${d.input.null}`).join(", ") + ")";
+  const global = documents.length === 1 && globalP(first) !== undefined
+    ? `; over all lengths at once, P_GLOBAL = ${realText(globalP(first), false)}`
+    : documents.length > 1 ? "; each matrix's P_GLOBAL gives one p-value over all its lengths" : "";
+  return `The number of strongly transitive paths of each length observed in ${documents.length > 1
+    ? `each of ${documents.length} matrices` : `the ${whole(i.species)}-species matrix`} was compared with ` +
+    `${whole(i.iterations)} ${nullText}, drawn with ${generatorWords(i)}; the p-value of each length is ` +
+    "(k + 1) / (N + 1), k being the random matrices with at least as many paths as observed and N the random " +
+    `matrices drawn${global} (kadris ${first.version}).`;
+}
+
+// The null model in two sentences, for the null models of the run.
+function nullParagraph(documents) {
+  const nulls = new Set(documents.map((d) => d.input.null));
+  const words = [];
+  if (nulls.has("cells")) {
+    words.push("Under cells, the random matrices have the observed matrix's size and fill: each off-diagonal " +
+      "cell is 1 with the same probability as in the observed matrix, independently of the others.");
+  }
+  if (nulls.has("dyads")) {
+    words.push("Under dyads, the random matrices keep which pairs were decided (one beat the other) and draw " +
+      "the winner of each such pair as a fair coin would; pairs tied or never met stay as observed.");
+  }
+  return words.join(" ") + " A length's p-value says how often such a matrix holds at least as many paths " +
+    "of that length as the observed one.";
 }
 
 let observedPaths = [];
@@ -1176,10 +1203,10 @@ function showKadris(outcome) {
   for (const d of documents) {
     const i = d.input;
     const li = document.createElement("li");
-    const global = d.p_global ?? d.summary[0]?.P_GLOBAL;
+    const global = globalP(d);
     li.textContent =
       `${i.source}: ${whole(i.species)} species, fill ${realText(i.fill, false)}, ${whole(i.iterations)} random ` +
-      `matrices (seed ${i.seed}${i.generator ? `, generator ${i.generator}` : ""}${i.null ? `, null ${i.null}` : ""})` +
+      `matrices (null model ${i.null}, generator ${i.generator}, seed ${i.seed})` +
       `, ${whole(d.paths_found)} paths found` + (global !== undefined ? `; P_GLOBAL ${realText(global, false)}` : "") +
       ".";
     caption.append(li);
@@ -1193,7 +1220,8 @@ function showKadris(outcome) {
   }));
   $("kadris-skipped-area").hidden = skipped.length === 0;
   fillSummary(documents, several);
-  $("methods-sentence").value = methodsSentence(first, documents.length);
+  $("methods-sentence").value = methodsSentence(documents);
+  $("null-words").textContent = nullParagraph(documents);
 
   showIndices(documents, several);
 
@@ -1396,7 +1424,8 @@ function showVeltor(outcome) {
   const document_ = outcome.parsed.table;
   const i = document_.input;
   $("veltor-caption").textContent =
-    `${whole(i.species)} species, THETA ${i.theta}, ${whole(i.iterations)} random matrices (seed ${i.seed}). ` +
+    `${whole(i.species)} species, THETA ${i.theta}, ${whole(i.iterations)} random matrices ` +
+    `(generator ${i.generator}, seed ${i.seed}). ` +
     `The table shows the numbers of loops that occurred; the downloads hold every number from 0 up, ` +
     `${whole(document_.rows)} rows.` + (Number(i.threads) < threadsWanted("veltor-threads")
       ? ` It ran on ${whole(i.threads)} threads, as many as the page's memory holds for ${whole(i.species)} species.`

@@ -9,16 +9,16 @@
     .Call(`_hierarchies_configured_thread_count`)
 }
 
-.analyse_paths <- function(cells, iterations_, seed_, threads_, max_paths_, report = NULL, report_delay = 2) {
-    .Call(`_hierarchies_analyse_paths`, cells, iterations_, seed_, threads_, max_paths_, report, report_delay)
+.analyse_paths <- function(cells, iterations_, seed_, generator, null, threads_, max_paths_, report = NULL, report_delay = 2) {
+    .Call(`_hierarchies_analyse_paths`, cells, iterations_, seed_, generator, null, threads_, max_paths_, report, report_delay)
 }
 
 .observed_path_counts <- function(cells) {
     .Call(`_hierarchies_observed_path_counts`, cells)
 }
 
-.simulate_loops <- function(n_, iterations_, theta, seed_, threads_, report = NULL, report_delay = 2) {
-    .Call(`_hierarchies_simulate_loops`, n_, iterations_, theta, seed_, threads_, report, report_delay)
+.simulate_loops <- function(n_, iterations_, theta, seed_, generator, threads_, report = NULL, report_delay = 2) {
+    .Call(`_hierarchies_simulate_loops`, n_, iterations_, theta, seed_, generator, threads_, report, report_delay)
 }
 
 .dominance_from_counts <- function(wins, rule) {
@@ -35,5 +35,9 @@
 
 .physical_memory <- function() {
     .Call(`_hierarchies_physical_memory`)
+}
+
+.read_observations <- function(bytes, source, input, rule) {
+    .Call(`_hierarchies_read_observations`, bytes, source, input, rule)
 }
 

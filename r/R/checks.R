@@ -37,10 +37,35 @@ check_iterations <- function(iterations, call) {
 
 # NULL draws the seed from R's random number generator, so that set.seed()
 # governs the run and replicate calls differ; any other value is the
-# generator's seed itself.
-check_seed <- function(seed, call) {
-  if (is.null(seed)) return(as.double(sample.int(.Machine$integer.max, 1L)))
-  whole_number(seed, "seed", -2^31, 2^31 - 1, call)
+# generator's seed itself. Classic takes a 32-bit seed; philox one from 0 to
+# 2^64 - 1: a whole number up to 2^53, or its decimal digits as a string. The
+# seed it draws is a whole number below 2^53 (21 bits and 32 bits), which a
+# double holds exactly.
+check_seed <- function(seed, generator, call) {
+  if (generator == "classic") {
+    if (is.null(seed)) return(as.double(sample.int(.Machine$integer.max, 1L)))
+    return(whole_number(seed, "seed", -2^31, 2^31 - 1, call))
+  }
+  if (is.null(seed)) return((sample.int(2^21, 1L) - 1) * 2^32 + floor(stats::runif(1L) * 2^32))
+  if (is.character(seed) && length(seed) == 1L && !is.na(seed) && grepl("^[0-9]{1,20}$", seed)) {
+    digits <- sub("^0+(?=.)", "", seed, perl = TRUE)
+    if (nchar(digits) < 20L || digits <= "18446744073709551615") return(digits)
+  }
+  if (is.character(seed)) {
+    stop_input(call, "'seed' must be a whole number from 0 to 2^53, or the digits of one from 0 to ",
+               "18446744073709551615, with generator = \"philox\"")
+  }
+  whole_number(seed, "seed", 0, 2^53, call)
+}
+
+# The seed as the library takes it: its decimal digits.
+seed_digits <- function(seed) if (is.character(seed)) seed else sprintf("%.0f", seed)
+
+# The null model of a run: the one given, else dyads for counts and contests
+# (who met whom kept) and cells for a 0/1 matrix.
+check_null <- function(null, input, call) {
+  if (is.null(null)) return(if (input == "matrix") "cells" else "dyads")
+  one_of(null, c("cells", "dyads"), "null", call)
 }
 
 # The most observed paths listed. Any whole number a double holds exactly
@@ -55,7 +80,8 @@ check_max_paths <- function(max_paths, call) {
 most_threads <- 1024
 
 # The thread count: the argument, else the option hierarchies.threads, else
-# MONTE_CARLO_THREADS or every processor, the last two capped at the bound.
+# MONTE_CARLO_THREADS or the processors of the affinity mask, the last two capped
+# at the bound.
 check_threads <- function(threads, call) {
   if (!is.null(threads)) return(whole_number(threads, "threads", 1, most_threads, call))
   option <- getOption("hierarchies.threads")
@@ -72,9 +98,11 @@ check_species_count <- function(n, what, call) {
 
 check_theta <- function(theta, call) {
   if (!is.numeric(theta) || length(theta) != 1L || is.na(theta) || !is.finite(theta)) {
-    stop_input(call, "'theta' must be a single finite number")
+    stop_input(call, "'cell_theta' must be a single finite number")
   }
-  if (theta < 0 || theta > 1) stop_input(call, "'theta' is a probability: from 0 to 1, not ", number_text(theta))
+  if (theta < 0 || theta > 1) {
+    stop_input(call, "'cell_theta' is a probability: from 0 to 1, not ", number_text(theta))
+  }
   as.double(theta)
 }
 

@@ -31,19 +31,21 @@ BEGIN_RCPP
 END_RCPP
 }
 // analyse_paths
-Rcpp::List analyse_paths(Rcpp::IntegerMatrix cells, double iterations_, double seed_, double threads_, double max_paths_, SEXP report, double report_delay);
-RcppExport SEXP _hierarchies_analyse_paths(SEXP cellsSEXP, SEXP iterations_SEXP, SEXP seed_SEXP, SEXP threads_SEXP, SEXP max_paths_SEXP, SEXP reportSEXP, SEXP report_delaySEXP) {
+Rcpp::List analyse_paths(Rcpp::IntegerMatrix cells, double iterations_, std::string seed_, std::string generator, std::string null, double threads_, double max_paths_, SEXP report, double report_delay);
+RcppExport SEXP _hierarchies_analyse_paths(SEXP cellsSEXP, SEXP iterations_SEXP, SEXP seed_SEXP, SEXP generatorSEXP, SEXP nullSEXP, SEXP threads_SEXP, SEXP max_paths_SEXP, SEXP reportSEXP, SEXP report_delaySEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< Rcpp::IntegerMatrix >::type cells(cellsSEXP);
     Rcpp::traits::input_parameter< double >::type iterations_(iterations_SEXP);
-    Rcpp::traits::input_parameter< double >::type seed_(seed_SEXP);
+    Rcpp::traits::input_parameter< std::string >::type seed_(seed_SEXP);
+    Rcpp::traits::input_parameter< std::string >::type generator(generatorSEXP);
+    Rcpp::traits::input_parameter< std::string >::type null(nullSEXP);
     Rcpp::traits::input_parameter< double >::type threads_(threads_SEXP);
     Rcpp::traits::input_parameter< double >::type max_paths_(max_paths_SEXP);
     Rcpp::traits::input_parameter< SEXP >::type report(reportSEXP);
     Rcpp::traits::input_parameter< double >::type report_delay(report_delaySEXP);
-    rcpp_result_gen = Rcpp::wrap(analyse_paths(cells, iterations_, seed_, threads_, max_paths_, report, report_delay));
+    rcpp_result_gen = Rcpp::wrap(analyse_paths(cells, iterations_, seed_, generator, null, threads_, max_paths_, report, report_delay));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -59,19 +61,20 @@ BEGIN_RCPP
 END_RCPP
 }
 // simulate_loops
-Rcpp::List simulate_loops(double n_, double iterations_, double theta, double seed_, double threads_, SEXP report, double report_delay);
-RcppExport SEXP _hierarchies_simulate_loops(SEXP n_SEXP, SEXP iterations_SEXP, SEXP thetaSEXP, SEXP seed_SEXP, SEXP threads_SEXP, SEXP reportSEXP, SEXP report_delaySEXP) {
+Rcpp::List simulate_loops(double n_, double iterations_, double theta, std::string seed_, std::string generator, double threads_, SEXP report, double report_delay);
+RcppExport SEXP _hierarchies_simulate_loops(SEXP n_SEXP, SEXP iterations_SEXP, SEXP thetaSEXP, SEXP seed_SEXP, SEXP generatorSEXP, SEXP threads_SEXP, SEXP reportSEXP, SEXP report_delaySEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< double >::type n_(n_SEXP);
     Rcpp::traits::input_parameter< double >::type iterations_(iterations_SEXP);
     Rcpp::traits::input_parameter< double >::type theta(thetaSEXP);
-    Rcpp::traits::input_parameter< double >::type seed_(seed_SEXP);
+    Rcpp::traits::input_parameter< std::string >::type seed_(seed_SEXP);
+    Rcpp::traits::input_parameter< std::string >::type generator(generatorSEXP);
     Rcpp::traits::input_parameter< double >::type threads_(threads_SEXP);
     Rcpp::traits::input_parameter< SEXP >::type report(reportSEXP);
     Rcpp::traits::input_parameter< double >::type report_delay(report_delaySEXP);
-    rcpp_result_gen = Rcpp::wrap(simulate_loops(n_, iterations_, theta, seed_, threads_, report, report_delay));
+    rcpp_result_gen = Rcpp::wrap(simulate_loops(n_, iterations_, theta, seed_, generator, threads_, report, report_delay));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -128,17 +131,32 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// read_observations
+Rcpp::List read_observations(Rcpp::RawVector bytes, std::string source, std::string input, std::string rule);
+RcppExport SEXP _hierarchies_read_observations(SEXP bytesSEXP, SEXP sourceSEXP, SEXP inputSEXP, SEXP ruleSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::RawVector >::type bytes(bytesSEXP);
+    Rcpp::traits::input_parameter< std::string >::type source(sourceSEXP);
+    Rcpp::traits::input_parameter< std::string >::type input(inputSEXP);
+    Rcpp::traits::input_parameter< std::string >::type rule(ruleSEXP);
+    rcpp_result_gen = Rcpp::wrap(read_observations(bytes, source, input, rule));
+    return rcpp_result_gen;
+END_RCPP
+}
 
 static const R_CallMethodDef CallEntries[] = {
     {"_hierarchies_species_limits", (DL_FUNC) &_hierarchies_species_limits, 0},
     {"_hierarchies_configured_thread_count", (DL_FUNC) &_hierarchies_configured_thread_count, 0},
-    {"_hierarchies_analyse_paths", (DL_FUNC) &_hierarchies_analyse_paths, 7},
+    {"_hierarchies_analyse_paths", (DL_FUNC) &_hierarchies_analyse_paths, 9},
     {"_hierarchies_observed_path_counts", (DL_FUNC) &_hierarchies_observed_path_counts, 1},
-    {"_hierarchies_simulate_loops", (DL_FUNC) &_hierarchies_simulate_loops, 7},
+    {"_hierarchies_simulate_loops", (DL_FUNC) &_hierarchies_simulate_loops, 8},
     {"_hierarchies_dominance_from_counts", (DL_FUNC) &_hierarchies_dominance_from_counts, 2},
     {"_hierarchies_dominance_from_contests", (DL_FUNC) &_hierarchies_dominance_from_contests, 5},
     {"_hierarchies_dominance_indices", (DL_FUNC) &_hierarchies_dominance_indices, 6},
     {"_hierarchies_physical_memory", (DL_FUNC) &_hierarchies_physical_memory, 0},
+    {"_hierarchies_read_observations", (DL_FUNC) &_hierarchies_read_observations, 4},
     {NULL, NULL, 0}
 };
 

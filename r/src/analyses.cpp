@@ -142,21 +142,40 @@ Rcpp::IntegerVector species_limits() {
 // [[Rcpp::export(.configured_thread_count)]]
 int configured_thread_count() { return compute::configured_thread_count(); }
 
+// The generator by name and the seed as its decimal digits (a philox seed
+// may pass what a double holds), both checked in R.
+static core::Sampling sampling_of(const std::string& generator, const std::string& seed) {
+  core::Sampling sampling;
+  const auto named = core::generator_named(generator);
+  if (!named) Rcpp::stop("unknown generator");
+  sampling.generator = *named;
+  if (sampling.generator == core::Generator::philox) {
+    sampling.counter_seed = std::stoull(seed);
+  } else {
+    sampling.classic_seed = static_cast<int32_t>(std::stol(seed));
+  }
+  return sampling;
+}
+
 // The cells are 0/1 integers and the counts whole numbers in range, all
 // checked in R; the counts come as doubles, since R's integers leave out the
 // most negative seed, and the most paths listed may pass 2^31. Species are
 // numbered from 1 in the paths handed back. `report` is an R function of the
 // iterations done, or NULL for no progress.
 // [[Rcpp::export(.analyse_paths)]]
-Rcpp::List analyse_paths(Rcpp::IntegerMatrix cells, double iterations_, double seed_, double threads_,
-                         double max_paths_, SEXP report = R_NilValue, double report_delay = 2) {
+Rcpp::List analyse_paths(Rcpp::IntegerMatrix cells, double iterations_, std::string seed_, std::string generator,
+                         std::string null, double threads_, double max_paths_, SEXP report = R_NilValue,
+                         double report_delay = 2) {
   const auto iterations = static_cast<int32_t>(iterations_);
-  const auto seed = static_cast<int32_t>(seed_);
+  core::Sampling sampling = sampling_of(generator, seed_);
+  const auto model = core::null_model_named(null);
+  if (!model) Rcpp::stop("unknown null model");
+  sampling.null = *model;
   const auto threads = static_cast<int>(threads_);
   if (!(max_paths_ >= 0 && max_paths_ <= 0x1p53)) Rcpp::stop("the most paths listed must be from 0 to 2^53");
   const auto max_paths = static_cast<std::size_t>(max_paths_);
   const core::PathAnalysis analysis = guarded([&] {
-    return core::analyse_paths(competition_table(cells), iterations, seed,
+    return core::analyse_paths(competition_table(cells), iterations, sampling,
                                interruptible_run(threads, report, report_delay), max_paths);
   });
 
@@ -168,6 +187,7 @@ Rcpp::List analyse_paths(Rcpp::IntegerMatrix cells, double iterations_, double s
   std::vector<double> at_least;
   std::vector<int64_t> reaching;
   std::vector<double> p_value;
+  std::vector<double> exact_mean;
   std::vector<int> null_length;
   std::vector<int64_t> null_paths;
   std::vector<int64_t> null_matrices;
@@ -181,6 +201,7 @@ Rcpp::List analyse_paths(Rcpp::IntegerMatrix cells, double iterations_, double s
     at_least.push_back(row.at_least_observed);
     reaching.push_back(row.reaching_observed);
     p_value.push_back(row.p_value);
+    exact_mean.push_back(row.exact_mean);
     for (const core::Occurrence& bar : row.null) {
       null_length.push_back(row.length);
       null_paths.push_back(bar.count);
@@ -195,14 +216,15 @@ Rcpp::List analyse_paths(Rcpp::IntegerMatrix cells, double iterations_, double s
   }
 
   return Rcpp::List::create(
-      Rcpp::_["fill"] = analysis.fill, Rcpp::_["threads"] = analysis.threads,
+      Rcpp::_["fill"] = analysis.fill, Rcpp::_["threads"] = analysis.threads, Rcpp::_["p_global"] = analysis.p_global,
       // Exact as a double up to 2^53 (a complete hierarchy of 53 species), else the nearest one.
       Rcpp::_["paths_found"] = core::to_double(analysis.paths_found),
       Rcpp::_["listing_complete"] = analysis.listing_complete,
       Rcpp::_["summary"] = Rcpp::List::create(
-          Rcpp::_["length"] = length, Rcpp::_["total"] = total, Rcpp::_["theta"] = theta,
-          Rcpp::_["m"] = count_vector(observed), Rcpp::_["mean"] = mean, Rcpp::_["p_at_least_m"] = at_least,
-          Rcpp::_["n_at_least_m"] = count_vector(reaching), Rcpp::_["p_value"] = p_value),
+          Rcpp::_["length"] = length, Rcpp::_["count"] = total, Rcpp::_["path_theta"] = theta,
+          Rcpp::_["m"] = count_vector(observed), Rcpp::_["mean"] = mean, Rcpp::_["exact_mean"] = exact_mean,
+          Rcpp::_["p_at_least_m"] = at_least, Rcpp::_["n_at_least_m"] = count_vector(reaching),
+          Rcpp::_["p_value"] = p_value),
       Rcpp::_["null"] = Rcpp::List::create(Rcpp::_["length"] = null_length,
                                            Rcpp::_["paths"] = count_vector(null_paths),
                                            Rcpp::_["matrices"] = count_vector(null_matrices),
@@ -226,15 +248,15 @@ Rcpp::NumericVector observed_path_counts(Rcpp::IntegerMatrix cells) {
 // theta arrives as R's double and is rounded once more, to single precision:
 // the value veltor's THETA field holds. `report` as for the paths.
 // [[Rcpp::export(.simulate_loops)]]
-Rcpp::List simulate_loops(double n_, double iterations_, double theta, double seed_, double threads_,
-                          SEXP report = R_NilValue, double report_delay = 2) {
+Rcpp::List simulate_loops(double n_, double iterations_, double theta, std::string seed_, std::string generator,
+                          double threads_, SEXP report = R_NilValue, double report_delay = 2) {
   const auto n = static_cast<int32_t>(n_);
   const auto iterations = static_cast<int32_t>(iterations_);
-  const auto seed = static_cast<int32_t>(seed_);
+  const core::Sampling sampling = sampling_of(generator, seed_);
   const auto threads = static_cast<int>(threads_);
   const float single_theta = static_cast<float>(theta);
   const core::LoopDistribution distribution = guarded([&] {
-    return core::simulate_loops(n, iterations, single_theta, seed, interruptible_run(threads, report, report_delay));
+    return core::simulate_loops(n, iterations, single_theta, sampling, interruptible_run(threads, report, report_delay));
   });
 
   std::vector<int> length;

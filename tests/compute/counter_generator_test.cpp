@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <Random123/philox.h>
+
 #include <array>
 #include <cmath>
 
@@ -29,6 +31,22 @@ TEST(CounterGenerator, BlockFunctionGivesThePublishedKnownAnswers) {
     const auto out = CounterGenerator::block({{a.counter[0], a.counter[1], a.counter[2], a.counter[3]}},
                                              {{a.key[0], a.key[1]}});
     for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], a.output[i]) << "word " << i;
+  }
+}
+
+// The block function written out is the library's, on counters and keys
+// spread over their whole range.
+TEST(CounterGenerator, BlockFunctionIsTheLibrarys) {
+  PhiloxBlock counter{{1, 2, 3, 4}};
+  PhiloxKey key{{5, 6}};
+  for (int i = 0; i < 2000; ++i) {
+    const PhiloxBlock ours = CounterGenerator::block(counter, key);
+    const r123::Philox4x32::ctr_type theirs =
+        r123::Philox4x32()({{counter[0], counter[1], counter[2], counter[3]}}, {{key[0], key[1]}});
+    for (int w = 0; w < 4; ++w) ASSERT_EQ(ours[static_cast<std::size_t>(w)], theirs[w]) << i;
+    // The next input from this output, so that every bit pattern comes up.
+    counter = {{ours[1], ours[3], ours[0] ^ key[1], ours[2]}};
+    key = {{ours[0] + key[0], ours[2] ^ key[1]}};
   }
 }
 
@@ -60,6 +78,48 @@ TEST(CounterGenerator, CoinsAreTheBitsOfWordsLowestFirst) {
   for (int w = 0; w < 3; ++w) {
     const uint32_t word = words.next_word();
     for (int bit = 0; bit < 32; ++bit) EXPECT_EQ(coins.next_coin(), ((word >> bit) & 1U) != 0);
+  }
+}
+
+TEST(CounterWordBatch, TheGeneratorsWordsEightBlocksAtATime) {
+  for (const uint64_t seed : {uint64_t{0}, uint64_t{1}, uint64_t{0xFEDCBA9876543210ULL}}) {
+    for (const uint64_t iteration : {uint64_t{1}, uint64_t{977}, uint64_t{0x100000003ULL}}) {
+      CounterGenerator one(seed, CounterStreamId::kPathNull, iteration);
+      CounterWordBatch batch(seed, CounterStreamId::kPathNull, iteration);
+      // Past several batches, into block counters beyond the first word.
+      for (int w = 0; w < 1000; ++w) ASSERT_EQ(batch.next_word(), one.next_word()) << seed << " " << iteration << " " << w;
+    }
+  }
+  CounterGenerator other_stream(1, CounterStreamId::kSteepnessTest, 1);
+  CounterWordBatch batch(1, CounterStreamId::kSteepnessTest, 1);
+  for (int w = 0; w < 64; ++w) EXPECT_EQ(batch.next_word(), other_stream.next_word());
+}
+
+// Cells of thresholds whose top byte ties often: each cell the comparison
+// of its uniform, top byte and tie word, with the threshold.
+TEST(CounterCells, EachCellItsUniformBelowTheThreshold) {
+  for (const uint64_t threshold : {uint64_t{0}, uint64_t{1} << 32, uint64_t{0x7F800000}, uint64_t{0x00FFFFFF},
+                                   uint64_t{0x01000000}, uint64_t{0xFFFFFFFF}, cell_threshold(0.37)}) {
+    CounterCells cells(42, CounterStreamId::kPathNull, 3, threshold);
+    CounterWordBatch bytes(42, CounterStreamId::kPathNull, 3);
+    CounterWordBatch ties(42, CounterStreamId::kPathNull, 3, uint32_t{1} << 31);
+    uint32_t word = 0;
+    int ones = 0;
+    for (int k = 0; k < 4000;) {  // takes of 1 to 48 cells, 4015 in all
+      const int count = 1 + k % 48;
+      const uint64_t taken = cells.take(count);
+      for (int c = 0; c < count; ++c, ++k) {
+        if (k % 4 == 0) word = bytes.next_word();
+        const uint32_t top = (word >> (8 * (k % 4))) & 0xFFU;
+        uint64_t uniform = uint64_t{top} << 24;
+        if (top == (threshold >> 24)) uniform |= ties.next_word() & 0xFFFFFFU;
+        const bool expected = uniform < threshold;
+        ASSERT_EQ(((taken >> c) & 1U) != 0, expected) << threshold << " cell " << k;
+        ones += expected ? 1 : 0;
+      }
+    }
+    if (threshold == 0) EXPECT_EQ(ones, 0);
+    if (threshold == uint64_t{1} << 32) EXPECT_EQ(ones, 4015) << "every cell of 4015 taken";
   }
 }
 

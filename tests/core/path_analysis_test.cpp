@@ -270,14 +270,14 @@ TEST(AnalysePaths, ThreeSpeciesHierarchyWhole) {
   EXPECT_EQ(one.at_least_observed, 0.5);
   EXPECT_EQ(one.null, (Distribution{{1, 2}, {2, 1}, {3, 3}}));
   EXPECT_EQ(one.reaching_observed, 3);
-  EXPECT_EQ(one.p_value, 0.5);
+  EXPECT_EQ(one.p_value, 4.0 / 7.0) << "(N_AT_LEAST_M + 1) / (K + 1)";
   const PathLength& two = a.lengths[1];
   EXPECT_EQ(two.theta, 0.09375);
   EXPECT_EQ(two.observed, 1);
   EXPECT_EQ(two.at_least_observed, 0.33333333333333337);
   EXPECT_EQ(two.null, (Distribution{{0, 4}, {1, 2}}));
   EXPECT_EQ(two.reaching_observed, 2);
-  EXPECT_EQ(two.p_value, 2.0 / 6.0);
+  EXPECT_EQ(two.p_value, 3.0 / 7.0);
   EXPECT_EQ(matrices_reaching(two.null, 0), 6) << "every matrix holds at least no path";
   EXPECT_EQ(matrices_reaching(two.null, 2), 0);
   EXPECT_EQ(share_of_iterations(4, 6), static_cast<double>(4.0L / 6.0L));

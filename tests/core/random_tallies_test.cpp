@@ -118,12 +118,14 @@ TEST(PathAnalysisOfHugeCommunities, CompleteHierarchyCountedExactlyAndListedInOr
   EXPECT_EQ(a.paths[198].size(), 200u);
   EXPECT_EQ(a.paths[199].back(), 200);
   EXPECT_EQ(a.paths[199].size(), 199u);
-  // No random matrix of fill 0.5 comes near such counts: P(=>M) is 0 from
-  // pairs on, and exactly 1 for the lengths with no path observed.
+  // No random matrix of fill 0.5 comes near such counts: N_AT_LEAST_M is 0
+  // at every length, and P_VALUE the least there is, 1 / (K + 1).
   for (const PathLength& row : a.lengths) {
     EXPECT_EQ(row.reaching_observed, 0) << row.length;
-    EXPECT_EQ(row.p_value, 0.0);
+    EXPECT_EQ(row.p_value, 1.0 / 21);
   }
+  EXPECT_EQ(a.global_reaching, 0);
+  EXPECT_EQ(a.p_global, 1.0 / 21);
   // THETA of the longest paths underflows to 0; that of pairs is 2p(1-p).
   EXPECT_EQ(a.lengths.front().theta, 0.5);
   EXPECT_EQ(a.lengths.back().theta, 0.0);

@@ -10,7 +10,9 @@ the text prints, the JSON the very values of the CSV.
 
 Usage: batch_dialogue_test.py <build directory>
 """
+import itertools
 import json
+import re
 import math
 import os
 import random
@@ -83,9 +85,19 @@ def fixed_form_number(text):
     return float(text)
 
 
+SAMPLING_HEADER = re.compile(rb"^Random matrices: generator (philox|classic), null model (cells|dyads), seed (-?\d+)"
+                             rb"(; P_GLOBAL ([0-9.e+-]+))?\r\n\r\n")
+
+
+def without_sampling_header(text):
+    """The result file after the line that names another generator or null model than the dialogue's."""
+    found = SAMPLING_HEADER.match(text)
+    return text[found.end():] if found else text
+
+
 def kadris_text_tables(text):
     """The paths (species numbers), THETA rows and final rows of a kadris result file."""
-    lines = text.decode("ascii").split("\r\n")
+    lines = without_sampling_header(text).decode("ascii").split("\r\n")
     dots = lines.index("......................................")
     paths = [[int(s) for s in line.split()] for line in lines[2:dots - 1]]
     theta_start = lines.index(" L                     THETA") + 1
@@ -175,7 +187,7 @@ class KadrisBatch(ScratchDirectories, unittest.TestCase):
                 work = self.fresh_dir()
                 with open(os.path.join(work, "m.csv"), "wb") as f:
                     f.write(matrix_file(rows, names))
-                base = [batch("kadris-batch"), "--iterations", str(iterations)]
+                base = [batch("kadris-batch"), "--iterations", str(iterations), "--generator", "classic"]
                 status, out, err = run(base + ["--output", "result.txt", "m.csv"], work)
                 self.assertEqual((status, out, err), (0, b"", diagonal_warning(rows)))
                 self.assertEqual(read_file(os.path.join(work, "result.txt")), expected)
@@ -183,29 +195,52 @@ class KadrisBatch(ScratchDirectories, unittest.TestCase):
                 # Standard output, the matrix from standard input, one thread.
                 status, out, _ = run(base + ["--threads", "1", "-"], work, matrix_file(rows, names))
                 self.assertEqual((status, out), (0, expected))
+                # The default generator names itself in a first line; the
+                # paths found, listed first, are the dialogue's.
+                status, out, _ = run(base[:3] + ["m.csv"], work)
+                self.assertEqual(status, 0)
+                header = SAMPLING_HEADER.match(out)
+                self.assertTrue(header, out[:80])
+                self.assertEqual(header.group(1, 2, 3), (b"philox", b"cells", b"1"))
+                dots = b"......................................"
+                self.assertEqual(out[header.end():].split(dots)[0], expected.split(dots)[0])
 
     def test_csv_and_json_hold_the_numbers_of_the_text(self):
-        for what, rows, names, iterations in KADRIS_CASES:
-            with self.subTest(what):
+        for (what, rows, names, iterations), generator in itertools.product(KADRIS_CASES, ("classic", "philox")):
+            with self.subTest(what, generator=generator):
                 work = self.fresh_dir()
                 with open(os.path.join(work, "m.csv"), "wb") as f:
                     f.write(matrix_file(rows, names))
-                base = [batch("kadris-batch"), "--iterations", str(iterations), "m.csv"]
+                base = [batch("kadris-batch"), "--iterations", str(iterations), "--generator", generator, "m.csv"]
                 outputs = {}
                 for form in (["--format", "text"], ["--format", "json"], ["--format", "csv"],
                              ["--format", "csv", "--table", "null"], ["--format", "csv", "--table", "paths"]):
                     status, out, err = run(base + form, work)
                     self.assertEqual((status, err), (0, diagonal_warning(rows)), form)
                     outputs[" ".join(form)] = out
-                self.check_agreement(rows, names or [str(i + 1) for i in range(len(rows))], iterations, outputs)
+                self.check_agreement(rows, names or [str(i + 1) for i in range(len(rows))], iterations, outputs,
+                                     generator)
 
-    def check_agreement(self, rows, names, iterations, outputs):
+    def check_agreement(self, rows, names, iterations, outputs, generator):
+        seed = -1 if generator == "classic" else 1
         paths, thetas, finals = kadris_text_tables(outputs["--format text"])
         n = len(rows)
         header, summary = csv_rows(outputs["--format csv"])
-        self.assertEqual(header, ["FILE", "L", "T", "THETA", "M", "MEAN", "P_AT_LEAST_M", "N_AT_LEAST_M", "P_VALUE",
-                                  "N", "FILL", "FORM", "CONTESTS", "TIED_PAIRS", "UNKNOWN_PAIRS", "ITERATIONS",
-                                  "SEED"])
+        self.assertEqual(header, ["FILE", "L", "T", "THETA", "M", "MEAN", "EXACT_MEAN", "P_AT_LEAST_M",
+                                  "N_AT_LEAST_M", "P_VALUE", "P_GLOBAL", "N", "FILL", "FORM", "CONTESTS",
+                                  "TIED_PAIRS", "UNKNOWN_PAIRS", "ITERATIONS", "SEED", "GENERATOR", "NULL"])
+        p_global = {row["P_GLOBAL"] for row in summary}
+        self.assertEqual(len(p_global), 1, "one P_GLOBAL per matrix")
+        smallest = min(float(row["P_VALUE"]) for row in summary)
+        self.assertTrue(1 / (iterations + 1) <= float(p_global.pop()) <= 1)
+        for row in summary:
+            self.assertEqual(float(row["EXACT_MEAN"]), float(row["T"]) * float(row["THETA"]), "T x THETA for cells")
+            self.assertEqual((row["SEED"], row["GENERATOR"], row["NULL"]), (str(seed), generator, "cells"))
+        header = SAMPLING_HEADER.match(outputs["--format text"])
+        if generator == "classic":
+            self.assertIsNone(header, "the dialogue's own run has no header")
+        else:
+            self.assertEqual(float(header.group(5)), float(summary[0]["P_GLOBAL"]))
         self.assertEqual(len(summary), n - 1)
         # A 0/1 matrix read as counts: each 1 a contest, a pair with 1 both ways a tie.
         ones = sum(rows[i][j] for i in range(n) for j in range(n) if i != j)
@@ -226,7 +261,8 @@ class KadrisBatch(ScratchDirectories, unittest.TestCase):
                 self.assertEqual(row[column], "%.17g" % float(row[column]), "not 17 significant digits")
 
         header, null = csv_rows(outputs["--format csv --table null"])
-        self.assertEqual(header, ["FILE", "L", "PATHS", "MATRICES", "PROBABILITY"])
+        self.assertEqual(header, ["FILE", "L", "PATHS", "MATRICES", "PROBABILITY", "SEED", "GENERATOR", "NULL"])
+        self.assertTrue(all((r["SEED"], r["GENERATOR"], r["NULL"]) == (str(seed), generator, "cells") for r in null))
         for length, _, mean, observed, at_least in finals:
             bars = [r for r in null if int(r["L"]) == length]
             self.assertEqual(sum(int(r["MATRICES"]) for r in bars), iterations)
@@ -239,13 +275,13 @@ class KadrisBatch(ScratchDirectories, unittest.TestCase):
             if observed > 0:
                 tail = sum(float(r["PROBABILITY"]) for r in bars if int(r["PATHS"]) >= observed)
                 self.assertAlmostEqual(tail, at_least, delta=1e-12)
-            # The clean p-value: the matrices that reached M, over the iterations.
+            # The p-value with the observed matrix counted among the random ones.
             row = summary[length - 1]
             reaching = sum(int(r["MATRICES"]) for r in bars if int(r["PATHS"]) >= observed)
             self.assertEqual(int(row["N_AT_LEAST_M"]), reaching)
-            self.assertEqual(float(row["P_VALUE"]), reaching / iterations)
+            self.assertEqual(float(row["P_VALUE"]), (reaching + 1) / (iterations + 1))
             self.assertEqual((int(row["N"]), float(row["FILL"]), int(row["ITERATIONS"]), int(row["SEED"])),
-                             (n, sum(map(sum, rows)) / (n * (n - 1)), iterations, -1))
+                             (n, sum(map(sum, rows)) / (n * (n - 1)), iterations, seed))
 
         header, listed = csv_rows(outputs["--format csv --table paths"])
         self.assertEqual(header, ["FILE", "PATH", "LENGTH", "SPECIES", "LISTING_COMPLETE"])
@@ -260,7 +296,9 @@ class KadrisBatch(ScratchDirectories, unittest.TestCase):
         self.assertEqual(document["input"]["species"], n)
         self.assertEqual(document["input"]["matrix"], rows)
         self.assertEqual(document["input"]["iterations"], iterations)
-        self.assertEqual(document["input"]["seed"], -1)
+        self.assertEqual((document["input"]["seed"], document["input"]["generator"], document["input"]["null"]),
+                         (seed, generator, "cells"))
+        self.assertEqual(document["p_global"], float(summary[0]["P_GLOBAL"]))
         self.assertEqual(document["input"]["fill"], sum(map(sum, rows)) / (n * (n - 1)))
         self.assertEqual((document["input"]["form"], document["input"]["contests"], document["input"]["tied_pairs"],
                           document["input"]["unknown_pairs"]), ("matrix", ones, tied, unknown))
@@ -272,7 +310,8 @@ class KadrisBatch(ScratchDirectories, unittest.TestCase):
             self.assertEqual(got, {"L": int(row["L"]), "T": int(row["T"]), "THETA": float(row["THETA"]),
                                    "M": int(row["M"]), "MEAN": float(row["MEAN"]),
                                    "P_AT_LEAST_M": float(row["P_AT_LEAST_M"]),
-                                   "N_AT_LEAST_M": int(row["N_AT_LEAST_M"]), "P_VALUE": float(row["P_VALUE"])})
+                                   "N_AT_LEAST_M": int(row["N_AT_LEAST_M"]), "P_VALUE": float(row["P_VALUE"]),
+                                   "EXACT_MEAN": float(row["EXACT_MEAN"])})
             self.assertIsInstance(got["T"], int, "T is a count: an integer in JSON")
         self.assertEqual(document["null"], [{"L": int(r["L"]), "PATHS": int(r["PATHS"]),
                                              "MATRICES": int(r["MATRICES"]),
@@ -318,7 +357,7 @@ class VeltorBatch(ScratchDirectories, unittest.TestCase):
                 expected = self.dialogue_result(species, iterations, theta)
                 work = self.fresh_dir()
                 base = [batch("veltor-batch"), "--species", str(species), "--iterations", str(iterations),
-                        "--theta", theta]
+                        "--theta", theta, "--generator", "classic"]
                 status, out, err = run(base + ["--output", "loops.txt"], work)
                 self.assertEqual((status, out, err), (0, b"", b""))
                 self.assertEqual(read_file(os.path.join(work, "loops.txt")), expected)
@@ -329,9 +368,11 @@ class VeltorBatch(ScratchDirectories, unittest.TestCase):
                 self.assertEqual(status, 0)
                 header, rows = csv_rows(data)
                 self.assertEqual(header, ["THETA", "L", "LOOPS", "COUNT", "MATRICES", "PROBABILITY", "N", "ITERATIONS",
-                                          "SEED"])
-                self.assertTrue(all((as_float32(float(r["THETA"])), int(r["N"]), int(r["ITERATIONS"]), r["SEED"])
-                                    == (as_float32(float(theta)), species, iterations, "-1") for r in rows))
+                                          "SEED", "GENERATOR", "NULL"])
+                self.assertTrue(all((as_float32(float(r["THETA"])), int(r["N"]), int(r["ITERATIONS"]), r["SEED"],
+                                     r["GENERATOR"], r["NULL"])
+                                    == (as_float32(float(theta)), species, iterations, "-1", "classic", "cells")
+                                    for r in rows))
                 text_rows = veltor_text_rows(expected)
                 self.assertEqual([(int(r["L"]), int(r["LOOPS"])) for r in rows], [t[:2] for t in text_rows])
                 for r, (_, _, printed) in zip(rows, text_rows):
@@ -349,12 +390,21 @@ class VeltorBatch(ScratchDirectories, unittest.TestCase):
                 self.assertEqual(status, 0)
                 document = json.loads(data)
                 self.assertEqual(document["input"]["theta"], as_float32(float(theta)))
-                self.assertEqual((document["input"]["species"], document["input"]["iterations"]),
-                                 (species, iterations))
+                self.assertEqual((document["input"]["species"], document["input"]["iterations"],
+                                  document["input"]["seed"], document["input"]["generator"],
+                                  document["input"]["null"]), (species, iterations, -1, "classic", "cells"))
                 self.assertEqual(document["distribution"],
                                  [{"L": int(r["L"]), "LOOPS": int(r["LOOPS"]), "COUNT": int(r["COUNT"]),
                                    "MATRICES": int(r["MATRICES"]), "PROBABILITY": float(r["PROBABILITY"])}
                                   for r in rows])
+
+                # The default generator: a first line naming it, then a
+                # result file of the same rows.
+                status, out, _ = run(base[:-2], work)
+                self.assertEqual(status, 0)
+                header = SAMPLING_HEADER.match(out)
+                self.assertEqual(header.group(1, 2, 3, 4), (b"philox", b"cells", b"1", None))
+                self.assertEqual([t[:2] for t in veltor_text_rows(out[header.end():])], [t[:2] for t in text_rows])
 
 
 if __name__ == "__main__":

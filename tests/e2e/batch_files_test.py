@@ -173,7 +173,7 @@ class Files(ScratchDirectories, unittest.TestCase):
                 self.assertEqual((code, err), (0, ""))
                 self.assertTrue(os.path.islink(link))
                 self.assertEqual(os.readlink(link), target)
-                self.assertTrue(read_file(link).startswith(b"FILE,L,T,THETA,M,MEAN,P_AT_LEAST_M,"))
+                self.assertTrue(read_file(link).startswith(b"FILE,L,T,THETA,M,MEAN,EXACT_MEAN,P_AT_LEAST_M,"))
         self.assertEqual(sorted(os.listdir(os.path.join(work, "data"))), ["chained.txt", "new.txt", "old.txt"])
         # A link that leads nowhere is refused, naming it.
         os.symlink("missing/r.txt", os.path.join(work, "nowhere.txt"))
@@ -200,7 +200,7 @@ class Files(ScratchDirectories, unittest.TestCase):
                             f.write("old text that is longer than the result will be " * 100)
                     code, _, err = run(kadris("--format", "csv", "--output", name, "m.csv"), work)
                     self.assertEqual((code, err), (0, ""))
-                    self.assertTrue(read_file(name).startswith(b"FILE,L,T,THETA,M,MEAN,P_AT_LEAST_M,"))
+                    self.assertTrue(read_file(name).startswith(b"FILE,L,T,THETA,M,MEAN,EXACT_MEAN,P_AT_LEAST_M,"))
                     self.assertNotIn(b"old text", read_file(name))
             self.assertEqual([n for n in os.listdir("/dev/shm") if n.startswith(".e2e-files-")], [])
         finally:
@@ -209,7 +209,7 @@ class Files(ScratchDirectories, unittest.TestCase):
         # Devices are still written directly.
         code, out, err = run(kadris("--output", "/dev/stdout", "m.csv"), work)
         self.assertEqual(code, 0, err)
-        self.assertTrue(out.startswith(b" Output of program KADRIS"))
+        self.assertTrue(out.startswith(b"Random matrices: generator philox"))
 
     def test_names_with_control_characters_or_stray_bytes_are_escaped(self):
         work = self.work_with_matrix()
@@ -231,7 +231,8 @@ class Files(ScratchDirectories, unittest.TestCase):
         # Messages: one line, nothing raw that a terminal would act on.
         for argv, pattern in (
                 (kadris("--seed", "1\n\x1b[2J", "m.csv"),
-                 r'^kadris-batch: --seed: expected a whole number from -2147483648 to 2147483647, found '
+                 r'^kadris-batch: --seed: expected a whole number from 0 to 18446744073709551615 with --generator '
+                 r'philox, found '
                  r'"1\\x0A\\x1B\[2J"\n$'),
                 (kadris("--format", "c\rsv", "m.csv"), r'^kadris-batch: --format: expected text, csv or json, found '
                                                        r'"c\\x0Dsv"\n$'),
@@ -253,7 +254,7 @@ class Files(ScratchDirectories, unittest.TestCase):
                     f.write("old")
                 code, _, err = run(kadris("--output", name, "--plot", "p" * (length - 4) + ".svg", "m.csv"), work)
                 self.assertEqual((code, err), (0, ""))
-                self.assertTrue(read_file(os.path.join(work, name)).startswith(b" Output of program KADRIS"))
+                self.assertTrue(read_file(os.path.join(work, name)).startswith(b"Random matrices: generator philox"))
                 self.assertEqual(len(os.listdir(work)), 3)
                 os.remove(os.path.join(work, name))
                 os.remove(os.path.join(work, "p" * (length - 4) + ".svg"))
@@ -274,8 +275,8 @@ class Files(ScratchDirectories, unittest.TestCase):
             with self.subTest(option):
                 code, _, err = run(kadris(option, "", "m.csv"), work)
                 self.assertEqual(code, 2, err)
-                self.assertRegex(err, r'^kadris-batch: %s: expected a whole number from -?\d+ to \d+, found ""\n$'
-                                 % option)
+                self.assertRegex(err, r'^kadris-batch: %s: expected a whole number from -?\d+ to \d+'
+                                      r'( with --generator philox)?, found ""\n$' % option)
 
     def test_a_fill_fraction_above_one_is_refused(self):
         work = self.fresh_dir()
@@ -299,7 +300,7 @@ class Files(ScratchDirectories, unittest.TestCase):
                 self.assertEqual(code, status, err)
                 self.assertRegex(err, pattern)
                 if status == 0:
-                    self.assertTrue(out.startswith(b"FILE,L,T,THETA,M,MEAN,P_AT_LEAST_M,"))
+                    self.assertTrue(out.startswith(b"FILE,L,T,THETA,M,MEAN,EXACT_MEAN,P_AT_LEAST_M,"))
                     for row in out.decode().splitlines()[1:]:
                         self.assertGreaterEqual(float(row.split(",")[2]), 0.0, "a negative THETA")
                 else:

@@ -104,26 +104,36 @@ class Folder(ScratchDirectories, unittest.TestCase):
                     self.assertEqual(files_in_order, [n for n in self.files if n in GOOD])
 
     def test_the_summary_row_stands_alone(self):
-        _, out, _ = kadris(["--keep-going", "--input", "auto", "--format", "csv", "--seed", "-9"] + self.files,
-                           self.work)
+        _, out, _ = kadris(["--keep-going", "--input", "auto", "--format", "csv", "--generator", "classic", "--seed",
+                            "-9"] + self.files, self.work)
         header, rows = table(out)
-        self.assertEqual(header, ["FILE", "L", "T", "THETA", "M", "MEAN", "P_AT_LEAST_M", "N_AT_LEAST_M",
-                                  "P_VALUE", "N", "FILL", "FORM", "CONTESTS", "TIED_PAIRS", "UNKNOWN_PAIRS",
-                                  "ITERATIONS", "SEED"])
-        for row in rows:
-            record = dict(zip(header, row))
-            self.assertEqual((record["ITERATIONS"], record["SEED"]), (ITERATIONS, "-9"))
-            self.assertEqual(float(record["P_VALUE"]), int(record["N_AT_LEAST_M"]) / int(ITERATIONS))
-            self.assertTrue(0 <= float(record["P_VALUE"]) <= 1)
-        self.assertEqual({r[0]: r[9] for r in rows},
+        self.assertEqual(header, ["FILE", "L", "T", "THETA", "M", "MEAN", "EXACT_MEAN", "P_AT_LEAST_M",
+                                  "N_AT_LEAST_M", "P_VALUE", "P_GLOBAL", "N", "FILL", "FORM", "CONTESTS",
+                                  "TIED_PAIRS", "UNKNOWN_PAIRS", "ITERATIONS", "SEED", "GENERATOR", "NULL"])
+        records = [dict(zip(header, row)) for row in rows]
+        for record in records:
+            self.assertEqual((record["ITERATIONS"], record["SEED"], record["GENERATOR"]), (ITERATIONS, "-9", "classic"))
+            self.assertEqual(float(record["P_VALUE"]), (int(record["N_AT_LEAST_M"]) + 1) / (int(ITERATIONS) + 1))
+            self.assertTrue(0 < float(record["P_VALUE"]) <= 1)
+        self.assertEqual({r["FILE"]: r["N"] for r in records},
                          {"meadow.csv": "4", "europe.csv": "3", "codes.csv": "4", "wins.csv": "5",
                           "contests.csv": "4"})
         # The form each file was read as, and its contests, tied pairs and
         # pairs never seen together.
-        self.assertEqual({r[0]: tuple(r[11:15]) for r in rows},
+        self.assertEqual({r["FILE"]: (r["FORM"], r["CONTESTS"], r["TIED_PAIRS"], r["UNKNOWN_PAIRS"]) for r in records},
                          {"meadow.csv": ("matrix", "7", "1", "0"), "europe.csv": ("matrix", "3", "0", "0"),
                           "codes.csv": ("matrix", "6", "0", "0"), "wins.csv": ("counts", "36", "2", "1"),
                           "contests.csv": ("edges", "12", "0", "1")})
+        # The null model follows what each file was read as: counts and
+        # contests keep their pairs.
+        self.assertEqual({r["FILE"]: r["NULL"] for r in records},
+                         {"meadow.csv": "cells", "europe.csv": "cells", "codes.csv": "cells", "wins.csv": "dyads",
+                          "contests.csv": "dyads"})
+        # Or the one given for all.
+        _, out, _ = kadris(["--keep-going", "--input", "auto", "--format", "csv", "--null", "cells"] + self.files,
+                           self.work)
+        header, rows = table(out)
+        self.assertEqual({r[header.index("NULL")] for r in rows}, {"cells"})
 
     def test_a_json_array_of_the_single_documents(self):
         status, out, err = kadris(["--keep-going", "--input", "auto", "--format", "json"] + self.files, self.work)

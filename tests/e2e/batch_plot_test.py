@@ -7,6 +7,7 @@ it, and that librsvg (rsvg-convert) draws as a picture that is not blank.
 Usage: batch_plot_test.py <build directory>
 """
 import csv
+import io
 import math
 import os
 import random
@@ -106,12 +107,10 @@ class Pictures(ScratchDirectories, unittest.TestCase):
         texts, colours = self.check_picture(os.path.join(work, "null.svg"), panels=2)
         self.assertTrue(texts[0].startswith("kadris-batch: m&<1>.csv (matrix), 3 species"), texts[0])
         self.assertEqual(texts.count("paths in a random matrix"), 2)
-        summary = read_file(os.path.join(work, "s.csv")).decode().split("\n")[1:-1]
-        for line in summary:
-            length, total, _, observed, _, _, reaching, p_value = line.split(",")[1:9]
-            self.assertIn("L = %s, T = %s" % (length, total), texts)
-            shown = "P = %.4g" % float(p_value) if int(reaching) > 0 else "P < 0.002"
-            self.assertIn("M = %s, %s" % (observed, shown), texts)
+        summary = csv.DictReader(io.StringIO(read_file(os.path.join(work, "s.csv")).decode()))
+        for row in summary:
+            self.assertIn("L = %s, T = %s" % (row["L"], row["T"]), texts)
+            self.assertIn("M = %s, P = %.4g" % (row["M"], float(row["P_VALUE"])), texts)
         self.assertIn(bytes.fromhex("e15759"), colours, "no bar of the observed count drawn in its colour")
 
     def test_veltor_panel_for_every_loop_length(self):
@@ -158,7 +157,8 @@ class Pictures(ScratchDirectories, unittest.TestCase):
         # Every observed count of a strict hierarchy lies far beyond the null
         # distribution: marked at the edge, and the legend says so.
         self.assertIn("An arrow at the edge of an axis points to an M beyond it.", " ".join(texts))
-        self.assertIn("M = 190, P < 0.003334", texts)
+        # No random matrix reaches M: P is 1 / (300 + 1).
+        self.assertIn("M = 190, P = 0.003322", texts)
 
     def test_no_two_labels_of_a_panel_overlap_up_to_32_species(self):
         """The labels' extents, estimated as the pictures lay them out (0.62 of

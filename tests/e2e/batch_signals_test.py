@@ -292,7 +292,7 @@ class Signals(ScratchDirectories, unittest.TestCase):
                          + iterations.encode() + rb" iterations)")
         self.assertNotIn(b"\n", screen)
         self.assertRegex(screen, rb"\r +\r$", "the progress line is not removed: " + visible(screen[-200:]))
-        self.assertTrue(read_file(os.path.join(work, "out.csv")).startswith(b"FILE,L,T,THETA,M,MEAN,P_AT_LEAST_M,"))
+        self.assertTrue(read_file(os.path.join(work, "out.csv")).startswith(b"FILE,L,T,THETA,M,MEAN,EXACT_MEAN,P_AT_LEAST_M,"))
         proc = subprocess.run(argv + ["--iterations", iterations], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                               cwd=work)
         self.assertEqual((proc.returncode, proc.stderr), (0, b""))

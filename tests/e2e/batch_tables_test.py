@@ -75,7 +75,8 @@ class Tables(ScratchDirectories, unittest.TestCase):
                                self.work)
         self.assertEqual(status, 0, err)
         self.assertEqual(header_of(out), ["FILE", "N", "FORM", "CONTESTS", "TIED_PAIRS", "UNKNOWN_PAIRS", "FILL",
-                                          "MIN_P_VALUE", "MIN_P_VALUE_L", "ITERATIONS", "SEED"])
+                                          "MIN_P_VALUE", "MIN_P_VALUE_L", "P_GLOBAL", "ITERATIONS", "SEED",
+                                          "GENERATOR", "NULL"])
         groups = rows_of(out)
         self.assertEqual([g["FILE"] for g in groups], names)
         status, out, err = run("kadris-batch", ["--format", "csv", "--input", "auto"] + names, self.work)
@@ -97,7 +98,7 @@ class Tables(ScratchDirectories, unittest.TestCase):
         args = ["--format", "csv", "--input", "auto", "--index-iterations", "99"]
         status, out, err = run("kadris-batch", args + ["--table", "groups", "--indices"] + names, self.work)
         self.assertEqual(status, 0, err)
-        self.assertEqual(header_of(out)[11:], ["DCI", "TTRI", "TTRI_P", "H_PRIME", "H_PRIME_P", "STEEPNESS",
+        self.assertEqual(header_of(out)[14:], ["DCI", "TTRI", "TTRI_P", "H_PRIME", "H_PRIME_P", "STEEPNESS",
                                                "STEEPNESS_P_RIGHT", "STEEPNESS_P_LEFT", "METHOD", "INDEX_SEED",
                                                "INDEX_ITERATIONS"])
         groups = rows_of(out)
@@ -145,7 +146,7 @@ class Tables(ScratchDirectories, unittest.TestCase):
         status, out, err = run("veltor-batch", base + ["--format", "csv", "--theta", "0.1,0.25,0.5"], self.work)
         self.assertEqual((status, err), (0, ""))
         self.assertEqual(header_of(out), ["THETA", "L", "LOOPS", "COUNT", "MATRICES", "PROBABILITY", "N",
-                                          "ITERATIONS", "SEED"])
+                                          "ITERATIONS", "SEED", "GENERATOR", "NULL"])
         together = rows_of(out)
         self.assertEqual(sorted(set(r["THETA"] for r in together)), ["0.1", "0.25", "0.5"])
         for theta in ("0.1", "0.25", "0.5"):

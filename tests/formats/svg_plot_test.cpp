@@ -10,16 +10,13 @@
 namespace formats {
 namespace {
 
-TEST(PValueLabel, TheShareOrTheBoundOneOverTheIterations) {
-  EXPECT_EQ(p_value_label(4, 0.0004, 10000), "P = 0.0004");
-  EXPECT_EQ(p_value_label(10000, 1, 10000), "P = 1");
-  EXPECT_EQ(p_value_label(1, 1.0 / 3, 3), "P = 0.3333");
-  EXPECT_EQ(p_value_label(0, 0, 10000), "P < 0.0001");
-  EXPECT_EQ(p_value_label(0, 0, 2000), "P < 0.0005");
-  // 1/7 = 0.142857...: rounded up, so that the bound holds.
-  EXPECT_EQ(p_value_label(0, 0, 7), "P < 0.1429");
-  EXPECT_EQ(p_value_label(0, 0, 3), "P < 0.3334");
-  EXPECT_EQ(p_value_label(0, 0, 1), "P < 1");
+TEST(PValueLabel, ThePValueWithFourDigits) {
+  const struct {
+    double p;
+    const char* label;
+  } cases[] = {{5.0 / 10001, "P = 0.0005"}, {1, "P = 1"}, {2.0 / 4, "P = 0.5"}, {1.0 / 10001, "P = 9.999e-05"},
+               {1.0 / 2001, "P = 0.0004998"}};
+  for (const auto& c : cases) EXPECT_EQ(p_value_label(c.p), c.label) << c.p;
 }
 
 Panel panel_of(std::vector<int64_t> counts, int64_t observed) {
@@ -67,7 +64,7 @@ core::PathAnalysis analysis_of_five() {
     row.total = 5;
     row.observed = l < 4 ? 2 : 0;
     row.reaching_observed = l == 1 ? 30 : l == 4 ? 100 : 0;
-    row.p_value = static_cast<double>(row.reaching_observed) / 100;
+    row.p_value = static_cast<double>(row.reaching_observed + 1) / 101;
     row.null = l == 1 ? core::Distribution{{0, 40}, {1, 30}, {2, 30}} : core::Distribution{{0, 100}};
   }
   return analysis;
@@ -85,8 +82,9 @@ TEST(KadrisPlot, TheOptionsChooseTheTitleAndThePanels) {
   EXPECT_NE(standard.find("<title>kadris-batch: m.csv (matrix), 5 species"), std::string::npos);
   EXPECT_EQ(occurrences(standard, "<g "), 3u);
   EXPECT_NE(standard.find(">Left out: L = 4 (M = 0, and no random matrix had such a path).<"), std::string::npos);
-  EXPECT_NE(standard.find(">M = 2, P = 0.3<"), std::string::npos);
-  EXPECT_NE(standard.find(">M = 2, P &lt; 0.01<"), std::string::npos);
+  EXPECT_NE(standard.find(">M = 2, P = 0.3069<"), std::string::npos);
+  EXPECT_NE(standard.find(">M = 2, P = 0.009901<"), std::string::npos) << "no random matrix reached M";
+  EXPECT_EQ(standard.find("P &lt;"), std::string::npos);
 
   PlotOptions options;
   options.title = "Meadow <2024>";

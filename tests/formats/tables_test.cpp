@@ -73,24 +73,25 @@ TEST(KadrisTables, TheSummaryAndGroupsRowsSayWhatWasRead) {
   analysis.species = 3;
   analysis.fill = 0.5;
   analysis.iterations = 4;
-  analysis.seed = -1;
+  analysis.sampling = core::Sampling::classic_cells(-1);
   analysis.lengths.resize(2);
   analysis.lengths[0].length = 1;
   analysis.lengths[0].p_value = 0.25;
   analysis.lengths[1].length = 2;
   analysis.lengths[1].p_value = 0.25;
   EXPECT_EQ(kadris_groups_csv(analysis, matrix),
-            "N,FORM,CONTESTS,TIED_PAIRS,UNKNOWN_PAIRS,FILL,MIN_P_VALUE,MIN_P_VALUE_L,ITERATIONS,SEED\n"
-            "3,matrix,4,1,0,0.5,0.25,1,4,-1\n");
+            "N,FORM,CONTESTS,TIED_PAIRS,UNKNOWN_PAIRS,FILL,MIN_P_VALUE,MIN_P_VALUE_L,P_GLOBAL,ITERATIONS,SEED,"
+            "GENERATOR,NULL\n"
+            "3,matrix,4,1,0,0.5,0.25,1,1,4,-1,classic,cells\n");
   analysis.lengths[1].p_value = 0.125;
   matrix.form = InputForm::edges;
   EXPECT_EQ(kadris_groups_csv(analysis, matrix).substr(kadris_groups_csv(analysis, matrix).find('\n') + 1),
-            "3,edges,4,1,0,0.5,0.125,2,4,-1\n");
+            "3,edges,4,1,0,0.5,0.125,2,1,4,-1,classic,cells\n");
   const std::string summary = kadris_summary_csv(analysis, matrix);
   EXPECT_EQ(summary.substr(0, summary.find('\n')),
-            "L,T,THETA,M,MEAN,P_AT_LEAST_M,N_AT_LEAST_M,P_VALUE,N,FILL,FORM,CONTESTS,TIED_PAIRS,UNKNOWN_PAIRS,"
-            "ITERATIONS,SEED");
-  EXPECT_NE(summary.find(",3,0.5,edges,4,1,0,4,-1\n"), std::string::npos);
+            "L,T,THETA,M,MEAN,EXACT_MEAN,P_AT_LEAST_M,N_AT_LEAST_M,P_VALUE,P_GLOBAL,N,FILL,FORM,CONTESTS,TIED_PAIRS,"
+            "UNKNOWN_PAIRS,ITERATIONS,SEED,GENERATOR,NULL");
+  EXPECT_NE(summary.find(",3,0.5,edges,4,1,0,4,-1,classic,cells\n"), std::string::npos);
 }
 
 }  // namespace

@@ -12,8 +12,10 @@ is the x86-64 build whose numbers every other platform must give.
 
 The cases: matrices of 2 to 32 species at fills from sparse to dense, with
 and without pairs that beat each other, several seeds and iteration counts up
-to a million; win counts of 2 to 100 individuals for the dominance indices; veltor's THETA in several spellings; dialogues of 2 to 13
-species.
+to a million, with the classic generator; with the counter-based one, both
+null models on groups of 6 to 150; win counts of 2 to 100 individuals for
+the dominance indices; veltor's THETA in several spellings with either
+generator; dialogues of 2 to 13 species.
 """
 import argparse
 import concurrent.futures
@@ -49,8 +51,21 @@ def kadris_cases(rng):
             iterations = "1000" if n <= 13 else ("200" if n <= 24 else "40")
             if n <= 4 and fill == 0.6:
                 iterations = "1000000"
-            cases.append(("n%d-f%.2f" % (n, fill), matrix_text(n, fill, both, rng)[0], seed, iterations))
+            cases.append(("n%d-f%.2f" % (n, fill), matrix_text(n, fill, both, rng)[0], seed, iterations,
+                          ["--generator", "classic"]))
+    # The counter-based generator under both null models, seeds at both ends
+    # of its range, communities beyond the dialogues' up to the widest masks.
+    for n, fill, both, seed, null, iterations in PHILOX_CASES:
+        cases.append(("philox-n%d-%s" % (n, null), matrix_text(n, fill, both, rng)[0], seed, iterations,
+                      ["--generator", "philox", "--null", null]))
     return cases
+
+
+PHILOX_CASES = [
+    (6, 0.6, 0.2, "1", "dyads", "20000"), (13, 0.9, 0.0, "18446744073709551615", "dyads", "2000"),
+    (13, 0.3, 0.0, "0", "cells", "2000"), (24, 0.5, 0.1, "77", "dyads", "200"), (40, 0.1, 0.0, "5", "cells", "100"),
+    (70, 0.05, 0.0, "9", "dyads", "50"), (150, 0.03, 0.0, "3", "cells", "20"),
+]
 
 
 def counts_text(n, met, most, rng):
@@ -76,8 +91,11 @@ def index_cases(rng):
 
 
 VELTOR_CASES = [
-    (2, ".5", "1000000"), (3, "0.25", "20000"), (5, "5E-1", "5000"), (8, ".3333", "3000"),
-    (13, ".5", "2000"), (13, "1", "50"), (4, "0", "100"), (20, ".7", "200"), (32, ".95", "20"), (6, "1.E-1", "1000"),
+    (2, ".5", "1000000", "classic"), (3, "0.25", "20000", "classic"), (5, "5E-1", "5000", "classic"),
+    (8, ".3333", "3000", "classic"), (13, ".5", "2000", "classic"), (13, "1", "50", "classic"),
+    (4, "0", "100", "classic"), (20, ".7", "200", "classic"), (32, ".95", "20", "classic"),
+    (6, "1.E-1", "1000", "classic"), (13, ".5", "2000", "philox"), (9, "1", "100", "philox"),
+    (45, ".1", "100", "philox"),
 ]
 
 
@@ -101,11 +119,11 @@ def outputs_of(programs, job, scratch):
     got = []
     try:
         if kind == "kadris-batch":
-            _, name, text, seed, iterations = job
+            _, name, text, seed, iterations, sampling = job
             with open(os.path.join(work, "m.csv"), "w") as f:
                 f.write(text)
             base = [os.path.join(programs, "batch", "kadris-batch"), "--iterations", iterations, "--seed", seed,
-                    "--threads", "3"]
+                    "--threads", "3"] + sampling
             for extra in (["--format", "text", "--plot", "p.svg"], ["--format", "csv"],
                           ["--format", "csv", "--table", "null"], ["--format", "csv", "--table", "paths"],
                           ["--format", "json"]):
@@ -123,9 +141,9 @@ def outputs_of(programs, job, scratch):
                 status, out, err = run(base + extra + ["m.csv"], work)
                 got.append((" ".join(extra), b"%d\n" % status + out + err))
         elif kind == "veltor-batch":
-            _, species, theta, iterations = job
+            _, species, theta, iterations, generator = job
             base = [os.path.join(programs, "batch", "veltor-batch"), "--species", str(species), "--theta", theta,
-                    "--iterations", iterations, "--threads", "2"]
+                    "--iterations", iterations, "--threads", "2", "--generator", generator]
             for extra in (["--format", "text", "--plot", "p.svg"], ["--format", "csv"], ["--format", "json"]):
                 status, out, err = run(base + extra, work)
                 got.append((" ".join(extra), b"%d\n" % status + out + err))

@@ -100,6 +100,12 @@ std::string_view bytes_of(const char* bytes, int size) {
   return std::string_view(bytes, static_cast<std::size_t>(size));
 }
 
+// The settings of a kadris run, for one file or several.
+web::KadrisSettings kadris_settings(const Settings& s) {
+  return {s.text("iterations"), s.text("seed"),    s.text("generator"), s.text("null"),
+          s.text("maxPaths"),   s.observations(), s.picture(),         s.index_settings()};
+}
+
 }  // namespace
 
 extern "C" {
@@ -112,25 +118,25 @@ EMSCRIPTEN_KEEPALIVE int analysis_check_matrix(const char* bytes, int size, cons
 }
 
 // kadris-batch on the file's bytes with `threads` threads (settings:
-// iterations, seed, maxPaths, form, rule, title, maxLength, allPanels, and
-// for the dominance indices "indices" true, indexIterations, scores).
+// iterations, seed, generator, null, maxPaths, form, rule, title, maxLength,
+// allPanels, and for the dominance indices "indices" true, indexIterations,
+// scores).
 // Returns 0 (done), 1 (failed), 2 (refused) or 130 (cancelled).
 EMSCRIPTEN_KEEPALIVE int analysis_run_kadris(const char* bytes, int size, const char* source, const char* settings,
                                              int threads) {
   report_progress(0, 0, 0);
   const Settings s(settings);
-  const web::KadrisSettings run{s.text("iterations"), s.text("seed"),     s.text("maxPaths"), s.observations(),
-                                s.picture(),          s.index_settings()};
+  const web::KadrisSettings run = kadris_settings(s);
   return finished(web::run_kadris(bytes_of(bytes, size), source, run, control_for(threads, s.iterations_hint())));
 }
 
-// veltor-batch (settings: species, iterations, theta, seed, title,
-// maxLength).
+// veltor-batch (settings: species, iterations, theta, seed, generator,
+// title, maxLength).
 EMSCRIPTEN_KEEPALIVE int analysis_run_veltor(const char* settings, int threads) {
   const Settings s(settings);
   threads = veltor_threads_fitting(s.text("species"), threads);
   const web::VeltorSettings run{s.text("species"), s.text("iterations"), s.text("theta"), s.text("seed"),
-                                s.picture()};
+                                s.text("generator"), s.picture()};
   return finished(web::run_veltor(run, control_for(threads, s.iterations_hint())));
 }
 
@@ -142,8 +148,7 @@ EMSCRIPTEN_KEEPALIVE int analysis_run_kadris_files(const char* bytes, int size, 
                                                    int threads) {
   report_progress(0, 0, 0);
   const Settings s(settings);
-  const web::KadrisSettings run{s.text("iterations"), s.text("seed"),     s.text("maxPaths"), s.observations(),
-                                s.picture(),          s.index_settings()};
+  const web::KadrisSettings run = kadris_settings(s);
   std::vector<web::SourceFile> files;
   std::size_t offset = 0;
   const nlohmann::json sources = nlohmann::json::parse(list == nullptr ? "[]" : list, nullptr, false);

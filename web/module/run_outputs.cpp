@@ -118,13 +118,51 @@ formats::PlotOptions picture_options(const PictureSettings& settings) {
   return options;
 }
 
+// The generator and seed of the settings (see KadrisSettings).
+core::Sampling sampling_of(const std::string& generator, const std::string& seed) {
+  core::Sampling sampling;
+  if (!generator.empty()) {
+    const auto named = core::generator_named(generator);
+    if (!named) throw formats::UsageError(fmt::format("Generator: expected philox or classic, found \"{}\"", generator));
+    sampling.generator = *named;
+  }
+  if (sampling.generator == core::Generator::classic) {
+    if (!seed.empty()) sampling.classic_seed = whole_number(seed, INT32_MIN, INT32_MAX, "Seed");
+  } else if (!seed.empty()) {
+    sampling.counter_seed = formats::read_unsigned_number(seed, "Seed", " with the generator philox");
+  }
+  return sampling;
+}
+
+// The null model of the settings; none means each matrix's by its form.
+std::optional<core::NullModel> null_of(const std::string& name) {
+  if (name.empty()) return std::nullopt;
+  const auto null = core::null_model_named(name);
+  if (!null) throw formats::UsageError(fmt::format("Null model: expected cells or dyads, found \"{}\"", name));
+  return null;
+}
+
+// The null model a matrix is drawn under: the one chosen, else dyads for
+// counts and edges and cells for a 0/1 matrix, as the batch command does.
+core::NullModel null_for(const std::optional<core::NullModel>& chosen, const formats::MatrixInput& matrix) {
+  if (chosen) return *chosen;
+  return matrix.form == formats::InputForm::matrix ? core::NullModel::cells : core::NullModel::dyads;
+}
+
+// The index tests take the philox seed, or the classic one widened as a
+// 64-bit two's complement, as the batch command does.
+uint64_t index_seed(const core::Sampling& sampling) {
+  return sampling.generator == core::Generator::philox ? sampling.counter_seed
+                                                       : static_cast<uint64_t>(static_cast<int64_t>(sampling.classic_seed));
+}
+
 // The index settings read with kadris-batch's rules; the seed of the run
 // goes to the counter-based generator as the batch command's --seed does.
-core::IndexSettings index_settings(const IndexSettings& settings, int32_t path_iterations, int32_t seed) {
+core::IndexSettings index_settings(const IndexSettings& settings, int32_t path_iterations, uint64_t seed) {
   core::IndexSettings s;
   s.iterations =
       settings.iterations.empty() ? path_iterations : whole_number(settings.iterations, 1, INT32_MAX, "Index iterations");
-  s.seed = static_cast<uint64_t>(static_cast<int64_t>(seed));
+  s.seed = seed;
   const auto method = core::score_method_named(settings.scores);
   if (!method) {
     throw formats::UsageError(fmt::format("Dominance scores: expected pij or dij, found \"{}\"", settings.scores));
@@ -197,11 +235,12 @@ RunOutputs run_kadris(std::string_view bytes, std::string_view source, const Kad
                       const core::RunControl& control) {
   return guarded([&] {
     const int32_t iterations = whole_number(settings.iterations, 1, INT32_MAX, "Iterations");
-    const int32_t seed = whole_number(settings.seed, INT32_MIN, INT32_MAX, "Seed");
+    core::Sampling sampling = sampling_of(settings.generator, settings.seed);
+    const std::optional<core::NullModel> null = null_of(settings.null);
     const auto max_paths = static_cast<std::size_t>(formats::read_zero_or_whole_number(
         settings.max_paths, kFewestListedPaths, INT64_MAX, "Paths listed at most", "no listing"));
     const formats::PlotOptions picture = picture_options(settings.picture);
-    const core::IndexSettings index_run = index_settings(settings.indices, iterations, seed);
+    const core::IndexSettings index_run = index_settings(settings.indices, iterations, index_seed(sampling));
     std::string notices;
     const formats::MatrixInput matrix = matrix_of(bytes, source, settings.observations, notices);
 
@@ -209,7 +248,8 @@ RunOutputs run_kadris(std::string_view bytes, std::string_view source, const Kad
     // finds them anew, as the batch command writes it.
     // The longest length drawn is also the longest counted, as in the batch command.
     const int32_t longest = picture.max_length.value_or(core::kEveryLength);
-    core::PathAnalysis analysis = core::analyse_paths(matrix.table, iterations, seed, control, 0, longest);
+    sampling.null = null_for(null, matrix);
+    core::PathAnalysis analysis = core::analyse_paths(matrix.table, iterations, sampling, control, 0, longest);
     const formats::Listing listing{&matrix.table, max_paths, &kNeverCancelled, longest};
     analysis.listing_complete = listing.complete(analysis.paths_found);
     for (const std::string& line : formats::listing_notices(formats::Format::text, analysis, matrix.names, listing)) {
@@ -224,6 +264,7 @@ RunOutputs run_kadris(std::string_view bytes, std::string_view source, const Kad
                                      formats::write_kadris_json(out, analysis, matrix, source, listing, index_members);
                                    }));
     outputs.documents.emplace_back("text", collected([&](auto& out) {
+                                     out.write(formats::sampling_header(analysis.sampling, analysis.p_global));
                                      formats::write_result_text(out, analysis, listing);
                                      if (indices) out.write(formats::indices_text(*indices, matrix.names));
                                    }));
@@ -255,10 +296,10 @@ RunOutputs run_veltor(const VeltorSettings& settings, const core::RunControl& co
     const int32_t species = whole_number(settings.species, core::kFewestSpecies, core::kMostSpecies, "Species");
     const int32_t iterations = whole_number(settings.iterations, 1, INT32_MAX, "Iterations");
     const float theta = formats::read_theta(settings.theta, "THETA");
-    const int32_t seed = whole_number(settings.seed, INT32_MIN, INT32_MAX, "Seed");
+    const core::Sampling sampling = sampling_of(settings.generator, settings.seed);
     const formats::PlotOptions picture = picture_options(settings.picture);
     last_distribution.reset();
-    core::LoopDistribution distribution = core::simulate_loops(species, iterations, theta, seed, control,
+    core::LoopDistribution distribution = core::simulate_loops(species, iterations, theta, sampling, control,
                                                                picture.max_length.value_or(core::kEveryLength));
     // The rows with matrices only, as lines of text (a run of many species
     // lists millions of numbers of loops that no matrix held, and even these
@@ -276,7 +317,11 @@ RunOutputs run_veltor(const VeltorSettings& settings, const core::RunControl& co
     const nlohmann::ordered_json table = {
         {"version", formats::version()},
         {"input", {{"species", species}, {"iterations", iterations}, {"theta", static_cast<double>(theta)},
-                   {"seed", seed}, {"threads", distribution.threads}}},
+                   {"seed", sampling.generator == core::Generator::philox
+                                ? nlohmann::ordered_json(sampling.counter_seed)
+                                : nlohmann::ordered_json(sampling.classic_seed)},
+                   {"generator", core::generator_name(sampling.generator)},
+                   {"threads", distribution.threads}}},
         {"rows", document_rows(distribution)}};
     RunOutputs outputs;
     outputs.documents.emplace_back("table", table.dump());
@@ -304,7 +349,8 @@ RunOutputs veltor_document(std::string_view name, double memory) {
     if (name == "json") {
       outputs.documents.emplace_back("json", formats::veltor_json(*last_distribution));
     } else if (name == "text") {
-      outputs.documents.emplace_back("text", veltor::result_file_text(*last_distribution));
+      outputs.documents.emplace_back("text", formats::sampling_header(last_distribution->sampling) +
+                                               veltor::result_file_text(*last_distribution));
     } else if (name == "csv") {
       outputs.documents.emplace_back("csv", formats::veltor_csv(*last_distribution));
     } else {
@@ -318,11 +364,12 @@ RunOutputs run_kadris_files(const std::vector<SourceFile>& files, const KadrisSe
                             const core::RunControl& control, const std::function<void(int, int)>& starting) {
   return guarded([&] {
     const int32_t iterations = whole_number(settings.iterations, 1, INT32_MAX, "Iterations");
-    const int32_t seed = whole_number(settings.seed, INT32_MIN, INT32_MAX, "Seed");
+    core::Sampling sampling = sampling_of(settings.generator, settings.seed);
+    const std::optional<core::NullModel> null = null_of(settings.null);
     const auto max_paths = static_cast<std::size_t>(formats::read_zero_or_whole_number(
         settings.max_paths, kFewestListedPaths, INT64_MAX, "Paths listed at most", "no listing"));
     const formats::PlotOptions picture = picture_options(settings.picture);
-    const core::IndexSettings index_run = index_settings(settings.indices, iterations, seed);
+    const core::IndexSettings index_run = index_settings(settings.indices, iterations, index_seed(sampling));
 
     // Every file is read before anything is computed; those that do not
     // read are reported and skipped.
@@ -351,8 +398,9 @@ RunOutputs run_kadris_files(const std::vector<SourceFile>& files, const KadrisSe
       starting(static_cast<int>(i + 1), static_cast<int>(read.size()));
       // The longest length drawn is also the longest counted, as in the batch command.
       const int32_t longest = picture.max_length.value_or(core::kEveryLength);
+      sampling.null = null_for(null, read[i].matrix);
       core::PathAnalysis& analysis =
-          analyses.emplace_back(core::analyse_paths(read[i].matrix.table, iterations, seed, control, 0, longest));
+          analyses.emplace_back(core::analyse_paths(read[i].matrix.table, iterations, sampling, control, 0, longest));
       const formats::Listing& listing = listings.emplace_back(
           formats::Listing{&read[i].matrix.table, max_paths, &kNeverCancelled, longest});
       analysis.listing_complete = listing.complete(analysis.paths_found);

@@ -60,9 +60,16 @@ struct IndexSettings {
   std::string scores = "pij";
 };
 
+// The random numbers: "generator" philox or classic, "seed" (empty: the
+// generator's own default, 1 for philox, -1 for classic) and, for kadris,
+// "null" cells or dyads (empty: dyads for counts and contests, cells for a
+// 0/1 matrix). A page that names no generator is one made before there was a
+// choice: its runs stay the classic ones it was made for.
 struct KadrisSettings {
   std::string iterations = "1000";
-  std::string seed = "-1";
+  std::string seed;
+  std::string generator;
+  std::string null;
   std::string max_paths = "100000";
   Observations observations;
   PictureSettings picture;
@@ -73,7 +80,8 @@ struct VeltorSettings {
   std::string species;
   std::string iterations;
   std::string theta;
-  std::string seed = "-1";
+  std::string seed;
+  std::string generator;
   PictureSettings picture;
 };
 

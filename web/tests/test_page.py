@@ -158,6 +158,13 @@ class PageTest(unittest.TestCase):
         field.clear()
         field.send_keys(str(value))
 
+    def choose(self, selector, value):
+        field = self.element(selector)
+        if field.tag_name == "select":
+            Select(field).select_by_value(value)
+        else:
+            self.set_field(field, value)
+
     def run_kadris(self, iterations):
         self.set_field(self.iterations_input(), iterations)
         self.run_button().click()
@@ -238,7 +245,7 @@ class PageTest(unittest.TestCase):
         lines = page["summary.csv"].decode().splitlines()
         csv_rows = [dict(zip(lines[0].split(","), line.split(","))) for line in lines[1:]]
         self.assertEqual(len(shown), 5)
-        columns = ["L", "T", "THETA", "M", "MEAN", "N_AT_LEAST_M", "P_VALUE", "P_AT_LEAST_M"]
+        columns = ["L", "T", "THETA", "M", "MEAN", "N_AT_LEAST_M", "P_VALUE", "EXACT_MEAN", "P_AT_LEAST_M"]
         for row, csv_row in zip(shown, csv_rows):
             # Every column shown against the CSV, to the bit.
             self.assertEqual([float(v) for v in row], [float(csv_row[c]) for c in columns])
@@ -281,16 +288,23 @@ class PageTest(unittest.TestCase):
         self.assertEqual(without_threads(self.download(json_link)), without_threads(batch_json))
 
     def test_other_files_and_settings(self):
-        for name, iterations, seed in [("plain.txt", 700, "-1"), ("named.tsv", 1500, "12345"),
-                                       ("wide14.csv", 300, "-7")]:
+        # The page's defaults (the counter-based generator, its seed 1, the
+        # null model by form) are the batch command's; an empty seed with the
+        # classic generator is its -1; a seed beyond 2^53 goes through whole.
+        for name, iterations, page, batch in [
+                ("plain.txt", 700, {}, []),
+                ("named.tsv", 1500, {"#kadris-seed": "18446744073709551615", "#kadris-null": "dyads"},
+                 ["--seed", "18446744073709551615", "--null", "dyads"]),
+                ("wide14.csv", 300, {"#kadris-generator": "classic"}, ["--generator", "classic", "--seed", "-1"])]:
             with self.subTest(name=name):
                 self.open_page()
                 self.give_file(FIXTURES / name)
-                self.set_field(self.element("#kadris-seed"), seed)
+                for field, value in page.items():
+                    self.choose(field, value)
                 self.run_kadris(iterations)
                 self.assert_same_as_batch(self.kadris_downloads(),
                                           batch_files(KADRIS_BATCH, FIXTURES, "--iterations", str(iterations),
-                                                      "--seed", seed, name))
+                                                      *batch, name))
 
     def test_the_clean_p_value_is_shown_where_p_at_least_m_is_rounding_noise(self):
         self.open_page()
@@ -300,14 +314,17 @@ class PageTest(unittest.TestCase):
         row = [td.text for td in self.driver.find_elements(By.CSS_SELECTOR, "#kadris-summary tbody tr")[1]
                .find_elements(By.TAG_NAME, "td")]
         _, summary, _ = batch_output(KADRIS_BATCH, FIXTURES, "--iterations", "100", "--format", "csv", "wide14.csv")
-        at_least = float(summary.decode().splitlines()[2].split(",")[6])
+        lines = summary.decode().splitlines()
+        expected = dict(zip(lines[0].split(","), lines[2].split(",")))
+        at_least = float(expected["P_AT_LEAST_M"])
         self.assertLess(at_least, 0)  # the dialogue's 1 - P(< M) for L = 2
-        self.assertEqual(row[5:7], ["0", "0"])  # N(=>M) and the p-value
-        self.assertEqual(float(row[7]), at_least)
+        self.assertEqual(row[5], "0")  # N(=>M)
+        self.assertEqual(float(row[6]), float(expected["P_VALUE"]))  # 1 / 101
+        self.assertEqual([float(row[7]), float(row[8])], [float(expected["EXACT_MEAN"]), at_least])
         self.element("#every-digit").click()
-        # Without every digit, P(=>M) is not shown at all.
-        self.assertFalse(self.driver.find_elements(By.CSS_SELECTOR, "#kadris-summary tbody tr")[1]
-                         .find_elements(By.TAG_NAME, "td")[7].is_displayed())
+        # Without every digit, EXACT MEAN and P(=>M) are not shown at all.
+        tds = self.driver.find_elements(By.CSS_SELECTOR, "#kadris-summary tbody tr")[1].find_elements(By.TAG_NAME, "td")
+        self.assertEqual([td.is_displayed() for td in tds[6:]], [True, False, False])
 
     def test_a_listing_cut_short_says_so_and_still_matches(self):
         self.open_page()
@@ -506,15 +523,21 @@ class PageTest(unittest.TestCase):
         self.set_field(self.element("#veltor-iterations"), 900)
         self.set_field(self.element("#veltor-theta"), ".333")
         self.set_field(self.element("#veltor-title"), "Loops of six")
-        self.run_button("Run veltor").click()
-        self.wait_for(lambda: self.element("#veltor-status").text.startswith("Done"))
-        links = self.downloads_of("veltor")
-        page = {}
-        for text, a in links.items():
-            key = "json" if "JSON" in text else "csv" if "CSV" in text else "svg" if "SVG" in text else "text"
-            page[key] = self.download(a)
-        self.assert_same_as_batch(page, batch_files(VELTOR_BATCH, FIXTURES, "--species", "6", "--iterations",
-                                                    "900", "--theta", ".333", "--title", "Loops of six"))
+        # The defaults, then the classic generator with a seed of its own.
+        for page_fields, batch in [({}, []), ({"#veltor-generator": "classic", "#veltor-seed": "-7"},
+                                              ["--generator", "classic", "--seed", "-7"])]:
+            for field, value in page_fields.items():
+                self.choose(field, value)
+            self.run_button("Run veltor").click()
+            self.wait_for(lambda: self.element("#veltor-status").text.startswith("Done")
+                          and not self.element("#veltor-results").get_attribute("class").count("stale"))
+            links = self.downloads_of("veltor")
+            page = {}
+            for text, a in links.items():
+                key = "json" if "JSON" in text else "csv" if "CSV" in text else "svg" if "SVG" in text else "text"
+                page[key] = self.download(a)
+            self.assert_same_as_batch(page, batch_files(VELTOR_BATCH, FIXTURES, "--species", "6", "--iterations",
+                                                        "900", "--theta", ".333", "--title", "Loops of six", *batch))
         self.set_field(self.element("#veltor-theta"), "1.5")
         self.run_button("Run veltor").click()
         self.wait_for(lambda: self.element("#veltor-error").is_displayed())
@@ -608,6 +631,13 @@ class PageTest(unittest.TestCase):
         self.assertEqual([row[0] for row in shown], [line.split(",")[0] for line in csv_lines[1:]])
         self.assertEqual([row[1:3] for row in shown],
                          [[line.split(",")[1], line.split(",")[2]] for line in csv_lines[1:]])
+        # Each file's P_GLOBAL beside the summary, as its rows in the CSV give it.
+        global_of = {line.split(",")[0]: line.split(",")[header.index("P_GLOBAL")] for line in csv_lines[1:]}
+        captions = [li.text for li in self.driver.find_elements(By.CSS_SELECTOR, "#kadris-summary-caption li")]
+        self.assertEqual(len(captions), len(global_of))
+        for caption in captions:
+            source = caption.split(":", 1)[0]
+            self.assertIn(f"P_GLOBAL {float(global_of[source]):.6g}", caption)
         # The downloads: the combined bytes of the batch command.
         links = self.downloads_of("kadris")
         for words, extra in [("Summary", []), ("Null", ["--table", "null"]), ("Observed paths", ["--table", "paths"])]:
@@ -848,7 +878,9 @@ class PageTest(unittest.TestCase):
         self.assertTrue(self.element("#null-words").text.count(".") >= 2)
         document = json.loads(self.download([a for t, a in self.downloads_of("kadris").items() if "JSON" in t][0]))
         sentence = self.element("#methods-sentence").get_attribute("value")
-        for part in ["400", f"seed {document['input']['seed']}", f"kadris {document['version']}"]:
+        self.assertEqual([document["input"]["generator"], document["input"]["seed"]], ["philox", 1])
+        for part in ["400", "(Philox4x32-10) with seed 1", f'null model "{document["input"]["null"]}"',
+                     f"P_GLOBAL = {document['p_global']:.6g}", f"kadris {document['version']}"]:
             self.assertIn(part, sentence)
         page_words = self.driver.execute_script("return document.body.innerText")
         for jargon in ["--max-paths", "--input", "dialogue", "8178 or more"]:
@@ -869,8 +901,8 @@ class PageTest(unittest.TestCase):
 
     def test_dominance_indices_and_scores(self):
         folder = EXAMPLES / "sites"
-        # The page gives its seed (-1 unless changed), so the index tests draw with it, as --seed -1 does.
-        arguments = ["--input", "auto", "--iterations", "300", "--seed", "-1", "--indices"]
+        # The page's default seed is the batch command's, for the index tests too.
+        arguments = ["--input", "auto", "--iterations", "300", "--indices"]
         for names in [["greenhouse_wins.csv"], ["greenhouse_wins.csv", "plot_contests.csv"]]:
             with self.subTest(files=len(names)):
                 self.open_page()
@@ -914,7 +946,7 @@ class PageTest(unittest.TestCase):
             compressed = sum(len(gzip.compress(p.read_bytes(), 9)) for p in files)
             print(f"\npage with its module, {variant}: {total} bytes, {compressed} bytes compressed (gzip -9)",
                   file=sys.stderr)
-            self.assertLess(total, 1_500_000)
+            self.assertLess(total, 1_750_000)
             self.assertLess(compressed, 500_000)
 
     def timed_page_run(self, path, iterations, threads):

@@ -47,10 +47,17 @@ test_that("bad counts, seeds and thread counts are refused", {
     list(args = list(iterations = c(5, 6)), error = "'iterations' must be a single whole number"),
     list(args = list(iterations = Inf), error = "'iterations' must be a whole number"),
     list(args = list(seed = 0.5), error = "'seed' must be a whole number, not 0.5"),
-    list(args = list(seed = 2^31), error = "'seed' must be from -2147483648 to 2147483647"),
-    list(args = list(seed = -2^31 - 1), error = "'seed' must be from"),
-    list(args = list(seed = "1"), error = "'seed' must be a single whole number"),
+    list(args = list(seed = -1), error = "'seed' must be from 0 to 9007199254740992, not -1"),
+    list(args = list(seed = 2^53 + 2), error = "'seed' must be from 0 to 9007199254740992"),
+    list(args = list(seed = "18446744073709551616"), error = "'seed' must be a whole number from 0 to 2\\^53, or the digits"),
+    list(args = list(seed = "-1"), error = "'seed' must be a whole number from 0 to 2\\^53, or the digits"),
     list(args = list(seed = NA), error = "'seed' must be a single whole number"),
+    list(args = list(generator = "classic", seed = 2^31), error = "'seed' must be from -2147483648 to 2147483647"),
+    list(args = list(generator = "classic", seed = -2^31 - 1), error = "'seed' must be from"),
+    list(args = list(generator = "classic", seed = "1"), error = "'seed' must be a single whole number"),
+    list(args = list(generator = "mt"), error = "'generator' must be one of \"philox\", \"classic\", not \"mt\""),
+    list(args = list(null = "pairs"), error = "'null' must be one of \"cells\", \"dyads\", not \"pairs\""),
+    list(args = list(null = NA), error = "'null' must be one of"),
     list(args = list(threads = 0), error = "'threads' must be from 1 to 1024, not 0"),
     list(args = list(threads = 1025), error = "'threads' must be from 1 to 1024, not 1025"),
     list(args = list(threads = 1.5), error = "'threads' must be a whole number"),
@@ -66,26 +73,31 @@ test_that("bad counts, seeds and thread counts are refused", {
   for (case in cases) {
     expect_error(do.call(transitive_paths, c(list(h), case$args)), case$error)
   }
-  # Both ends of the 32-bit seed range are seeds like any other.
-  expect_identical(transitive_paths(h, 2, seed = -2^31, threads = 1)$seed, -2^31)
-  expect_identical(transitive_paths(h, 2, seed = 2^31 - 1, threads = 1)$seed, 2^31 - 1)
+  # Both ends of each generator's seed range are seeds like any other.
+  expect_identical(transitive_paths(h, 2, generator = "classic", seed = -2^31, threads = 1)$seed, -2^31)
+  expect_identical(transitive_paths(h, 2, generator = "classic", seed = 2^31 - 1, threads = 1)$seed, 2^31 - 1)
+  expect_identical(transitive_paths(h, 2, seed = 0, threads = 1)$seed, 0)
+  expect_identical(transitive_paths(h, 2, seed = 2^53, threads = 1)$seed, 2^53)
+  expect_identical(transitive_paths(h, 2, seed = "18446744073709551615", threads = 1)$seed, "18446744073709551615")
 })
 
 test_that("bad arguments of loop_distribution are refused", {
   cases <- list(
-    list(args = list(1, theta = 0.5), error = "'species' must be from 2 to [0-9]+, not 1"),
-    list(args = list(most + 1, theta = 0.5), error = paste0("'species' must be from 2 to ", most)),
-    list(args = list(3.5, theta = 0.5), error = "'species' must be a whole number"),
-    list(args = list(theta = 0.5), error = "'species' is missing"),
-    list(args = list(3), error = "'theta' is missing"),
-    list(args = list(3, theta = 1.5), error = "'theta' is a probability: from 0 to 1, not 1.5"),
-    list(args = list(3, theta = -0.1), error = "'theta' is a probability"),
-    list(args = list(3, theta = NA), error = "'theta' must be a single finite number"),
-    list(args = list(3, theta = "0.5"), error = "'theta' must be a single finite number"),
-    list(args = list(3, theta = c(0.1, 0.2)), error = "'theta' must be a single finite number"),
-    list(args = list(3, iterations = 0, theta = 0.5), error = "'iterations' must be from 1"),
-    list(args = list(3, theta = 0.5, seed = "x"), error = "'seed' must be a single whole number"),
-    list(args = list(3, theta = 0.5, threads = -2), error = "'threads' must be from 1")
+    list(args = list(1, cell_theta = 0.5), error = "'species' must be from 2 to [0-9]+, not 1"),
+    list(args = list(most + 1, cell_theta = 0.5), error = paste0("'species' must be from 2 to ", most)),
+    list(args = list(3.5, cell_theta = 0.5), error = "'species' must be a whole number"),
+    list(args = list(cell_theta = 0.5), error = "'species' is missing"),
+    list(args = list(3), error = "'cell_theta' is missing"),
+    list(args = list(3, cell_theta = 1.5), error = "'cell_theta' is a probability: from 0 to 1, not 1.5"),
+    list(args = list(3, cell_theta = -0.1), error = "'cell_theta' is a probability"),
+    list(args = list(3, cell_theta = NA), error = "'cell_theta' must be a single finite number"),
+    list(args = list(3, cell_theta = "0.5"), error = "'cell_theta' must be a single finite number"),
+    list(args = list(3, cell_theta = c(0.1, 0.2)), error = "'cell_theta' must be a single finite number"),
+    list(args = list(3, iterations = 0, cell_theta = 0.5), error = "'iterations' must be from 1"),
+    list(args = list(3, cell_theta = 0.5, seed = "x"), error = "'seed' must be a whole number from 0 to 2\\^53"),
+    list(args = list(3, cell_theta = 0.5, generator = "classic", seed = "x"), error = "'seed' must be a single whole number"),
+    list(args = list(3, cell_theta = 0.5, generator = "Classic"), error = "'generator' must be one of"),
+    list(args = list(3, cell_theta = 0.5, threads = -2), error = "'threads' must be from 1")
   )
   for (case in cases) {
     expect_error(do.call(loop_distribution, case$args), case$error)
@@ -95,27 +107,27 @@ test_that("bad arguments of loop_distribution are refused", {
 test_that("the analyses take from 2 to 256 species, the bound of the compiled core", {
   expect_identical(hierarchies:::species_limits(), c(fewest = 2L, most = 256L))
   expect_error(transitive_paths(hierarchy(257), iterations = 2), "'m' must have from 2 to 256 species, not 257")
-  expect_error(loop_distribution(257, theta = 0.5), "'species' must be from 2 to 256, not 257")
-  expect_error(hierarchies:::.analyse_paths(matrix(0L, 257, 257), 5, -1, 1, 10), "species count out of range")
+  expect_error(loop_distribution(257, cell_theta = 0.5), "'species' must be from 2 to 256, not 257")
+  expect_error(hierarchies:::.analyse_paths(matrix(0L, 257, 257), 5, "-1", "classic", "cells", 1, 10), "species count out of range")
 })
 
 test_that("an error names the user's call, not the compiled code's", {
   e <- tryCatch(transitive_paths(matrix(0, 2, 3)), error = identity)
   expect_identical(conditionCall(e)[[1]], quote(transitive_paths))
-  e <- tryCatch(loop_distribution(3, theta = 2), error = identity)
+  e <- tryCatch(loop_distribution(3, cell_theta = 2), error = identity)
   expect_identical(conditionCall(e)[[1]], quote(loop_distribution))
 })
 
 test_that("the core's refusals and arithmetic faults reach R as errors", {
   cells <- matrix(c(0L, 0L, 1L, 0L), 2)
-  expect_error(hierarchies:::.analyse_paths(cells, 0, -1, 1, 10), "the number of iterations must be at least 1")
-  expect_error(hierarchies:::.analyse_paths(matrix(0L, 1, 1), 5, -1, 1, 10), "the number of species must be from 2 to")
-  expect_error(hierarchies:::.analyse_paths(matrix(0L, 2, 3), 5, -1, 1, 10), "must be square")
-  expect_error(hierarchies:::.analyse_paths(cells, 5, -1, 1, -1), "the most paths listed must be from 0 to 2\\^53")
-  expect_error(hierarchies:::.simulate_loops(most + 1, 5, 0.5, -1, 1), "too many species")
+  expect_error(hierarchies:::.analyse_paths(cells, 0, "-1", "classic", "cells", 1, 10), "the number of iterations must be at least 1")
+  expect_error(hierarchies:::.analyse_paths(matrix(0L, 1, 1), 5, "-1", "classic", "cells", 1, 10), "the number of species must be from 2 to")
+  expect_error(hierarchies:::.analyse_paths(matrix(0L, 2, 3), 5, "-1", "classic", "cells", 1, 10), "must be square")
+  expect_error(hierarchies:::.analyse_paths(cells, 5, "-1", "classic", "cells", 1, -1), "the most paths listed must be from 0 to 2\\^53")
+  expect_error(hierarchies:::.simulate_loops(most + 1, 5, 0.5, "-1", "classic", 1), "too many species")
   # No iterations make every probability 0/0.
-  expect_error(hierarchies:::.simulate_loops(2, 0, 0.5, -1, 1),
+  expect_error(hierarchies:::.simulate_loops(2, 0, 0.5, "-1", "classic", 1),
                "floating-point invalid operation in step 0 of the analysis \\(length 1, count 0\\)")
-  expect_error(hierarchies:::run_analysis(hierarchies:::.simulate_loops(2, 0, 0.5, -1, 1), quote(f())),
+  expect_error(hierarchies:::run_analysis(hierarchies:::.simulate_loops(2, 0, 0.5, "-1", "classic", 1), quote(f())),
                "invalid operation")
 })

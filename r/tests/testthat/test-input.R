@@ -13,7 +13,7 @@ meadow_species <- c("Festuca rubra", "Dactylis glomerata", "Plantago lanceolata"
 
 test_that("every usual way of reading the meadow file gives the same analysis", {
   file <- meadow_file()
-  reference <- transitive_paths(read.csv(file, row.names = 1, check.names = FALSE), iterations = 50, seed = -1,
+  reference <- transitive_paths(read.csv(file, row.names = 1, check.names = FALSE), iterations = 50, generator = "classic", seed = -1,
                                 threads = 1)
   expect_identical(reference$species, meadow_species)
   cases <- list(
@@ -27,13 +27,13 @@ test_that("every usual way of reading the meadow file gives the same analysis", 
     list(m = read.csv(file, row.names = 1) == 1, message = NA)
   )
   for (case in cases) {
-    expect_message(r <- transitive_paths(case$m, iterations = 50, seed = -1, threads = 1), case$message)
+    expect_message(r <- transitive_paths(case$m, iterations = 50, generator = "classic", seed = -1, threads = 1), case$message)
     expect_identical(r$species, if (is.null(case$species)) meadow_species else case$species)
     expect_identical(unname(r$matrix), unname(reference$matrix))
     expect_identical(r$summary, reference$summary)
   }
   skip_if_not_installed("tibble")
-  expect_message(r <- transitive_paths(tibble::as_tibble(read.csv(file)), iterations = 50, seed = -1, threads = 1),
+  expect_message(r <- transitive_paths(tibble::as_tibble(read.csv(file)), iterations = 50, generator = "classic", seed = -1, threads = 1),
                  "as the species names")
   expect_identical(r$species, meadow_species)
   expect_identical(r$summary, reference$summary)
@@ -55,7 +55,7 @@ test_that("a bad table is refused with the place, the species and the fix", {
          error = "differ: row 1 is \"a\", column 1 is \"b\"; name the species the same way"),
     list(m = shifted, error = paste0("differ: row 2 is \"Dactylis glomerata\", column 2 is \"Plantago lanceolata\"",
                                      ".*read.csv\\(file, row.names = 1, check.names = FALSE\\)")),
-    list(m = with_cell(named, 2), error = "must be 0 or 1; row 2 \\(b\\), column 3 \\(c\\) holds 2$"),
+    list(m = with_cell(named, 2), error = "must be 0 or 1; row 2 \\(b\\), column 3 \\(c\\) holds 2; for win counts .* give input = \"counts\"$"),
     list(m = with_cell(named, NA, 3, 1), error = "missing cell at row 3 \\(c\\), column 1 \\(a\\)$"),
     list(m = with_cell(read.csv(file, row.names = 1), 0.5, 4, 5),
          error = "row 4 \\(Trifolium repens\\), column 5 \\(Achillea millefolium\\) holds 0.5$"),
@@ -72,7 +72,7 @@ test_that("a bad table is refused with the place, the species and the fix", {
     list(m = with_cell(hierarchy(3) + t(hierarchy(3)), 1, 1, 1), error = "with them it is 1.167, above 1")
   )
   for (case in cases) {
-    expect_error(suppressMessages(transitive_paths(case$m, iterations = 2, seed = -1)), case$error)
+    expect_error(suppressMessages(transitive_paths(case$m, iterations = 2, generator = "classic", seed = -1)), case$error)
   }
 })
 
@@ -86,7 +86,7 @@ test_that("ones on the diagonal with a fill of at most 1 give one warning and co
     m <- hierarchy(3)
     diag(m)[case$diagonal] <- 1
     warnings <- character(0)
-    r <- withCallingHandlers(transitive_paths(m, iterations = 5, seed = -1, threads = 1), warning = function(w) {
+    r <- withCallingHandlers(transitive_paths(m, iterations = 5, generator = "classic", seed = -1, threads = 1), warning = function(w) {
       warnings <<- c(warnings, conditionMessage(w))
       invokeRestart("muffleWarning")
     })
@@ -95,5 +95,5 @@ test_that("ones on the diagonal with a fill of at most 1 give one warning and co
     expect_identical(r$fill, case$fill)
     expect_identical(r$summary$m, c(3L, 1L))
   }
-  expect_silent(transitive_paths(hierarchy(3), iterations = 5, seed = -1, threads = 1))
+  expect_silent(transitive_paths(hierarchy(3), iterations = 5, generator = "classic", seed = -1, threads = 1))
 })

@@ -26,7 +26,7 @@ wait_for <- function(file, seconds) {
 # calling thread, and with workers while the calling thread watches.
 interrupted_runs <- list(
   list(threads = 1, run = "transitive_paths(hierarchy, iterations = .Machine$integer.max, threads = 1)"),
-  list(threads = 3, run = "loop_distribution(10, iterations = .Machine$integer.max, theta = 0.5, threads = 3)")
+  list(threads = 3, run = "loop_distribution(10, iterations = .Machine$integer.max, cell_theta = 0.5, threads = 3)")
 )
 
 for (case in interrupted_runs) {
@@ -41,7 +41,7 @@ for (case in interrupted_runs) {
       # CPU time of the whole process, every thread's, over a second of rest.
       "cpu <- function() sum(proc.time()[c('user.self', 'sys.self')])",
       "before <- cpu(); Sys.sleep(1); busy <- cpu() - before",
-      "after <- transitive_paths(matrix(c(0, 0, 1, 0), 2), iterations = 6, seed = -1)$summary$p_at_least_m",
+      "after <- transitive_paths(matrix(c(0, 0, 1, 0), 2), iterations = 6, generator = 'classic', seed = -1)$summary$p_at_least_m",
       "writeLines(c(outcome, format(interrupted_at, digits = 17), busy, format(after, digits = 17)),",
       "           paste0(report, '.part'))",
       "file.rename(paste0(report, '.part'), report)"

@@ -1,26 +1,6 @@
 # The plot methods: the usual arguments of base graphics, the lengths drawn,
 # the panels left out, one length in the current figure; autoplot().
 
-# The graphics operations that `expr` records on a null device: each the
-# name of its routine and its arguments.
-drawn <- function(expr) {
-  grDevices::pdf(NULL)
-  on.exit(grDevices::dev.off())
-  grDevices::dev.control("enable")
-  force(expr)
-  lapply(grDevices::recordPlot()[[1]], function(entry) {
-    call <- as.list(entry[[2]])
-    list(name = call[[1]]$name, args = call[-1])
-  })
-}
-operations <- function(calls, name) Filter(function(call) identical(call$name, name), calls)
-panels <- function(calls) length(operations(calls, "C_plot_new"))
-# Whether some operation `name` was given the value `value` among its arguments.
-given <- function(calls, name, value) {
-  any(vapply(operations(calls, name), function(call) any(vapply(call$args, identical, logical(1), value)),
-             logical(1)))
-}
-
 # One strict triple among 10 species: lengths 3 to 9 have M = 0, and at a
 # fill of 3/90 no random matrix holds a path of them.
 sparse <- function() {
@@ -31,8 +11,8 @@ sparse <- function() {
 }
 
 test_that("the usual arguments reach every panel, or the figure", {
-  r <- transitive_paths(hierarchy(4), iterations = 200, seed = -1, threads = 1)
-  d <- loop_distribution(4, 0.5, iterations = 200, seed = -1, threads = 1)
+  r <- transitive_paths(hierarchy(4), iterations = 200, generator = "classic", seed = -1, threads = 1)
+  d <- loop_distribution(4, 0.5, iterations = 200, generator = "classic", seed = -1, threads = 1)
   cases <- list(
     list(args = list(col = "blue"), routine = "C_rect", value = "blue"),
     list(args = list(border = "orange"), routine = "C_rect", value = "orange"),
@@ -60,7 +40,7 @@ test_that("the usual arguments reach every panel, or the figure", {
 })
 
 test_that("which chooses the lengths; panels that show nothing are left out and named", {
-  r <- transitive_paths(sparse(), iterations = 200, seed = -1, threads = 1)
+  r <- transitive_paths(sparse(), iterations = 200, generator = "classic", seed = -1, threads = 1)
   expect_identical(r$summary$m, c(3L, 1L, rep(0L, 7)))
   cases <- list(
     list(which = NULL, panels = 2L, note = "left out: L = 3 to 9 (M = 0, and no path in any random matrix)"),
@@ -77,7 +57,7 @@ test_that("which chooses the lengths; panels that show nothing are left out and 
   for (which in list(0, 10, "1", NA, numeric(0))) {
     expect_error(plot(r, which = which), "'which' must name lengths from 1 to 9")
   }
-  d <- loop_distribution(8, 0.05, iterations = 50, seed = -1, threads = 1)
+  d <- loop_distribution(8, 0.05, iterations = 50, generator = "classic", seed = -1, threads = 1)
   calls <- drawn(plot(d))
   expect_lt(panels(calls), 7)
   expect_true(any(vapply(operations(calls, "C_mtext"), function(call) {
@@ -86,8 +66,8 @@ test_that("which chooses the lengths; panels that show nothing are left out and 
 })
 
 test_that("one length draws into the current figure; several leave par() as it was", {
-  r <- transitive_paths(hierarchy(4), iterations = 100, seed = -1, threads = 1)
-  d <- loop_distribution(4, 0.5, iterations = 100, seed = -1, threads = 1)
+  r <- transitive_paths(hierarchy(4), iterations = 100, generator = "classic", seed = -1, threads = 1)
+  d <- loop_distribution(4, 0.5, iterations = 100, generator = "classic", seed = -1, threads = 1)
   grDevices::pdf(NULL)
   on.exit(grDevices::dev.off())
   old <- graphics::par(mfrow = c(1, 2), mar = c(4, 4, 1, 1))
@@ -104,24 +84,24 @@ test_that("one length draws into the current figure; several leave par() as it w
   expect_invisible(plot(r))
 })
 
-test_that("the label beside M gives the p-value, as < 1/K where none reached M", {
+test_that("the label beside M gives the p-value, (N_AT_LEAST_M + 1) / (K + 1)", {
   m <- read.csv(system.file("extdata", "meadow.csv", package = "hierarchies"), row.names = 1)
-  r <- transitive_paths(m, iterations = 10000, seed = -1)
+  r <- transitive_paths(m, iterations = 10000, generator = "classic", seed = -1)
   calls <- drawn(plot(r))
-  expect_true(given(calls, "C_text", "M = 14, p < 1/10000"))
-  expect_true(given(calls, "C_text", "M = 14, p = 0.0004"))
+  expect_true(given(calls, "C_text", "M = 14, p = 0.0001"))
+  expect_true(given(calls, "C_text", "M = 14, p = 0.0005"))
 })
 
 test_that("autoplot draws the same lengths with ggplot2", {
   skip_if_not_installed("ggplot2")
-  r <- transitive_paths(sparse(), iterations = 200, seed = -1, threads = 1)
+  r <- transitive_paths(sparse(), iterations = 200, generator = "classic", seed = -1, threads = 1)
   p <- ggplot2::autoplot(r)
   expect_s3_class(p, "ggplot")
   expect_identical(sort(unique(ggplot2::layer_data(p, 1)$PANEL)), factor(1:2))
   expect_identical(levels(ggplot2::layer_data(ggplot2::autoplot(r, which = c(1, 4, 5)), 1)$PANEL), c("1", "2", "3"))
   expect_identical(ggplot2::layer_data(p, 3)$label[1],
-                   paste("M = 3, p =", format.pval(r$summary$p_value[1], digits = 3, scientific = FALSE)))
-  d <- loop_distribution(5, 0.5, iterations = 100, seed = -1, threads = 1)
+                   paste("M = 3\np =", format.pval(r$summary$p_value[1], digits = 3, scientific = FALSE)))
+  d <- loop_distribution(5, 0.5, iterations = 100, generator = "classic", seed = -1, threads = 1)
   q <- ggplot2::autoplot(d, which = 2:3)
   expect_s3_class(q, "ggplot")
   expect_identical(sort(unique(ggplot2::layer_data(q, 1)$PANEL)), factor(1:2))

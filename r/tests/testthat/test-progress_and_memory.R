@@ -27,12 +27,12 @@ test_that("the run reports its progress in order, and an error there ends it cle
   cells <- `storage.mode<-`(mixed_matrix(), "integer")
   for (threads in c(1, 3)) {
     seen <- numeric(0)
-    r <- hierarchies:::.analyse_paths(cells, 1e6, -1, threads, 0, function(done) seen <<- c(seen, done), 0)
+    r <- hierarchies:::.analyse_paths(cells, 1e6, "-1", "classic", "cells", threads, 0, function(done) seen <<- c(seen, done), 0)
     expect_gte(length(seen), 1)
     expect_false(is.unsorted(seen, strictly = TRUE))
     expect_true(all(seen %% 500 == 0 & seen >= 500 & seen <= 1e6))
-    expect_identical(r$summary, hierarchies:::.analyse_paths(cells, 1e6, -1, 1, 0)$summary)
-    expect_error(hierarchies:::.simulate_loops(8, 1e6, 0.5, -1, threads, function(done) stop("enough at ", done), 0),
+    expect_identical(r$summary, hierarchies:::.analyse_paths(cells, 1e6, "-1", "classic", "cells", 1, 0)$summary)
+    expect_error(hierarchies:::.simulate_loops(8, 1e6, 0.5, "-1", "classic", threads, function(done) stop("enough at ", done), 0),
                  "enough at 500")
   }
   # The count of a round robin of 40 reports its branches first.
@@ -40,17 +40,17 @@ test_that("the run reports its progress in order, and an error there ends it cle
   upper <- matrix(rbinom(1600, 1, 0.5), 40) * upper.tri(diag(40))
   tournament <- `storage.mode<-`(upper + t(1 - upper) * lower.tri(diag(40)), "integer")
   branches <- list()
-  hierarchies:::.analyse_paths(tournament, 10, -1, 1, 0, function(done, total = NULL) {
+  hierarchies:::.analyse_paths(tournament, 10, "-1", "classic", "cells", 1, 0, function(done, total = NULL) {
     if (!is.null(total)) branches[[length(branches) + 1]] <<- c(done, total)
   }, 0)
   expect_gte(length(branches), 1)
   expect_identical(branches[[1]], c(0, 780))
   # Nothing before the delay: a short run reports nothing.
   seen <- numeric(0)
-  hierarchies:::.analyse_paths(cells, 2000, -1, 1, 0, function(done) seen <<- c(seen, done), 60)
+  hierarchies:::.analyse_paths(cells, 2000, "-1", "classic", "cells", 1, 0, function(done) seen <<- c(seen, done), 60)
   expect_length(seen, 0)
   # The session goes on after the failed runs.
-  expect_identical(transitive_paths(matrix(c(0, 0, 1, 0), 2), iterations = 6, seed = -1)$summary$p_value, 5 / 6)
+  expect_identical(transitive_paths(matrix(c(0, 0, 1, 0), 2), iterations = 6, generator = "classic", seed = -1)$summary$p_value, 6 / 7)
 })
 
 test_that("max_paths is checked against the memory the listing would need", {
@@ -71,6 +71,6 @@ test_that("max_paths is checked against the memory the listing would need", {
   expect_true(check(sparse, 2^53, 1e6))
   # A complete hierarchy of 28 species holds 268435427 paths: more than most machines hold.
   skip_if(hierarchies:::available_memory() > 150e9, "this machine could hold the listing")
-  expect_error(transitive_paths(hierarchy(28), iterations = 1, seed = -1, max_paths = 2^53),
+  expect_error(transitive_paths(hierarchy(28), iterations = 1, generator = "classic", seed = -1, max_paths = 2^53),
                "would list 268435427 of the 268435427 strongly transitive paths, about .* available; choose a max_paths")
 })

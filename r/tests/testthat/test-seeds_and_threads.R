@@ -3,12 +3,24 @@
 # argument, the option and the environment, capped at 1024.
 
 runs <- list(
-  paths = function(seed) transitive_paths(mixed_matrix(), iterations = 300, seed = seed, threads = 2),
-  loops = function(seed) loop_distribution(6, 0.4, iterations = 300, seed = seed, threads = 2)
+  paths = function(seed, generator = "philox") {
+    transitive_paths(mixed_matrix(), iterations = 300, seed = seed, threads = 2, generator = generator)
+  },
+  loops = function(seed, generator = "philox") {
+    loop_distribution(6, 0.4, iterations = 300, seed = seed, threads = 2, generator = generator)
+  }
 )
 
 for (name in names(runs)) {
   run <- runs[[name]]
+  test_that(paste("set.seed() governs the", name, "run of either generator, and its seed repeats it"), {
+    set.seed(42)
+    a <- run(NULL, "classic")
+    set.seed(42)
+    expect_identical(computed(run(NULL, "classic")), computed(a))
+    expect_true(a$seed >= 1 && a$seed <= .Machine$integer.max && a$seed == round(a$seed))
+    expect_identical(computed(run(a$seed, "classic")), computed(a))
+  })
   test_that(paste("set.seed() governs the", name, "run, and its seed repeats it"), {
     set.seed(42)
     a <- run(NULL)
@@ -18,11 +30,11 @@ for (name in names(runs)) {
     expect_identical(computed(again), computed(a))
     expect_false(identical(a$seed, b$seed))
     expect_false(identical(computed(a)[[1]], computed(b)[[1]]))
-    expect_true(a$seed >= 1 && a$seed <= .Machine$integer.max && a$seed == round(a$seed))
+    expect_true(a$seed >= 0 && a$seed < 2^53 && a$seed == round(a$seed))
     expect_identical(computed(run(a$seed)), computed(a))
     # A seed given, and a call refused, leave R's generator alone.
     state <- .Random.seed
-    run(-1)
+    run(7)
     expect_identical(.Random.seed, state)
     expect_error(transitive_paths(hierarchy(3), iterations = 0))
     expect_error(loop_distribution(3, 0.5, threads = 0))
@@ -30,18 +42,20 @@ for (name in names(runs)) {
   })
 }
 
-test_that("seed = -1 is the programs' seed", {
-  expect_identical(transitive_paths(matrix(c(0, 0, 1, 0), 2), iterations = 6, seed = -1)$summary$p_at_least_m,
+test_that("the classic generator with seed = -1 is the programs' run", {
+  expect_identical(transitive_paths(matrix(c(0, 0, 1, 0), 2), iterations = 6, generator = "classic",
+                                    seed = -1)$summary$p_at_least_m,
                    0.8333333333333334)
-  expect_identical(loop_distribution(3, theta = .5, iterations = 4, seed = -1)$distribution$matrices,
+  expect_identical(loop_distribution(3, cell_theta = .5, iterations = 4, generator = "classic",
+                                     seed = -1)$distribution$matrices,
                    c(0L, 2L, 2L, 2L, 2L))
 })
 
-test_that("theta comes second in loop_distribution", {
-  d <- loop_distribution(5, 0.5, seed = -1, threads = 1)
+test_that("cell_theta comes second in loop_distribution", {
+  d <- loop_distribution(5, 0.5, generator = "classic", seed = -1, threads = 1)
   expect_identical(d$iterations, 1000L)
-  expect_identical(d$theta, 0.5)
-  expect_identical(computed(d), computed(loop_distribution(species = 5, theta = 0.5, iterations = 1000, seed = -1)))
+  expect_identical(d$cell_theta, 0.5)
+  expect_identical(computed(d), computed(loop_distribution(species = 5, cell_theta = 0.5, iterations = 1000, generator = "classic", seed = -1)))
 })
 
 test_that("the thread count comes from the argument, the option or the environment, at most 1024", {
@@ -70,8 +84,8 @@ test_that("the thread count comes from the argument, the option or the environme
   expect_lte(threads(), 1024)
   expect_gte(threads(), 1)
   options(hierarchies.threads = 2)
-  expect_identical(transitive_paths(hierarchy(3), iterations = 5, seed = -1)$threads, 2L)
-  expect_identical(loop_distribution(3, 0.5, iterations = 5, seed = -1)$threads, 2L)
+  expect_identical(transitive_paths(hierarchy(3), iterations = 5, generator = "classic", seed = -1)$threads, 2L)
+  expect_identical(loop_distribution(3, 0.5, iterations = 5, generator = "classic", seed = -1)$threads, 2L)
   refusals <- list(list(option = 0, error = "'options\\(hierarchies.threads\\)' must be from 1 to 1024, not 0"),
                    list(option = 5000, error = "must be from 1 to 1024, not 5000"),
                    list(option = "4", error = "'options\\(hierarchies.threads\\)' must be a single whole number"))

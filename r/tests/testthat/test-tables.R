@@ -3,8 +3,8 @@
 # paths, and the clean p-value beside the dialogue's.
 
 test_that("every table has lower-case names and none that R reads as TRUE or FALSE", {
-  r <- transitive_paths(mixed_matrix(), iterations = 100, seed = -1, threads = 1)
-  d <- loop_distribution(5, 0.5, iterations = 100, seed = -1, threads = 1)
+  r <- transitive_paths(mixed_matrix(), iterations = 100, generator = "classic", seed = -1, threads = 1)
+  d <- loop_distribution(5, 0.5, iterations = 100, generator = "classic", seed = -1, threads = 1)
   tables <- list(r$summary, r$null, as.data.frame(r, table = "paths"), d$distribution, summary(d)$overview)
   for (table in tables) {
     expect_identical(names(table), tolower(names(table)))
@@ -13,8 +13,8 @@ test_that("every table has lower-case names and none that R reads as TRUE or FAL
 })
 
 test_that("as.data.frame and as_tibble give each table", {
-  r <- transitive_paths(hierarchy(4, c("w", "x", "y", "z")), iterations = 100, seed = -1, threads = 1)
-  d <- loop_distribution(4, 0.5, iterations = 100, seed = -1, threads = 1)
+  r <- transitive_paths(hierarchy(4, c("w", "x", "y", "z")), iterations = 100, generator = "classic", seed = -1, threads = 1)
+  d <- loop_distribution(4, 0.5, iterations = 100, generator = "classic", seed = -1, threads = 1)
   expect_identical(as.data.frame(r), r$summary)
   expect_identical(as.data.frame(r, table = "summary"), r$summary)
   expect_identical(as.data.frame(r, table = "null"), r$null)
@@ -30,7 +30,7 @@ test_that("as.data.frame and as_tibble give each table", {
   expect_identical(paths$rank, sequence(lengths(r$paths)))
   expect_identical(paths$length, rep(lengths(r$paths) - 1L, lengths(r$paths)))
   expect_identical(paths[paths$path == 3, "species"], c("w", "x", "y", "z"))
-  empty <- as.data.frame(transitive_paths(matrix(0, 3, 3), iterations = 5, seed = -1), table = "paths")
+  empty <- as.data.frame(transitive_paths(matrix(0, 3, 3), iterations = 5, generator = "classic", seed = -1), table = "paths")
   expect_identical(empty, data.frame(path = integer(0), length = integer(0), rank = integer(0),
                                      species = character(0)))
 
@@ -42,40 +42,40 @@ test_that("as.data.frame and as_tibble give each table", {
   expect_identical(as.data.frame(tibble::as_tibble(d)), d$distribution)
 })
 
-test_that("p_value is the share of the random matrices that reached M, exactly in [0, 1]", {
+test_that("p_value counts the observed matrix among the random ones: (N_AT_LEAST_M + 1) / (K + 1)", {
   m <- read.csv(system.file("extdata", "meadow.csv", package = "hierarchies"), row.names = 1)
-  r <- transitive_paths(m, iterations = 10000, seed = -1)
+  r <- transitive_paths(m, iterations = 10000, generator = "classic", seed = -1)
   s <- r$summary
   reached <- vapply(s$length, function(l) {
     bars <- r$null[r$null$length == l, ]
     sum(bars$matrices[bars$paths >= s$m[l]])
   }, integer(1))
   expect_identical(s$n_at_least_m, reached)
-  expect_identical(s$p_value, reached / 10000)
-  # The worked example of the batch guide: no random matrix had 14 triples.
+  expect_identical(s$p_value, (reached + 1) / 10001)
+  # The classic run of the batch guide's worked example: no random matrix had
+  # 14 triples, and the p-value is still not 0.
   expect_identical(s$n_at_least_m, c(4L, 0L, 2L, 9L, 10000L))
-  expect_identical(s$p_value[2], 0)
-  expect_false(identical(s$p_at_least_m[1], s$p_value[1]))
-  expect_equal(s$p_at_least_m, s$p_value, tolerance = 1e-12)
+  expect_identical(s$p_value[2], 1 / 10001)
+  expect_equal(s$p_at_least_m, s$n_at_least_m / 10000, tolerance = 1e-12)
   printed <- capture.output(print(r))
-  expect_true(any(grepl("< 1/10000", printed, fixed = TRUE)))
-  expect_true(any(grepl(" 0.0004$", printed)))
-  expect_false(any(grepl("e", hierarchies:::p_value_text(s$p_value, s$n_at_least_m, 10000, 4))))
+  expect_false(any(grepl("< 1/", printed, fixed = TRUE)))
+  expect_true(any(grepl(" 0.0005$", printed)))
+  expect_true(any(grepl(" 0.00009999$", printed)))
+  expect_false(any(grepl("e", hierarchies:::p_value_text(s$p_value, 4))))
 })
 
-test_that("p-values print as format.pval writes each, and < 1/K where none reached M", {
+test_that("p-values print as format.pval writes each", {
   cases <- list(
-    list(p = 0.0004, reached = 4, text = "0.0004"),
-    list(p = 0.5, reached = 5000, text = "0.5"),
-    list(p = 1, reached = 10000, text = "1"),
-    list(p = 0, reached = 0, text = "< 1/10000"),
-    list(p = 0.123456, reached = 1234.56, text = "0.1235")
+    list(p = 0.0004, text = "0.0004"),
+    list(p = 0.5, text = "0.5"),
+    list(p = 1, text = "1"),
+    list(p = 1 / 10001, text = "0.00009999"),
+    list(p = 0.123456, text = "0.1235")
   )
   for (case in cases) {
-    expect_identical(hierarchies:::p_value_text(case$p, case$reached, 10000, 4), case$text)
+    expect_identical(hierarchies:::p_value_text(case$p, 4), case$text)
   }
-  expect_identical(hierarchies:::p_value_text(c(0.0004, 0.5, 0), c(4, 5000, 0), 10000, 4),
-                   c("0.0004", "0.5", "< 1/10000"))
+  expect_identical(hierarchies:::p_value_text(c(0.0004, 0.5, 1 / 10001), 4), c("0.0004", "0.5", "0.00009999"))
 })
 
 test_that("numbers in messages are written for people", {

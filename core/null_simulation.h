@@ -1,0 +1,226 @@
+// The random matrices of a null model, one after another or on several
+// threads, each counted by length and handed on: the one Monte Carlo engine
+// of the path test, the loop simulation and the replay behind the
+// family-wise p-value.
+//
+// Classic: every matrix takes its deviates from the one stream that starts
+// from the seed, after the matrix before it (cells: N x N deviates row by
+// row, the diagonal's included; dyads: one deviate per decided pair, the
+// lower-numbered species winning when it is at most 1/2).
+// Philox: the matrix of iteration i is drawn from the counter generator of
+// (seed, path stream, i) alone (cells: one word per off-diagonal cell, row by
+// row; dyads: one coin per decided pair, heads for the lower-numbered
+// species), so no thread needs to know where another stands.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "compute/counter_generator.h"
+#include "compute/parallel_iterations.h"
+#include "compute/path_counting.h"
+#include "compute/threshold_draw.h"
+#include "compute/wide_path_count.h"
+#include "compute/wide_wins.h"
+#include "core/matrix_width.h"
+#include "core/null_model.h"
+#include "core/random_matrices.h"
+#include "core/run_control.h"
+
+namespace core {
+
+// Draws `iterations` random matrices of the policy (none when below 1) and
+// calls visit(counts, n, tally) for each, counts[L-1] holding its paths of
+// length L (1..n-1), tally a thread's own (value type, zero when
+// value-initialised, with +=); the threads' tallies are added into `total`.
+// Throws Cancelled, or what the control's poll throws.
+// With a `longest` length L only the lengths 1..L are counted (the others
+// are 0); the matrices drawn are the same.
+template <class Tally, class Visit>
+void for_each_null_matrix(const NullPolicy& policy, const Sampling& sampling, int32_t iterations,
+                          const RunControl& control, Tally& total, int32_t longest, Visit&& visit);
+
+// The same with the classic generator's streams given (the seed theirs).
+template <class Tally, class Visit>
+void for_each_classic_matrix(const NullPolicy& policy, const compute::ThresholdStreams& streams, int32_t iterations,
+                             const RunControl& control, Tally& total, int32_t longest, Visit&& visit);
+
+// ---------------------------------------------------------------------------
+
+namespace null_detail {
+
+// A narrow or wide matrix of the random draw: cells of 0 and 1, row by row,
+// the diagonal skipped (at most 31 cells a row).
+template <class Matrix>
+void draw_cells(Matrix& matrix, int32_t n, compute::CounterCells& cells) {
+  for (int32_t i = 1; i <= n; ++i) {
+    const uint64_t row = cells.take(n - 1);
+    for (int32_t j = 1; j <= n; ++j) {
+      if (j == i) continue;
+      const int32_t bit = j < i ? j - 1 : j - 2;
+      matrix(i, j) = static_cast<int32_t>((row >> bit) & 1U);
+    }
+  }
+}
+
+// The cells of columns first..last (first <= last, at most 32 of them).
+inline uint64_t take_columns(compute::CounterCells& cells, int32_t first, int32_t last) {
+  return cells.take(last - first + 1);
+}
+
+template <int Words>
+void draw_cell_masks(compute::WideMaskRows<Words>& ones, int32_t n, compute::CounterCells& cells) {
+  for (int32_t i = 1; i <= n; ++i) {
+    compute::WideMask<Words>& row = ones[static_cast<std::size_t>(i - 1)];
+    for (int32_t w = 0; w < Words; ++w) {
+      const int32_t first = 64 * w + 1;
+      const int32_t last = std::min<int32_t>(n, 64 * w + 64);
+      uint64_t bits = 0;
+      // Two halves of at most 32 columns; the diagonal's column gets no cell.
+      for (int32_t from = first; from <= last; from += 32) {
+        const int32_t to = std::min<int32_t>(last, from + 31);
+        const int shift = from - first;
+        if (i < from || i > to) {
+          bits |= take_columns(cells, from, to) << shift;
+        } else {
+          const uint64_t below = i > from ? take_columns(cells, from, i - 1) : 0;
+          const uint64_t above = i < to ? take_columns(cells, i + 1, to) : 0;
+          bits |= (below | (above << (i - from + 1))) << shift;
+        }
+      }
+      row.words[static_cast<std::size_t>(w)] = bits;
+    }
+  }
+}
+
+// One outcome per decided pair: true gives the win to the pair's first
+// (lower-numbered) species.
+template <class Matrix, class Coin>
+void draw_dyads(Matrix& matrix, const std::vector<DecidedPair>& pairs, Coin&& coin) {
+  for (const DecidedPair& pair : pairs) {
+    if (coin()) {
+      matrix(pair.first, pair.second) = 1;
+    } else {
+      matrix(pair.second, pair.first) = 1;
+    }
+  }
+}
+
+template <int Words, class Coin>
+void draw_dyad_masks(compute::WideMaskRows<Words>& wins, const std::vector<DecidedPair>& pairs, Coin&& coin) {
+  for (const DecidedPair& pair : pairs) {
+    if (coin()) {
+      wins[static_cast<std::size_t>(pair.first - 1)].add(pair.second);
+    } else {
+      wins[static_cast<std::size_t>(pair.second - 1)].add(pair.first);
+    }
+  }
+}
+
+// Draws the matrix of one iteration from `source` (a ThresholdStream or a
+// CounterGenerator), counts it and hands the counts on.
+template <class Width, class Source, class Tally, class Visit>
+void draw_and_count(const NullPolicy& policy, Source& source, int32_t longest, Tally& own, Visit& visit) {
+  constexpr bool kClassic = std::is_same_v<Source, compute::ThresholdStream>;
+  constexpr bool kCoins = kClassic || std::is_same_v<Source, compute::CounterGenerator>;
+  static_assert(kCoins || std::is_same_v<Source, compute::CounterCells>);
+  const int32_t n = policy.species;
+  // Classic draws either null from its stream; philox gives dyads their
+  // coins from the generator and cells their words from the batch.
+  constexpr bool kMayDrawDyads = kClassic || kCoins;
+  constexpr bool kMayDrawCells = !kCoins || kClassic;
+  const bool dyads = policy.model == NullModel::dyads;
+  const auto coin = [&source] {
+    if constexpr (kClassic) {
+      return source.next();
+    } else if constexpr (kCoins) {
+      return source.next_coin();
+    } else {
+      return false;  // never called: no dyad draws from a batch of words
+    }
+  };
+  if constexpr (Width::kHuge) {
+    constexpr int kWords = Width::kWords;
+    compute::HugeLengthCounts counts;
+    compute::WideMaskRows<kWords> masks{};
+    if constexpr (kMayDrawDyads) {
+      if (dyads) draw_dyad_masks<kWords>(masks, policy.decided, coin);
+    }
+    if constexpr (kMayDrawCells) {
+      if (!dyads) {
+        if constexpr (kClassic) {
+          source.draw_ones(masks, n);
+        } else {
+          draw_cell_masks<kWords>(masks, n, source);
+        }
+        masks = compute::wins_of_ones(masks, n);
+      }
+    }
+    compute::count_wide_paths(masks, n, counts, longest);
+    visit(counts, n, own);
+  } else {
+    typename Width::MatrixType matrix;
+    if constexpr (kMayDrawDyads) {
+      if (dyads) draw_dyads(matrix, policy.decided, coin);
+    }
+    if constexpr (kMayDrawCells) {
+      if (!dyads) {
+        if constexpr (kClassic) {
+          draw_matrix(matrix, source, n);
+        } else {
+          draw_cells(matrix, n, source);
+        }
+      }
+    }
+    typename Width::CountsType counts{};
+    compute::count_paths(matrix, n, counts, longest);
+    visit(counts, n, own);
+  }
+}
+
+}  // namespace null_detail
+
+template <class Tally, class Visit>
+void for_each_classic_matrix(const NullPolicy& policy, const compute::ThresholdStreams& streams, int32_t iterations,
+                             const RunControl& control, Tally& total, int32_t longest, Visit&& visit) {
+  with_width(policy.species, [&](auto width) {
+    using Width = decltype(width);
+    compute::run_iterations_with(iterations, policy.classic_deviates(), control, streams, total,
+                                 [&](int32_t, compute::ThresholdStream& stream, Tally& own) {
+                                   null_detail::draw_and_count<Width>(policy, stream, longest, own, visit);
+                                 });
+  });
+}
+
+template <class Tally, class Visit>
+void for_each_null_matrix(const NullPolicy& policy, const Sampling& sampling, int32_t iterations,
+                          const RunControl& control, Tally& total, int32_t longest, Visit&& visit) {
+  if (sampling.generator == Generator::classic) {
+    // A dyad's coin is a deviate at most 1/2.
+    const compute::ThresholdStreams streams(
+        policy.model == NullModel::dyads ? compute::DeviateThreshold(0.5) : policy.classic_limit, sampling.classic_seed);
+    for_each_classic_matrix(policy, streams, iterations, control, total, longest, visit);
+    return;
+  }
+  const int32_t n = policy.species;
+  const uint64_t seed = sampling.counter_seed;
+  // Chunks of about as many words as the classic ones take deviates.
+  const int32_t words = policy.model == NullModel::dyads ? static_cast<int32_t>(policy.decided.size()) / 32 + 1 : n * n;
+  with_width(n, [&](auto width) {
+    using Width = decltype(width);
+    compute::run_indexed_iterations(iterations, compute::chunk_iterations(words), control, total,
+                                    [&](int32_t iteration, Tally& own) {
+                                      const auto at = static_cast<uint64_t>(iteration);
+                                      if (policy.model == NullModel::dyads) {
+                                        compute::CounterGenerator coins(seed, compute::CounterStreamId::kPathNull, at);
+                                        null_detail::draw_and_count<Width>(policy, coins, longest, own, visit);
+                                      } else {
+                                        compute::CounterCells cells(seed, compute::CounterStreamId::kPathNull, at,
+                                                                    policy.counter_threshold);
+                                        null_detail::draw_and_count<Width>(policy, cells, longest, own, visit);
+                                      }
+                                    });
+  });
+}
+
+}  // namespace core
