@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "compute/counter_generator.h"
 #include "compute/parallel_iterations.h"
@@ -72,18 +73,32 @@ struct CellBits {
   }
 };
 
+// The cells of four columns, 0 or 1, for each value of their four bits.
+inline constexpr std::array<std::array<int32_t, 4>, 16> kFourCells = [] {
+  std::array<std::array<int32_t, 4>, 16> four{};
+  for (std::size_t bits = 0; bits < 16; ++bits) {
+    for (std::size_t k = 0; k < 4; ++k) four[bits][k] = static_cast<int32_t>((bits >> k) & 1U);
+  }
+  return four;
+}();
+
 // A narrow or wide matrix of the random draw: cells of 0 and 1, row by row,
-// the diagonal skipped (at most 31 cells a row).
+// the diagonal skipped (at most 31 cells a row). Each row's cells are first
+// spread around its diagonal as a mask of its columns, then written out four
+// columns at a time, the columns past n as 0.
 template <class Matrix>
 void draw_cells(Matrix& matrix, int32_t n, compute::CounterCells& cells) {
+  constexpr int kCapacity = Matrix::kCapacity;
   const CellBits bits(n, cells);
+  const uint64_t in_matrix = (uint64_t{1} << n) - 1;
   for (int32_t i = 1; i <= n; ++i) {
     const uint64_t row = bits.from((i - 1) * (n - 1));
-    for (int32_t j = 1; j <= n; ++j) {
-      if (j == i) continue;
-      const int32_t bit = j < i ? j - 1 : j - 2;
-      matrix(i, j) = static_cast<int32_t>((row >> bit) & 1U);
-    }
+    const uint64_t before = (uint64_t{1} << (i - 1)) - 1;  // the columns left of the diagonal
+    const uint64_t columns = ((row & before) | ((row & ~before) << 1)) & in_matrix;
+    int32_t* to = &matrix(i, 1);
+    int j = 0;
+    for (; j + 4 <= kCapacity; j += 4) std::memcpy(to + j, kFourCells[(columns >> j) & 15U].data(), sizeof(int32_t) * 4);
+    for (; j < kCapacity; ++j) to[j] = static_cast<int32_t>((columns >> j) & 1U);
   }
 }
 
