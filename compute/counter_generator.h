@@ -28,9 +28,10 @@
 
 // Eight blocks side by side in 256-bit registers where the processor running
 // the program has them: chosen at run time, so that the build itself stays
-// for any x86-64. Not on Windows, whose compilers may spill 256-bit registers
-// to a stack they do not align; not with the plain C++ lanes forced.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32) && \
+// for any x86-64. Only with the ELF toolchains it was tried on: not on
+// Windows, whose compilers may spill 256-bit registers to a stack they do not
+// align, nor on macOS; not with the plain C++ lanes forced.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && defined(__ELF__) && \
     !defined(COMPUTE_PORTABLE_LANES)
 #define COMPUTE_COUNTER_AVX2 1
 #include <immintrin.h>
@@ -130,10 +131,11 @@ inline const bool counter_avx2_available = [] {
 }();
 #endif
 
-// The same words as CounterGenerator::next_word, made eight blocks at a time,
-// four side by side in vector registers where the processor has SSE2 (else
-// in a plain loop): for the many words of a matrix of cells. The block
-// function is philox4x32_10's, the tests hold both forms to its words.
+// The same words as CounterGenerator::next_word, made eight blocks at a time:
+// all eight side by side where the processor has AVX2, else four a register
+// in two interleaved chains where it has SSE2, else in a plain loop; for the
+// many words of a matrix of cells. The block function is philox4x32_10's,
+// the tests hold every form to its words.
 class CounterWordBatch {
  public:
   static constexpr int kBlocks = 8;
