@@ -53,7 +53,7 @@ void add_run_options(CLI::App& app, RunOptionText& text, const std::string& defa
                  "a 32-bit integer (default -1, the programs' own)")
       ->type_name("S");
   text.threads_option = app.add_option("--threads", text.threads,
-                 "threads for the iterations, 1 to 1024 (default: MONTE_CARLO_THREADS, else all processors); "
+                 "threads for the iterations, 1 to 1024 (default: MONTE_CARLO_THREADS, else the processors it may use); "
                  "the results are the same for any number")
       ->type_name("T");
   app.add_option("--format", text.format, "text (the result file of the dialogue), csv or json (default text)")

@@ -4,7 +4,8 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
+
+#include "compute/thread_placement.h"
 
 namespace compute {
 
@@ -15,7 +16,7 @@ int configured_thread_count() {
     const auto [stop, error] = std::from_chars(text, end, value);
     if (error == std::errc{} && stop == end && value > 0) return value;
   }
-  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  return usable_processor_count();
 }
 
 int32_t chunk_iterations(int32_t deviates_per_iteration) {

@@ -25,8 +25,8 @@ namespace compute {
 // A progress report is due at every iteration I with I / 500 > (I - 1) / 500.
 inline constexpr int32_t kProgressInterval = 500;
 
-// MONTE_CARLO_THREADS when it holds a positive integer, else the number of
-// hardware threads (at least 1).
+// MONTE_CARLO_THREADS when it holds a positive integer, else the processors
+// this process may use (its affinity mask; at least 1).
 int configured_thread_count();
 
 // Iterations per chunk that run_iterations hands to a thread: a multiple of the

@@ -4,11 +4,12 @@
 
 #include <system_error>
 
+#include <algorithm>
+#include <thread>
+
 #if defined(__GLIBC__)
 #include <pthread.h>
 #include <sched.h>
-#else
-#include <thread>
 #endif
 
 namespace compute {
@@ -38,6 +39,13 @@ extern "C" void* run_worker_body(void* body) {
 }
 
 }  // namespace
+
+int usable_processor_count() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) return CPU_COUNT(&allowed);
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 std::vector<int> worker_processors(int workers) {
   cpu_set_t allowed;
@@ -99,6 +107,8 @@ void WorkerThread::join() {
 }
 
 #else  // no placement: the standard library's threads
+
+int usable_processor_count() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
 std::vector<int> worker_processors(int) { return {}; }
 

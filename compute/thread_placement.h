@@ -10,6 +10,11 @@
 
 namespace compute {
 
+// The processors this process may run on: those of its affinity mask on
+// Linux (taskset, a batch system's CPU set), else the hardware threads; at
+// least 1.
+int usable_processor_count();
+
 // The processors for the workers of a run, one each, when the run has a
 // worker for every processor this process may use; else none, and the
 // scheduler places them. Left to itself, the scheduler now and then puts a

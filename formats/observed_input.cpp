@@ -1,8 +1,6 @@
 // Choosing the reader of a form and applying the dominance rule.
 #include "formats/observed_input.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <cstdint>
 
@@ -28,14 +26,14 @@ std::optional<InputForm> input_form_named(std::string_view text) {
     if (text == form_name(form)) return form;
   }
   if (text == "auto") return std::nullopt;
-  throw UsageError(fmt::format("--input: expected matrix, counts, edges or auto, found \"{}\"", text));
+  throw UsageError("--input: expected matrix, counts, edges or auto, found \"" + std::string(text) + "\"");
 }
 
 core::DominanceRule dominance_rule_named(std::string_view text) {
   for (core::DominanceRule rule : {core::DominanceRule::majority, core::DominanceRule::any}) {
     if (text == rule_name(rule)) return rule;
   }
-  throw UsageError(fmt::format("--rule: expected majority or any, found \"{}\"", text));
+  throw UsageError("--rule: expected majority or any, found \"" + std::string(text) + "\"");
 }
 
 namespace {
@@ -103,8 +101,7 @@ MatrixError with_hint(const MatrixError& error, std::string_view text, InputForm
       continue;
     }
     return MatrixError(error.line(), error.column(),
-                       fmt::format("{}; it reads as {} with --input {}", error.message(), described(other),
-                                   form_name(other)));
+                       error.message() + "; it reads as " + described(other) + " with --input " + form_name(other));
   }
   return error;
 }

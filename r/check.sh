@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the R package hierarchies: stages it, builds the source tarball with
 # its vignette, installs it into a scratch library, runs its testthat tests,
-# then R CMD check --as-cran --no-manual on the tarball. Fails on any test
+# then once more with the system's Boost headers hidden, and R CMD check
+# --as-cran --no-manual on the tarball. Fails on any test
 # failure and on any ERROR, WARNING or NOTE of the check but the one CRAN
 # gives every new submission. The machine needs no network: the parts of the
 # check that would reach CRAN or the Web are switched off.
@@ -76,7 +77,67 @@ for arithmetic in native software; do
     invisible(results)')
 done
 
-_R_CHECK_FORCE_SUGGESTS_=true _R_CHECK_CRAN_INCOMING_REMOTE_=false _R_CHECK_SYSTEM_CLOCK_=false \
+# The same tarball on a machine without the system's Boost headers, as CRAN's
+# macOS and Windows builders are: in a mount namespace of its own, an empty
+# folder covers /usr/include/boost. First configure must refuse with its
+# message while BH has no headers of its own (as Debian's r-cran-bh has
+# none); then, with a BH that holds the headers in its include folder (the
+# system's, moved there by a bind mount), the package installs and its tests
+# pass.
+echo "--- without the system's Boost headers"
+if [ "${SKIP_HIDDEN_BOOST:-0}" = 1 ]; then
+  echo "SKIP_HIDDEN_BOOST=1: skipped"
+else
+  unshare -m true 2>/dev/null || {
+    echo "$0: the check without Boost needs a mount namespace (unshare -m, as root); SKIP_HIDDEN_BOOST=1 skips it" >&2
+    exit 1
+  }
+  bh="$(Rscript -e 'cat(system.file(package = "BH"))')"
+  [ -n "$bh" ] || { echo "$0: the R package BH is not installed (Debian: r-cran-bh)" >&2; exit 1; }
+  cat >"$work/without_boost.sh" <<'SCRIPT'
+set -euo pipefail
+work="$1"; tarball="$2"; bh="$3"; tests="$4"
+mount --make-rprivate /
+mkdir -p "$work/boost-moved" "$work/library-hidden" "$work/bh-library"
+mount --bind /usr/include/boost "$work/boost-moved"
+mount -t tmpfs none /usr/include/boost
+[ ! -e /usr/include/boost/multiprecision ] || { echo "the system's Boost headers are still visible" >&2; exit 1; }
+if R CMD INSTALL --library="$work/library-hidden" "$tarball" >"$work/install-hidden.log" 2>&1; then
+  echo "the package installed without any Boost headers" >&2; exit 1
+fi
+grep -q 'configure: error: the Boost.Multiprecision headers' "$work/install-hidden.log" || {
+  echo "configure did not say what is missing:" >&2; tail -20 "$work/install-hidden.log" >&2; exit 1; }
+echo "without any Boost headers: refused by configure, as it should be"
+cp -R "$bh" "$work/bh-library/BH"
+mkdir -p "$work/bh-library/BH/include"
+ln -s "$work/boost-moved" "$work/bh-library/BH/include/boost"
+R_LIBS="$work/bh-library" R CMD INSTALL --library="$work/library-hidden" "$tarball"
+(cd "$tests" && R_LIBS="$work/library-hidden:$work/bh-library${R_LIBS:+:$R_LIBS}" Rscript -e '
+  library(testthat)
+  library(hierarchies)
+  invisible(test_dir("testthat", package = "hierarchies", load_package = "installed",
+                     reporter = ProgressReporter$new(show_praise = FALSE), stop_on_failure = TRUE))')
+SCRIPT
+  unshare -m bash "$work/without_boost.sh" "$work" "$tarball" "$bh" "$package/tests"
+fi
+
+# R CMD check notes a package of LinkingTo without an include folder, and
+# Debian's r-cran-bh has none (its headers are the system's): the check runs
+# with a copy of BH whose include folder holds those headers, as BH has
+# everywhere else.
+check_libraries="${R_LIBS:-}"
+if [ -z "$(Rscript -e 'cat(system.file("include", package = "BH"))')" ]; then
+  bh="$(Rscript -e 'cat(system.file(package = "BH"))')"
+  [ -n "$bh" ] && [ -d /usr/include/boost ] || {
+    echo "$0: neither BH's headers nor the system's (Debian: r-cran-bh and libboost-dev) are installed" >&2; exit 1; }
+  mkdir -p "$work/bh-check"
+  cp -R "$bh" "$work/bh-check/BH"
+  mkdir -p "$work/bh-check/BH/include"
+  ln -s /usr/include/boost "$work/bh-check/BH/include/boost"
+  check_libraries="$work/bh-check${check_libraries:+:$check_libraries}"
+  echo "BH has no include folder of its own: R CMD check takes a copy whose include folder holds /usr/include/boost"
+fi
+R_LIBS="$check_libraries" _R_CHECK_FORCE_SUGGESTS_=true _R_CHECK_CRAN_INCOMING_REMOTE_=false _R_CHECK_SYSTEM_CLOCK_=false \
   R CMD check --as-cran --no-manual --output="$work" "$tarball" || true
 log="$work/hierarchies.Rcheck/00check.log"
 [ -f "$log" ] || { echo "R CMD check left no log" >&2; exit 1; }

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Stages the R package for building: copies the package files of r/ and the
 # sources of core/ and compute/ (headers and .cpp, under src/core and
-# src/compute) into DIRECTORY/hierarchies, which is made anew. The repository
+# src/compute) and the readers of formats/ (under src/formats) into
+# DIRECTORY/hierarchies, which is made anew. The repository
 # holds one copy of the algorithms; the package gets its copy only here. The
 # answers and result files of the programs' worked examples (from
 # tests/e2e/cases) go to tests/testthat/worked, for the tests to compare with;
-# the meadow matrix of examples/ goes to inst/extdata, for the vignette.
+# the meadow matrix and the folder sites/ of examples/ go to inst/extdata, for
+# the vignette.
 #
 #   r/stage.sh DIRECTORY      prints the staged package folder
 set -euo pipefail
@@ -28,10 +30,25 @@ cp -R "$here"/DESCRIPTION "$here"/NAMESPACE "$here"/NEWS.md "$here"/LICENSE "$he
   "$here"/R "$here"/man "$here"/src "$here"/tests "$here"/inst "$here"/vignettes "$package"/
 mkdir -p "$package/inst/extdata"
 cp "$root/examples/meadow.csv" "$package/inst/extdata/"
+cp -R "$root/examples/sites" "$package/inst/extdata/"
 for folder in core compute; do
   mkdir -p "$package/src/$folder"
   cp "$root/$folder"/*.h "$root/$folder"/*.cpp "$package/src/$folder"/
 done
+# The readers of observed data from formats/ (read_groups()), those alone:
+# the views of results there stay with the batch commands and the page.
+mkdir -p "$package/src/formats"
+for file in observed_input matrix_reader count_reader edge_reader square_table text_fields text_escape; do
+  cp "$root/formats/$file.h" "$root/formats/$file.cpp" "$package/src/formats"/
+done
+cp "$root/formats/decimal_text.h" "$root/formats/usage_error.h" "$package/src/formats"/
+# What the package compiles includes nothing but the standard library, Boost,
+# and its own folders.
+if grep -nE '#include [<"](fmt|nlohmann|CLI|recordio|batch)/' "$package"/src/formats/* "$package"/src/core/* \
+  "$package"/src/compute/*; then
+  echo "$0: the staged sources above include a library that R packages do not have" >&2
+  exit 1
+fi
 worked="$package/tests/testthat/worked"
 for case in kadris_two_species kadris_three_species veltor_worked_two_species veltor_worked_three_species; do
   mkdir -p "$worked/$case"

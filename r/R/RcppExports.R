@@ -37,3 +37,7 @@
     .Call(`_hierarchies_physical_memory`)
 }
 
+.read_observations <- function(bytes, source, input, rule) {
+    .Call(`_hierarchies_read_observations`, bytes, source, input, rule)
+}
+

@@ -80,7 +80,8 @@ check_max_paths <- function(max_paths, call) {
 most_threads <- 1024
 
 # The thread count: the argument, else the option hierarchies.threads, else
-# MONTE_CARLO_THREADS or every processor, the last two capped at the bound.
+# MONTE_CARLO_THREADS or the processors of the affinity mask, the last two capped
+# at the bound.
 check_threads <- function(threads, call) {
   if (!is.null(threads)) return(whole_number(threads, "threads", 1, most_threads, call))
   option <- getOption("hierarchies.threads")
@@ -97,9 +98,11 @@ check_species_count <- function(n, what, call) {
 
 check_theta <- function(theta, call) {
   if (!is.numeric(theta) || length(theta) != 1L || is.na(theta) || !is.finite(theta)) {
-    stop_input(call, "'theta' must be a single finite number")
+    stop_input(call, "'cell_theta' must be a single finite number")
   }
-  if (theta < 0 || theta > 1) stop_input(call, "'theta' is a probability: from 0 to 1, not ", number_text(theta))
+  if (theta < 0 || theta > 1) {
+    stop_input(call, "'cell_theta' is a probability: from 0 to 1, not ", number_text(theta))
+  }
   as.double(theta)
 }
 

@@ -17,8 +17,10 @@ check_index_seed <- function(seed, call) {
 
 # The win counts of one group, as doubles with the individuals' names: a
 # table of counts (a 0/1 matrix is one), the 0/1 matrix itself, or a list of
-# contests summed per ordered pair.
-group_wins <- function(m, input, what, call) {
+# contests summed per ordered pair (the columns as `columns` names them), or a
+# group read by read_groups(), whose win counts were read with it.
+group_wins <- function(m, input, what, call, columns = list()) {
+  if (inherits(m, "observed_group")) return(list(cells = unname(m$wins), individuals = rownames(m$wins)))
   if (input == "counts") {
     wins <- win_counts(m, what, call)
     return(list(cells = wins$cells, individuals = wins$species))
@@ -29,7 +31,8 @@ group_wins <- function(m, input, what, call) {
     storage.mode(cells) <- "double"
     return(list(cells = unname(cells), individuals = individuals))
   }
-  contests <- contest_list(m, what, call)
+  contests <- contest_list(m, what, call, winner = columns$winner, loser = columns$loser, count = columns$count,
+                           draw = columns$draw, ids = columns$ids)
   n <- length(contests$species)
   cells <- matrix(0, n, n)
   for (k in seq_along(contests$winner)) {
@@ -42,7 +45,7 @@ group_wins <- function(m, input, what, call) {
 
 # One table, or a list of them (named or not): the groups and their names.
 index_groups <- function(m, call) {
-  if (is.list(m) && !is.data.frame(m)) {
+  if (is.list(m) && !is.data.frame(m) && !inherits(m, "observed_group")) {
     if (length(m) == 0L) stop_input(call, "'m' is an empty list: give one table of wins per group")
     groups <- names(m)
     if (is.null(groups)) groups <- as.character(seq_along(m))
@@ -58,17 +61,20 @@ score_frame <- function(result, individuals) {
 }
 
 dominance_indices <- function(m, input = c("counts", "matrix", "edges"), iterations = 10000, seed = NULL,
-                              threads = NULL, scores = c("pij", "dij")) {
+                              threads = NULL, scores = c("pij", "dij"), winner = "winner", loser = "loser",
+                              count = NULL, draw = NULL, ids = NULL) {
   call <- match.call()
   if (missing(m)) stop_input(call, "'m' is missing: give the win counts (or a list of them, one per group)")
   input <- one_of(input, index_inputs, "input", call)
+  columns <- contest_arguments(input, call, winner = winner, loser = loser, count = count, draw = draw, ids = ids,
+                               given = !c(missing(winner), missing(loser), missing(count), missing(draw), missing(ids)))
   scores <- one_of(scores, c("pij", "dij"), "scores", call)
   iterations <- check_iterations(iterations, call)
   threads <- check_threads(threads, call)
   groups <- index_groups(m, call)
   wins <- lapply(seq_along(groups$tables), function(g) {
     what <- if (groups$several) paste0("m[[", g, "]]") else "m"
-    group_wins(groups$tables[[g]], input, what, call)
+    group_wins(groups$tables[[g]], input, what, call, columns)
   })
   # Last, so that a call refused leaves R's generator as it was.
   seed <- check_index_seed(seed, call)
@@ -100,12 +106,15 @@ dominance_indices <- function(m, input = c("counts", "matrix", "edges"), iterati
             reasons = do.call(rbind, reasons), call = call)
 }
 
-dominance_scores <- function(m, input = c("counts", "matrix", "edges"), scores = c("pij", "dij")) {
+dominance_scores <- function(m, input = c("counts", "matrix", "edges"), scores = c("pij", "dij"), winner = "winner",
+                             loser = "loser", count = NULL, draw = NULL, ids = NULL) {
   call <- match.call()
   if (missing(m)) stop_input(call, "'m' is missing: give the win counts")
   input <- one_of(input, index_inputs, "input", call)
   scores <- one_of(scores, c("pij", "dij"), "scores", call)
-  wins <- group_wins(m, input, "m", call)
+  columns <- contest_arguments(input, call, winner = winner, loser = loser, count = count, draw = draw, ids = ids,
+                               given = !c(missing(winner), missing(loser), missing(count), missing(draw), missing(ids)))
+  wins <- group_wins(m, input, "m", call, columns)
   result <- run_analysis(.dominance_indices(wins$cells, 1, 0, scores, 1, FALSE), call)
   structure(score_frame(result, wins$individuals), class = c("dominance_scores", "data.frame"), method = scores)
 }

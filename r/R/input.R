@@ -75,6 +75,7 @@ refuse_text_cells <- function(m, what, call) {
 square_table <- function(m, what, call) {
   row_names <- rownames(m)
   from_frame <- is.data.frame(m)
+  refuse_semicolon_file(m, what, call)
   if (from_frame) {
     if (.row_names_info(m) < 0L) row_names <- NULL
     if (is.null(row_names) && ncol(m) == nrow(m) + 1L && is_name_column(m[[1L]])) {
@@ -84,8 +85,13 @@ square_table <- function(m, what, call) {
     }
     kinds <- vapply(m, function(column) is.numeric(column) || is.logical(column), logical(1))
     if (!all(kinds)) {
+      contests <- ncol(m) != nrow(m) + 1L && sum(!kinds) >= 2L
       stop_input(call, "every column of the data frame '", what, "' must be numeric or logical; not: ",
-                 paste(names(m)[!kinds], collapse = ", "), names_hint)
+                 paste(names(m)[!kinds], collapse = ", "),
+                 if (contests) {
+                   paste0(" (a list of contests, one per row? give input = \"edges\", and winner = and loser = ",
+                          "where its columns are not named so)")
+                 } else names_hint)
     }
     column_names <- names(m)
     m <- as.matrix(m)
@@ -98,8 +104,15 @@ square_table <- function(m, what, call) {
     column_names <- colnames(m)
   }
   if (nrow(m) != ncol(m)) {
+    ids_first <- ncol(m) == nrow(m) + 1L && is.null(row_names) && all(m[, 1L] == round(m[, 1L]), na.rm = TRUE) &&
+      !anyDuplicated(m[, 1L])
     stop_input(call, "'", what, "' must be square (one row and one column per species), not ", nrow(m), " x ",
-               ncol(m))
+               ncol(m),
+               if (ids_first) {
+                 paste0(": its first column (", paste(utils::head(m[, 1L], 3L), collapse = ", "),
+                        if (nrow(m) > 3L) ", ...", ") looks like the IDs of the rows; ",
+                        "read the file with read.csv(file, row.names = 1)")
+               })
   }
   n <- nrow(m)
   limits <- species_limits()
@@ -124,9 +137,11 @@ competition_matrix <- function(m, call, what = "m") {
   bad <- !(cells == 0 | cells == 1)
   if (any(bad)) {
     at <- first_cell(bad)
+    counts <- all(is.finite(cells) & cells >= 0 & cells == round(cells))
     stop_input(call, "every cell of '", what, "' must be 0 or 1; ",
                cell_place(at[[1L]], at[[2L]], if (table$named) table$species), " holds ",
-               cell_text(cells[at[[1L]], at[[2L]]]))
+               cell_text(cells[at[[1L]], at[[2L]]]),
+               if (counts) "; for win counts (how often each row beat each column) give input = \"counts\"")
   }
   n <- nrow(cells)
   matrix(as.integer(cells), n, n, dimnames = list(table$species, table$species))

@@ -1,13 +1,13 @@
-# loop_distribution(): the simulation of veltor, with its print and summary
-# methods.
+# loop_distribution(): the simulation of strict hierarchies (loops) in random
+# competition matrices, with its print and summary methods.
 
-loop_distribution <- function(species, theta, iterations = 1000, seed = NULL, threads = NULL,
+loop_distribution <- function(species, cell_theta, iterations = 1000, seed = NULL, threads = NULL,
                               generator = c("philox", "classic")) {
   call <- match.call()
   if (missing(species)) stop_input(call, "'species' is missing: give the number of species")
-  if (missing(theta)) stop_input(call, "'theta' is missing: give the probability that a cell is 1")
+  if (missing(cell_theta)) stop_input(call, "'cell_theta' is missing: give the probability that a cell is 1")
   species <- check_species_count(species, "species", call)
-  theta <- check_theta(theta, call)
+  cell_theta <- check_theta(cell_theta, call)
   iterations <- check_iterations(iterations, call)
   threads <- check_threads(threads, call)
   generator <- one_of(generator, c("philox", "classic"), "generator", call)
@@ -15,7 +15,7 @@ loop_distribution <- function(species, theta, iterations = 1000, seed = NULL, th
   seed <- check_seed(seed, generator, call)
 
   result <- with_progress(iterations, "random matrices", function(report) {
-    run_analysis(.simulate_loops(species, iterations, theta, seed_digits(seed), generator, threads, report,
+    run_analysis(.simulate_loops(species, iterations, cell_theta, seed_digits(seed), generator, threads, report,
                                  progress_delay), call)
   })
   structure(
@@ -24,7 +24,7 @@ loop_distribution <- function(species, theta, iterations = 1000, seed = NULL, th
       call = call,
       species = as.integer(species),
       iterations = as.integer(iterations),
-      theta = result$theta,
+      cell_theta = result$theta,
       seed = seed,
       generator = generator,
       threads = as.integer(result$threads)
@@ -50,7 +50,8 @@ loop_overview <- function(x) {
 
 print.loop_distribution <- function(x, digits = max(3L, getOption("digits") - 3L), ...) {
   cat("Loops in random competition matrices of ", x$species, " species\n", sep = "")
-  cat("THETA = ", format(x$theta, digits = 9), ": ", x$iterations, " matrices (generator ", x$generator, ", seed ", seed_text(x$seed), ", ",
+  cat("cell probability cell_theta = ", format(x$cell_theta, digits = 9), ": ", x$iterations,
+      " matrices (generator ", x$generator, ", seed ", seed_text(x$seed), ", ",
       threads_text(x$threads), ")\n\n", sep = "")
   print(loop_overview(x), digits = digits, row.names = FALSE)
   cat("\nThe probability of each number of loops is in $distribution.\n")
@@ -63,7 +64,7 @@ summary.loop_distribution <- function(object, ...) {
       call = object$call,
       species = object$species,
       iterations = object$iterations,
-      theta = object$theta,
+      cell_theta = object$cell_theta,
       seed = object$seed,
       generator = object$generator,
       threads = object$threads,
@@ -76,8 +77,9 @@ summary.loop_distribution <- function(object, ...) {
 
 print.summary.loop_distribution <- function(x, digits = max(3L, getOption("digits") - 3L), ...) {
   cat("Call: ", paste(deparse(x$call), collapse = "\n"), "\n\n", sep = "")
-  cat(x$species, " species, THETA = ", format(x$theta, digits = 9), ", ", x$iterations,
-      " random matrices, generator ", x$generator, ", seed ", seed_text(x$seed), ", ", threads_text(x$threads), "\n\n", sep = "")
+  cat(x$species, " species, cell_theta = ", format(x$cell_theta, digits = 9), ", ", x$iterations,
+      " random matrices, generator ", x$generator, ", seed ", seed_text(x$seed), ", ", threads_text(x$threads),
+      "\n\n", sep = "")
   cat("length: the loop length K (a loop holds K + 1 species); count: the possible sets of K + 1 species;\n",
       "with_loops: the matrices with a loop; mean_loops: the loops in a matrix on average\n", sep = "")
   print(x$overview, digits = digits, row.names = FALSE)

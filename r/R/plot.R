@@ -37,8 +37,28 @@ draw_panel <- function(counts, probability, observed, label, main, sub, xlab, yl
   if (length(counts)) rect(counts - 0.4, 0, counts + 0.4, probability, col = col, border = border)
   if (!is.null(observed)) {
     abline(v = observed, col = col.observed, lwd = 2)
-    text(observed, top * 1.17, label, pos = if (observed <= mean(xlim)) 4 else 2, col = col.observed, cex = 0.8)
+    at <- label_place(observed, label, par("usr"), 0.8)
+    text(at$x, top * 1.17, label, adj = c(at$adj, 0.5), col = col.observed, cex = at$cex)
   }
+}
+
+# Where the label of M goes inside the panel whose user coordinates are
+# `usr`: beside the line on the side with room (left-aligned to its right,
+# or right-aligned to its left), else against the panel's edge; shrunk when
+# the panel is narrower than the label. Widths are the current device's.
+label_place <- function(observed, label, usr, cex) {
+  gap <- 0.02 * (usr[2] - usr[1])
+  room <- (usr[2] - usr[1]) - 2 * gap
+  width <- strwidth(label, cex = cex)
+  if (width > room) {
+    cex <- cex * room / width
+    width <- room
+  }
+  right <- usr[2] - gap - observed
+  left <- observed - usr[1] - gap
+  if (right >= width + gap) return(list(x = observed + gap, adj = 0, cex = cex))
+  if (left >= width + gap) return(list(x = observed - gap, adj = 1, cex = cex))
+  if (right >= left) list(x = usr[2] - gap, adj = 1, cex = cex) else list(x = usr[1] + gap, adj = 0, cex = cex)
 }
 
 # Whole numbers in increasing order as runs: "1, 3 to 7, 9".
@@ -87,9 +107,18 @@ degenerate_lengths <- function(lengths, table_lengths, counts, observed = NULL) 
   if (is.null(observed)) only_zero else only_zero & observed == 0
 }
 
-plot.transitive_paths <- function(x, which = NULL, main = NULL, sub = NULL, xlab = "paths in a random matrix",
-                                  ylab = "probability", col = "grey70", border = "grey30", col.observed = "red",
-                                  las = par("las"), cex.axis = par("cex.axis"), ...) {
+plot.transitive_paths <- function(x, which = NULL, main = NULL, sub = NULL, xlab = NULL, ylab = NULL,
+                                  col = NULL, border = "grey30", col.observed = "red", las = par("las"),
+                                  cex.axis = par("cex.axis"), type = c("null", "matrix"), ...) {
+  type <- one_of(type, c("null", "matrix"), "type", sys.call())
+  if (type == "matrix") {
+    if (!is.null(which)) stop_input(sys.call(), "'which' chooses lengths of the null model: not for type = \"matrix\"")
+    return(plot_sociomatrix(x, main = main, sub = sub, xlab = xlab, ylab = ylab, col = col, border = border,
+                            cex.axis = cex.axis, ...))
+  }
+  if (is.null(xlab)) xlab <- "paths in a random matrix"
+  if (is.null(ylab)) ylab <- "probability"
+  if (is.null(col)) col <- "grey70"
   s <- x$summary
   degenerate <- degenerate_lengths(s$length, x$null$length, x$null$paths, s$m)
   lengths <- panel_lengths(s$length, degenerate, which, sys.call())
@@ -125,3 +154,41 @@ plot.loop_distribution <- function(x, which = NULL, main = NULL, sub = NULL, xla
 
 # "= 0.0004" beside M.
 p_label <- function(p) paste("=", p_value_text(p, 3L))
+
+# The observed matrix as a heat map, the individuals in the order of the
+# hierarchy (their place on the longest path, then those off it): row i,
+# column j dark where i dominates j. A strict hierarchy shows as every dark
+# cell above the diagonal; a dark cell below it is a win against the order.
+plot_sociomatrix <- function(x, main = NULL, sub = NULL, xlab = NULL, ylab = NULL, col = NULL, border = "grey30",
+                             cex.axis = par("cex.axis"), ...) {
+  order <- hierarchy_order(x$individuals)
+  cells <- x$matrix[order, order, drop = FALSE]
+  n <- nrow(cells)
+  names <- rownames(cells)
+  if (is.null(col)) col <- c("white", "grey20")
+  if (length(col) < 2L) col <- c("white", col)
+  if (is.null(main)) main <- "dominance matrix, ordered by the longest path"
+  if (is.null(xlab)) xlab <- "dominated"
+  if (is.null(ylab)) ylab <- "dominant"
+  # Room for the names in the margins, as wide as the longest of them.
+  size <- cex.axis * min(1, 30 / n)
+  margin <- min(12, 1.5 + max(nchar(names)) * size * 0.55)
+  old <- par(mar = c(margin, margin, 4, 1) + 0.1, mgp = c(margin - 1, 0.5, 0))
+  on.exit(par(old))
+  graphics::image(seq_len(n), seq_len(n), t(cells)[, n:1, drop = FALSE], col = col, breaks = c(-0.5, 0.5, 1.5),
+                  axes = FALSE, sub = sub, xlab = xlab, ylab = ylab, asp = 1, ...)
+  # The title shrunk to the figure's width, so that it is never cut.
+  size_main <- par("cex.main")
+  wide <- graphics::strwidth(main, units = "inches", cex = size_main, font = 2)
+  if (wide > 0.95 * par("fin")[1]) size_main <- size_main * 0.95 * par("fin")[1] / wide
+  graphics::title(main = main, cex.main = size_main)
+  if (n > 1L && n <= 60) {
+    lines <- seq(1.5, n - 0.5)
+    graphics::segments(lines, 0.5, lines, n + 0.5, col = "grey85", lwd = 0.5)
+    graphics::segments(0.5, lines, n + 0.5, lines, col = "grey85", lwd = 0.5)
+  }
+  rect(0.5, 0.5, n + 0.5, n + 0.5, border = border)
+  axis(1, at = seq_len(n), labels = names, las = 2, cex.axis = size, tick = FALSE)
+  axis(2, at = n:1, labels = names, las = 2, cex.axis = size, tick = FALSE)
+  invisible(x)
+}

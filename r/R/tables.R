@@ -12,9 +12,10 @@ paths_table <- function(paths) {
 }
 
 as.data.frame.transitive_paths <- function(x, row.names = NULL, optional = FALSE, ...,
-                                           table = c("summary", "null", "paths")) {
-  table <- one_of(table, c("summary", "null", "paths"), "table", sys.call())
-  frame <- switch(table, summary = x$summary, null = x$null, paths = paths_table(x$paths))
+                                           table = c("summary", "null", "paths", "individuals")) {
+  table <- one_of(table, c("summary", "null", "paths", "individuals"), "table", sys.call())
+  frame <- switch(table, summary = x$summary, null = x$null, paths = paths_table(x$paths),
+                  individuals = x$individuals)
   if (!is.null(row.names)) rownames(frame) <- row.names
   frame
 }
@@ -26,7 +27,7 @@ as.data.frame.loop_distribution <- function(x, row.names = NULL, optional = FALS
 }
 
 # Registered for tibble's generic when tibble is installed (NAMESPACE).
-as_tibble.transitive_paths <- function(x, ..., table = c("summary", "null", "paths")) {
+as_tibble.transitive_paths <- function(x, ..., table = c("summary", "null", "paths", "individuals")) {
   tibble::as_tibble(as.data.frame(x, table = table), ...)
 }
 

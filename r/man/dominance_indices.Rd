@@ -18,10 +18,13 @@
 }
 \usage{
 dominance_indices(m, input = c("counts", "matrix", "edges"), iterations = 10000,
-                  seed = NULL, threads = NULL, scores = c("pij", "dij"))
+                  seed = NULL, threads = NULL, scores = c("pij", "dij"),
+                  winner = "winner", loser = "loser", count = NULL,
+                  draw = NULL, ids = NULL)
 
 dominance_scores(m, input = c("counts", "matrix", "edges"),
-                 scores = c("pij", "dij"))
+                 scores = c("pij", "dij"), winner = "winner", loser = "loser",
+                 count = NULL, draw = NULL, ids = NULL)
 
 \method{print}{dominance_indices}(x, digits = max(3L, getOption("digits") - 3L), \dots)
 
@@ -37,9 +40,11 @@ dominance_scores(m, input = c("counts", "matrix", "edges"),
     with \code{"edges"} a data frame of contests (winner, loser and,
     optionally, count), as for \code{\link{dominance_matrix}}. The table is
     read as for \code{\link{transitive_paths}} (a matrix or a data frame,
-    names from the dimnames or a first column). For
-    \code{dominance_indices}, a list of such tables gives one row per
-    group, the list's names in a first column GROUP.}
+    names from the dimnames or a first column). A group read by
+    \code{\link{read_groups}} gives its win counts. For
+    \code{dominance_indices}, a list of such tables (or the groups of
+    \code{read_groups}) gives one row per group, the list's names in a
+    first column GROUP.}
   \item{input}{what \code{m} holds: \code{"counts"}, \code{"matrix"} or
     \code{"edges"}.}
   \item{iterations}{the random tables of each test, a whole number from 1 to
@@ -57,6 +62,10 @@ dominance_scores(m, input = c("counts", "matrix", "edges"),
     pair never seen), or \code{"dij"}, \eqn{D_{ij} = (a_{ij} + 1/2)/(n_{ij} +
     1)}{D_ij = (a_ij + 1/2) / (n_ij + 1)} (1/2 both ways for a pair never
     seen). Named in the column METHOD.}
+  \item{winner, loser, count, draw, ids}{for \code{input = "edges"}, the
+    columns of the contest list and the individuals, as
+    \code{\link{dominance_matrix}} takes them; with another input, an
+    error.}
   \item{x, object}{a \code{dominance_indices} (or \code{dominance_scores})
     object.}
   \item{digits}{significant digits for printing.}

@@ -4,10 +4,12 @@
 \docType{package}
 \title{Strongly Transitive Paths and Loops in Competition Matrices}
 \description{
-  The analyses of the console programs kadris and veltor, for ecologists who
-  study competitive hierarchies among species, with the numbers of the
-  programs bit for bit. The vignette, \code{vignette("hierarchies")}, goes
-  from a data file to the table and the figure.
+  Tests of competitive and dominance hierarchies, for ecologists who study
+  them among species or among animals of a group: the numbers are the same,
+  bit for bit, as those of the project's batch commands and console
+  dialogues. The vignette, \code{vignette("hierarchies")}, goes from a data
+  file to the table and the figure, and works through a folder of field data
+  and a contest list.
 
   A competition matrix is a square 0/1 table with one row and one column per
   species, where cell \code{[i, j] = 1} says that species \code{i} beats
@@ -18,13 +20,18 @@
   \itemize{
     \item \code{\link{transitive_paths}} lists the strongly transitive paths
       of an observed matrix and tests their numbers against a Monte Carlo
-      null model with the same fill fraction (kadris).
+      null model with the same fill fraction, and gives per species the
+      paths it heads and belongs to and its place in the hierarchy.
     \item \code{\link{loop_distribution}} simulates random matrices whose
-      cells are 1 with probability \eqn{\theta} and gives, for every loop
-      length, the probability of each number of loops (veltor). A loop in
-      veltor's sense is a strict hierarchy, not an intransitive cycle.
+      cells are 1 with probability \code{cell_theta} and gives, for every
+      length, the probability of each number of strict hierarchies (loops).
+      A loop there is a strict hierarchy, not an intransitive cycle.
     \item \code{\link{dominance_matrix}} makes the competition matrix of win
-      counts or of a list of contests.
+      counts or of a list of contests, its columns named, never guessed.
+    \item \code{\link{read_groups}} reads a folder of files (matrices, win
+      counts, contest lists) into one group per file.
+    \item \code{tidy()} and \code{glance()} (\code{\link{tidy.transitive_paths}})
+      give the results as tables, one row per length and one per group.
   }
 
   Both analyses take communities of 2 to 256 species. A matrix of many
@@ -34,17 +41,18 @@
   every path but lists at most \code{max_paths} of them, and warns when the
   listing is cut short.
 
-  Both draw their random matrices from the programs' own uniform deviate
-  generator. By default its seed is drawn from R's random number
+  Both draw their random matrices from a uniform deviate generator of their
+  own. By default its seed is drawn from R's random number
   generator, so that \code{set.seed()} governs a run; the seed used is kept
   in the result. With the same seed the same input gives the same numbers on
-  any machine and for any number of threads; seed -1 gives the programs'
-  own.
+  any machine and for any number of threads; seed -1 gives the numbers of
+  the console dialogues.
 }
 \section{Options}{
   \describe{
     \item{\code{hierarchies.threads}}{the number of threads when
-      \code{threads = NULL}, from 1 to 1024.}
+      \code{threads = NULL}, from 1 to 1024. Without it, the processors the
+      session may use (its affinity mask).}
     \item{\code{hierarchies.progress}}{\code{TRUE} or \code{FALSE}: whether
       a run that lasts more than about two seconds shows a progress bar. By
       default, only in an interactive session.}
@@ -58,7 +66,7 @@
   transitive paths of each length in the observed matrix is set against
   their counts in the random matrices; the p-value is the share of random
   matrices that held at least as many. \code{loop_distribution} draws the
-  same kind of random matrices for a probability \eqn{\theta} given, with
+  same kind of random matrices for a cell probability \code{cell_theta}, with
   no observed matrix, and tallies how many matrices held each number of
   loops of each length. Beside the simulation, the chance that one given
   set of \eqn{L + 1} species is a path comes in closed form: each of its
@@ -66,5 +74,5 @@
   the \eqn{(L+1)!} orders of the set asks.
 }
 \seealso{\code{\link{transitive_paths}}, \code{\link{loop_distribution}},
-  \code{\link{dominance_matrix}}}
+  \code{\link{dominance_matrix}}, \code{\link{read_groups}}}
 \keyword{package}

@@ -6,12 +6,11 @@
 \title{The Distribution of Loops in Random Competition Matrices}
 \description{
   Simulates random competition matrices whose off-diagonal cells are 1 with
-  probability \eqn{\theta} and gives, for every loop length, the probability
-  of each number of loops in a matrix. These are the numbers of the veltor
-  program.
+  the cell probability \code{cell_theta} and gives, for every length, the
+  probability of each number of strict hierarchies (loops) in a matrix.
 }
 \usage{
-loop_distribution(species, theta, iterations = 1000, seed = NULL, threads = NULL,
+loop_distribution(species, cell_theta, iterations = 1000, seed = NULL, threads = NULL,
                   generator = c("philox", "classic"))
 
 \method{print}{loop_distribution}(x, digits = max(3L, getOption("digits") - 3L), \dots)
@@ -24,13 +23,12 @@ loop_distribution(species, theta, iterations = 1000, seed = NULL, threads = NULL
   \item{species}{the number of species \eqn{N}, a whole number from 2 to 256
     (the bound of the compiled analyses, which the error for a larger number
     names).}
-  \item{theta}{the probability \eqn{\theta} that a cell of a random matrix
-    is 1, that is, that one species beats another (veltor asks for it as
-    the probability of a species growing better in mixture than in
-    monoculture), from 0 to 1. It is used in single precision, as veltor
-    reads it: the nearest single-precision number to the double given. (In
-    \code{\link{transitive_paths}} THETA is another number: the probability
-    of a set of species being a path.)}
+  \item{cell_theta}{the probability that a cell of a random matrix is 1,
+    that is, that one species beats another (for example, that it grows
+    better in mixture with the other than in monoculture), from 0 to 1. It
+    is used in single precision: the nearest single-precision number to the
+    double given. (The \code{path_theta} of \code{\link{transitive_paths}}
+    is another number: the probability of a set of species being a path.)}
   \item{iterations}{the number of random matrices, a whole number from 1 to
     2147483647.}
   \item{seed}{the seed of the generator, or \code{NULL} (the default) to
@@ -38,35 +36,37 @@ loop_distribution(species, theta, iterations = 1000, seed = NULL, threads = NULL
     \code{\link{set.seed}} governs the run. For \code{"philox"} a whole
     number from 0 to \eqn{2^{53}} or the digits of one up to \eqn{2^{64} -
     1}; for \code{"classic"} a whole number in the 32-bit range, where
-    \code{seed = -1} is the seed of the veltor program and gives its numbers.
-    The seed used is kept in the result.}
+    \code{seed = -1} gives the numbers of the console dialogues of the
+    project. The seed used is kept in the result.}
   \item{generator}{\code{"philox"} (the default), the counter-based
     generator: a cell is 1 when its integer uniform is below the integer
-    threshold of THETA; or \code{"classic"}, the generator of the veltor
-    program, whose counts vary too little (see
+    threshold of \code{cell_theta}; or \code{"classic"}, the generator of
+    the console dialogues, whose counts vary too little (see
     \code{\link{transitive_paths}}).}
   \item{threads}{the number of threads, a whole number from 1 to 1024;
     \code{NULL} takes the option \code{hierarchies.threads} when it is set,
     else the number in the environment variable \env{MONTE_CARLO_THREADS}
-    when it holds a positive whole number, else every processor, at most
-    1024. The results are the same for every number of threads.}
+    when it holds a positive whole number, else the processors the session
+    may use (its affinity mask), at most 1024. The results are the same for every number of threads.}
   \item{x, object}{a \code{loop_distribution} object (or its summary).}
   \item{digits}{significant digits for printing.}
   \item{\dots}{ignored.}
 }
 \details{
-  A loop, in veltor's sense, is not an intransitive cycle (A beats B, B
-  beats C, C beats A), which ecologists often call a loop: it is the same
-  structure as a strongly transitive path of \code{\link{transitive_paths}},
-  a set of species on which the matrix is a strict linear hierarchy. A loop
+  A loop here is a strict hierarchy, the structure that
+  \code{\link{transitive_paths}} calls a strongly transitive path: a set of
+  species on which the matrix is a strict linear hierarchy. It is not an
+  intransitive cycle (A beats B, B beats C, C beats A), which ecologists
+  often call a loop. A loop
   of length \eqn{K} holds \eqn{K + 1} species, each beating every one below
   it and beaten by none of them; a matrix of \eqn{N} species holds at most
   \eqn{R(K) = {N \choose K+1}}{R(K) = choose(N, K+1)} of them. Each random
   matrix takes \eqn{N^2} deviates, row by row; a cell is 1 when its deviate
-  is at most \eqn{\theta}, both in single precision, and the diagonal is 0.
+  is at most \code{cell_theta}, both in single precision, and the diagonal
+  is 0.
 
   A run that lasts more than about two seconds in an interactive session
-  shows a progress bar (option \code{hierarchies.progress}, as for
+  shows a progress bar with the time left (option \code{hierarchies.progress}, as for
   \code{\link{transitive_paths}}). A long run can be stopped with Ctrl-C
   (or Esc in the R GUIs): the computation stops promptly, every thread is
   ended, and the session goes on as after any interrupt.
@@ -82,15 +82,15 @@ loop_distribution(species, theta, iterations = 1000, seed = NULL, threads = NULL
     loops of that length a matrix can hold; \code{matrices}, the random
     matrices that held exactly \code{loops} loops of that length; and
     \code{probability}, their share of the iterations, computed in single
-    precision as veltor does and returned as the double value of that
+    precision and returned as the double value of that
     single-precision number. A number of loops from 1 to \code{count}
     without a row has probability 0. \code{as.data.frame(x)} gives this
     table.}
   \item{call}{the matched call.}
   \item{species}{the number of species.}
   \item{iterations}{the number of random matrices.}
-  \item{theta}{\eqn{\theta} as used: the single-precision value, as a
-    double.}
+  \item{cell_theta}{the cell probability as used: the single-precision
+    value, as a double.}
   \item{seed, generator, threads}{the seed, the generator and the number of
     threads used.}
   \code{summary} returns an object of class \code{summary.loop_distribution},
@@ -98,9 +98,10 @@ loop_distribution(species, theta, iterations = 1000, seed = NULL, threads = NULL
   and the mean number of loops (both from the tallies), and the numbers of
   loops that occurred.
 }
-\seealso{\code{\link{plot.loop_distribution}}, \code{\link{transitive_paths}}}
+\seealso{\code{\link{plot.loop_distribution}}, \code{\link{transitive_paths}},
+  \code{\link{tidy.transitive_paths}} (\code{tidy()} and \code{glance()} of both)}
 \examples{
-d <- loop_distribution(4, theta = 0.5, iterations = 200, generator = "classic",
+d <- loop_distribution(4, cell_theta = 0.5, iterations = 200, generator = "classic",
                        seed = -1, threads = 1)
 d
 d$distribution[d$distribution$length == 2, ]

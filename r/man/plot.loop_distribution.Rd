@@ -12,7 +12,8 @@
      xlab = "loops in a matrix", ylab = "probability", col = "grey70",
      border = "grey30", las = par("las"), cex.axis = par("cex.axis"), \dots)
 
-\method{autoplot}{loop_distribution}(object, which = NULL, \dots)
+\method{autoplot}{loop_distribution}(object, which = NULL, fill = "grey70",
+     colour = "grey30", \dots)
 }
 \arguments{
   \item{x, object}{a \code{loop_distribution} object.}
@@ -24,8 +25,11 @@
   \item{xlab, ylab}{the axis labels of every panel.}
   \item{col, border}{the fill and border colours of the bars.}
   \item{las, cex.axis}{the style and size of the axis labels.}
+  \item{fill, colour}{in \code{autoplot}, the fill and outline of the bars.}
   \item{\dots}{further graphical parameters for each panel, passed to
-    \code{\link[graphics]{plot.default}}. In \code{autoplot}, ignored.}
+    \code{\link[graphics]{plot.default}}. In \code{autoplot}, none: any
+    other argument is an error (themes, scales and \code{labs()} go on the
+    ggplot returned). The count axes have whole-number ticks.}
 }
 \details{
   As for \code{\link{plot.transitive_paths}}: one length draws into the
@@ -35,8 +39,8 @@
 \value{\code{plot}: \code{x}, invisibly. \code{autoplot}: a ggplot object.}
 \seealso{\code{\link{loop_distribution}}}
 \examples{
-d <- loop_distribution(5, theta = 0.6, iterations = 300, seed = 1, threads = 1)
-plot(d, main = "Five species, theta = 0.6")
+d <- loop_distribution(5, cell_theta = 0.6, iterations = 300, seed = 1, threads = 1)
+plot(d, main = "Five species, cell_theta = 0.6")
 plot(d, which = 2, col = "darkseagreen")
 }
 \keyword{hplot}

@@ -131,6 +131,20 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// read_observations
+Rcpp::List read_observations(Rcpp::RawVector bytes, std::string source, std::string input, std::string rule);
+RcppExport SEXP _hierarchies_read_observations(SEXP bytesSEXP, SEXP sourceSEXP, SEXP inputSEXP, SEXP ruleSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::RawVector >::type bytes(bytesSEXP);
+    Rcpp::traits::input_parameter< std::string >::type source(sourceSEXP);
+    Rcpp::traits::input_parameter< std::string >::type input(inputSEXP);
+    Rcpp::traits::input_parameter< std::string >::type rule(ruleSEXP);
+    rcpp_result_gen = Rcpp::wrap(read_observations(bytes, source, input, rule));
+    return rcpp_result_gen;
+END_RCPP
+}
 
 static const R_CallMethodDef CallEntries[] = {
     {"_hierarchies_species_limits", (DL_FUNC) &_hierarchies_species_limits, 0},
@@ -142,6 +156,7 @@ static const R_CallMethodDef CallEntries[] = {
     {"_hierarchies_dominance_from_contests", (DL_FUNC) &_hierarchies_dominance_from_contests, 5},
     {"_hierarchies_dominance_indices", (DL_FUNC) &_hierarchies_dominance_indices, 6},
     {"_hierarchies_physical_memory", (DL_FUNC) &_hierarchies_physical_memory, 0},
+    {"_hierarchies_read_observations", (DL_FUNC) &_hierarchies_read_observations, 4},
     {NULL, NULL, 0}
 };
 

@@ -221,7 +221,7 @@ Rcpp::List analyse_paths(Rcpp::IntegerMatrix cells, double iterations_, std::str
       Rcpp::_["paths_found"] = core::to_double(analysis.paths_found),
       Rcpp::_["listing_complete"] = analysis.listing_complete,
       Rcpp::_["summary"] = Rcpp::List::create(
-          Rcpp::_["length"] = length, Rcpp::_["total"] = total, Rcpp::_["theta"] = theta,
+          Rcpp::_["length"] = length, Rcpp::_["count"] = total, Rcpp::_["path_theta"] = theta,
           Rcpp::_["m"] = count_vector(observed), Rcpp::_["mean"] = mean, Rcpp::_["exact_mean"] = exact_mean,
           Rcpp::_["p_at_least_m"] = at_least, Rcpp::_["n_at_least_m"] = count_vector(reaching),
           Rcpp::_["p_value"] = p_value),

@@ -540,7 +540,7 @@ TEST(ParallelIterations, RunOnFewerThreadsIsLeftToTheScheduler) {
 
 TEST(ParallelIterations, ThreadCountFromTheEnvironment) {
   const testing_support::ScopedVariable restore("MONTE_CARLO_THREADS");
-  const int hardware = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int hardware = static_cast<int>(allowed_processors().size());
   struct Case {
     const char* value;  // nullptr: not set
     int expected;
@@ -559,6 +559,23 @@ TEST(ParallelIterations, ThreadCountFromTheEnvironment) {
     }
     EXPECT_EQ(configured_thread_count(), c.expected);
   }
+}
+
+TEST(ParallelIterations, DefaultThreadCountFollowsTheAffinityMask) {
+  const testing_support::ScopedVariable restore("MONTE_CARLO_THREADS");
+  unsetenv("MONTE_CARLO_THREADS");
+  const std::vector<int> allowed = allowed_processors();
+  EXPECT_EQ(usable_processor_count(), static_cast<int>(allowed.size()));
+#if defined(__GLIBC__)
+  if (allowed.size() < 2) GTEST_SKIP() << "one processor: no smaller mask";
+  {
+    // The calling thread kept on one processor, as taskset -c N does.
+    CallingThreadPlacement only(allowed.back());
+    EXPECT_EQ(usable_processor_count(), 1);
+    EXPECT_EQ(configured_thread_count(), 1);
+  }
+  EXPECT_EQ(configured_thread_count(), static_cast<int>(allowed.size()));
+#endif
 }
 
 }  // namespace

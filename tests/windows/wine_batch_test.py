@@ -255,22 +255,27 @@ class WineBatchCommands(ScratchDirectories, unittest.TestCase):
 
     def test_one_file_under_two_spellings_is_refused(self):
         # Windows names are one file whatever the case of their letters and
-        # whether they are written Z:\... or /...; the matrix is kept.
+        # whether they are written Z:\... or /...; the matrix is kept. Each
+        # case runs in a folder of its own: a run's look at its folder must
+        # not see what another run is making there at the same moment.
         matrix = csv_text(hierarchy(4)).encode()
-        folder = self.folder_with({"m.csv": matrix})
-        out = os.path.join(folder, "r.txt")
         cases = [
-            ("--plot in other letters", ["--output", "r.txt", "--plot", "R.TXT", "m.csv"],
+            ("--plot in other letters", lambda folder: ["--output", "r.txt", "--plot", "R.TXT", "m.csv"],
              rb"kadris-batch: --plot R\.TXT: expected a file other than the --output file\n"),
-            ("a Windows and a Unix spelling", ["--output", windows_path(out), "--plot", out, "m.csv"],
+            ("a Windows and a Unix spelling",
+             lambda folder: ["--output", windows_path(os.path.join(folder, "r.txt")), "--plot",
+                             os.path.join(folder, "r.txt"), "m.csv"],
              rb"kadris-batch: --plot /\S+/r\.txt: expected a file other than the --output file\n"),
-            ("the output over the matrix", ["--output", windows_path(os.path.join(folder, "M.csv")), "m.csv"],
+            ("the output over the matrix",
+             lambda folder: ["--output", windows_path(os.path.join(folder, "M.csv")), "m.csv"],
              rb"kadris-batch: --output Z:\\\S+\\M\.csv: expected a file other than the matrix file m\.csv\n"),
-            ("a folder that is not there", ["--output", "nowhere\\r.txt", "m.csv"],
+            ("a folder that is not there", lambda folder: ["--output", "nowhere\\r.txt", "m.csv"],
              rb"kadris-batch: --output nowhere\\r\.txt: the folder nowhere cannot be used: No such file"),
         ]
-        runs = in_parallel([lambda args=args: Run([windows("kadris-batch"), "--iterations", "10"] + args, folder)
-                            for _, args, _ in cases])
+        folders = [self.folder_with({"m.csv": matrix}) for _ in cases]
+        runs = in_parallel([lambda args=args, folder=folder: Run([windows("kadris-batch"), "--iterations", "10"]
+                                                                 + args(folder), folder)
+                            for (_, args, _), folder in zip(cases, folders)])
         for (what, _, message), run in zip(cases, runs):
             with self.subTest(what):
                 self.assertEqual(run.status, 2, visible(run.stderr))

@@ -20,16 +20,18 @@ field <- function(object, name) {
   object[[at]]
 }
 
-# R's snake_case columns and the batch commands' names for them.
-batch_names <- c(length = "L", total = "T", theta = "THETA", m = "M", mean = "MEAN", exact_mean = "EXACT_MEAN",
-                 p_at_least_m = "P_AT_LEAST_M",
-                 n_at_least_m = "N_AT_LEAST_M", p_value = "P_VALUE", paths = "PATHS", matrices = "MATRICES",
-                 probability = "PROBABILITY", loops = "LOOPS", count = "COUNT")
+# R's snake_case columns and the batch commands' names for them: `count`,
+# the possible sets, is T in kadris-batch's summary and COUNT in
+# veltor-batch's distribution.
+batch_names <- c(length = "L", count = "T", path_theta = "THETA", m = "M", mean = "MEAN", exact_mean = "EXACT_MEAN",
+                 p_at_least_m = "P_AT_LEAST_M", n_at_least_m = "N_AT_LEAST_M", p_value = "P_VALUE", paths = "PATHS",
+                 matrices = "MATRICES", probability = "PROBABILITY", loops = "LOOPS")
+loop_names <- c(batch_names[names(batch_names) != "count"], count = "COUNT")
 
 # The columns of a JSON table under R's names, in R's column order, counts as
 # doubles.
-json_table <- function(rows, columns) {
-  as.data.frame(lapply(setNames(columns, columns), function(column) as.double(field(rows, batch_names[[column]]))))
+json_table <- function(rows, columns, names = batch_names) {
+  as.data.frame(lapply(setNames(columns, columns), function(column) as.double(field(rows, names[[column]]))))
 }
 
 # The summary of a kadris-batch document under R's names. A batch command
@@ -144,32 +146,32 @@ for (case in kadris_cases) {
 }
 
 loop_cases <- list(
-  list(species = 3, iterations = 4, theta = 0.5, seed = NULL, threads = NULL, generator = "classic"),
-  list(species = 3, iterations = 4, theta = 0.5, seed = NULL, threads = NULL, generator = NULL),
-  list(species = 6, iterations = 3000, theta = 0.7, seed = -99, threads = 2, generator = "classic"),
-  list(species = 40, iterations = 300, theta = 0.3, seed = 99, threads = 2, generator = "philox"),
-  list(species = most, iterations = 500, theta = 0.1, seed = -2^31, threads = 3, generator = "classic")
+  list(species = 3, iterations = 4, cell_theta = 0.5, seed = NULL, threads = NULL, generator = "classic"),
+  list(species = 3, iterations = 4, cell_theta = 0.5, seed = NULL, threads = NULL, generator = NULL),
+  list(species = 6, iterations = 3000, cell_theta = 0.7, seed = -99, threads = 2, generator = "classic"),
+  list(species = 40, iterations = 300, cell_theta = 0.3, seed = 99, threads = 2, generator = "philox"),
+  list(species = most, iterations = 500, cell_theta = 0.1, seed = -2^31, threads = 3, generator = "classic")
 )
 
 for (case in loop_cases) {
-  test_that(sprintf("loop_distribution gives veltor-batch's numbers for %d species, THETA %s",
-                    case$species, case$theta), {
-    args <- c("--species", case$species, "--iterations", case$iterations, "--theta", number_text(case$theta),
+  test_that(sprintf("loop_distribution gives veltor-batch's numbers for %d species, cell_theta %s",
+                    case$species, case$cell_theta), {
+    args <- c("--species", case$species, "--iterations", case$iterations, "--theta", number_text(case$cell_theta),
               if (!is.null(case$seed)) c("--seed", number_text(case$seed)),
               if (!is.null(case$threads)) c("--threads", case$threads),
               if (!is.null(case$generator)) c("--generator", case$generator))
     json <- batch_json("VELTOR_BATCH", args)
-    d <- loop_distribution(case$species, theta = case$theta, iterations = case$iterations,
+    d <- loop_distribution(case$species, cell_theta = case$cell_theta, iterations = case$iterations,
                            seed = if (is.null(case$seed)) default_seed(case$generator) else case$seed,
                            threads = case$threads, generator = if (is.null(case$generator)) "philox" else case$generator)
 
     input <- field(json, "input")
-    expect_identical(field(input, "theta"), d$theta)
+    expect_identical(field(input, "theta"), d$cell_theta)
     expect_identical(as.double(field(input, "seed")), d$seed)
     expect_identical(field(input, "generator"), d$generator)
     # The batch lists every number of loops up to COUNT, as the result file
     # does; R only those that occurred, and no loops always.
-    rows <- json_table(field(json, "distribution"), names(d$distribution))
+    rows <- json_table(field(json, "distribution"), names(d$distribution), loop_names)
     listed <- rows$loops == 0 | rows$matrices > 0
     expect_identical(rows[!listed, c("matrices", "probability")],
                      data.frame(matrices = numeric(sum(!listed)), probability = numeric(sum(!listed)),

@@ -35,24 +35,29 @@ test_that("every spelling of a contest list gives the same matrix", {
                        0L, 0L, 0L,
                        0L, 0L, 0L), 3, byrow = TRUE, dimnames = list(c("oak", "ash", "elm"), c("oak", "ash", "elm")))
   spellings <- list(
-    data.frame(winner, loser, count),
-    data.frame(Winner = winner, LOSER = loser, Count = count),
-    data.frame(count, loser, winner),
-    data.frame(winner, loser, count, site = "north"),
-    data.frame(a = winner, b = loser, n = count),
-    data.frame(winner = factor(winner), loser = factor(loser), count = as.integer(count)),
-    data.frame(winner, loser, count = as.character(count)),
-    cbind(winner, loser, count),
-    data.frame(winner = rep(winner, count), loser = rep(loser, count))
+    list(x = data.frame(winner, loser, count)),
+    list(x = data.frame(Winner = winner, LOSER = loser, Count = count)),
+    list(x = data.frame(count, loser, winner)),
+    list(x = data.frame(winner, loser, count, site = "north")),
+    list(x = data.frame(a = winner, b = loser, n = count), winner = "a", loser = "b", count = "n"),
+    list(x = data.frame(a = winner, b = loser, n = count), winner = 1, loser = 2, count = 3),
+    list(x = data.frame(winner, loser, count = as.character(count))),
+    list(x = cbind(winner, loser, count)),
+    list(x = data.frame(winner = rep(winner, count), loser = rep(loser, count))),
+    list(x = data.frame(actor = winner, recipient = loser, time = seq_along(winner), freq = count),
+         winner = "actor", loser = "recipient", count = "freq")
   )
-  for (contests in spellings) {
-    expect_identical(dominance_matrix(contests, input = "edges"), expected)
+  for (case in spellings) {
+    expect_identical(do.call(dominance_matrix, c(case, input = "edges")), expected)
   }
+  # Factor columns give the order of their levels.
+  by_levels <- dominance_matrix(data.frame(winner = factor(winner), loser = factor(loser), count), input = "edges")
+  expect_identical(by_levels, expected[c("ash", "elm", "oak"), c("ash", "elm", "oak")])
   any <- dominance_matrix(data.frame(winner, loser, count), input = "edges", rule = "any")
   expect_identical(unname(any), matrix(c(0L, 1L, 1L, 1L, 0L, 1L, 0L, 1L, 0L), 3, byrow = TRUE))
-  # Species codes are names too, in order of first appearance.
-  codes <- dominance_matrix(data.frame(winner = c(102, 101), loser = c(101, 103)), input = "edges")
-  expect_identical(dimnames(codes), list(c("102", "101", "103"), c("102", "101", "103")))
+  # Codes are names too, in numeric order where all are numbers.
+  codes <- dominance_matrix(data.frame(winner = c(102, 101, 26, 2), loser = c(101, 103, 1, 3)), input = "edges")
+  expect_identical(rownames(codes), c("1", "2", "3", "26", "101", "102", "103"))
 })
 
 test_that("transitive_paths takes win counts and contests as dominance_matrix makes them", {
@@ -95,10 +100,11 @@ test_that("bad win counts, contests and choices are refused", {
          error = "contest 2 \\(b over a\\) has NA"),
     list(x = data.frame(winner = c("a", NA), loser = c("b", "a")), input = "edges", error = "contest 2 of 'x' has no winner"),
     list(x = data.frame(winner = c("a", "b"), loser = c("b", " ")), input = "edges", error = "contest 2 of 'x' has no loser"),
-    list(x = data.frame(winner = "a", loser = "a"), input = "edges", error = "name 1 species; from 2 to 256 are taken"),
-    list(x = data.frame(winner = paste0("s", 1:257), loser = "s0"), input = "edges", error = "name 258 species"),
+    list(x = data.frame(winner = "a", loser = "b")[0, ], input = "edges", error = "'x' holds no contests"),
+    list(x = data.frame(winner = paste0("s", 1:257), loser = "s0"), input = "edges", error = "name 258 individuals"),
     list(x = data.frame(winner = character(0), loser = character(0)), input = "edges", error = "'x' holds no contests"),
-    list(x = data.frame(a = 1, b = 2, c = 3, d = 4), input = "edges", error = "must have the columns winner, loser"),
+    list(x = data.frame(a = 1, b = 2, c = 3, d = 4), input = "edges",
+         error = "'x' has no column \"winner\"; say which columns hold the winner and the loser, e.g. winner = \"a\", loser = \"b\""),
     list(x = c("a", "b"), input = "edges", error = "must be a data frame of contests"),
     list(x = wins, input = "matrix", error = "'input' must be one of \"counts\", \"edges\", not \"matrix\""),
     list(x = wins, input = c("counts", "edges", "x"), error = "'input' must be one of")

@@ -83,21 +83,21 @@ test_that("bad counts, seeds and thread counts are refused", {
 
 test_that("bad arguments of loop_distribution are refused", {
   cases <- list(
-    list(args = list(1, theta = 0.5), error = "'species' must be from 2 to [0-9]+, not 1"),
-    list(args = list(most + 1, theta = 0.5), error = paste0("'species' must be from 2 to ", most)),
-    list(args = list(3.5, theta = 0.5), error = "'species' must be a whole number"),
-    list(args = list(theta = 0.5), error = "'species' is missing"),
-    list(args = list(3), error = "'theta' is missing"),
-    list(args = list(3, theta = 1.5), error = "'theta' is a probability: from 0 to 1, not 1.5"),
-    list(args = list(3, theta = -0.1), error = "'theta' is a probability"),
-    list(args = list(3, theta = NA), error = "'theta' must be a single finite number"),
-    list(args = list(3, theta = "0.5"), error = "'theta' must be a single finite number"),
-    list(args = list(3, theta = c(0.1, 0.2)), error = "'theta' must be a single finite number"),
-    list(args = list(3, iterations = 0, theta = 0.5), error = "'iterations' must be from 1"),
-    list(args = list(3, theta = 0.5, seed = "x"), error = "'seed' must be a whole number from 0 to 2\\^53"),
-    list(args = list(3, theta = 0.5, generator = "classic", seed = "x"), error = "'seed' must be a single whole number"),
-    list(args = list(3, theta = 0.5, generator = "Classic"), error = "'generator' must be one of"),
-    list(args = list(3, theta = 0.5, threads = -2), error = "'threads' must be from 1")
+    list(args = list(1, cell_theta = 0.5), error = "'species' must be from 2 to [0-9]+, not 1"),
+    list(args = list(most + 1, cell_theta = 0.5), error = paste0("'species' must be from 2 to ", most)),
+    list(args = list(3.5, cell_theta = 0.5), error = "'species' must be a whole number"),
+    list(args = list(cell_theta = 0.5), error = "'species' is missing"),
+    list(args = list(3), error = "'cell_theta' is missing"),
+    list(args = list(3, cell_theta = 1.5), error = "'cell_theta' is a probability: from 0 to 1, not 1.5"),
+    list(args = list(3, cell_theta = -0.1), error = "'cell_theta' is a probability"),
+    list(args = list(3, cell_theta = NA), error = "'cell_theta' must be a single finite number"),
+    list(args = list(3, cell_theta = "0.5"), error = "'cell_theta' must be a single finite number"),
+    list(args = list(3, cell_theta = c(0.1, 0.2)), error = "'cell_theta' must be a single finite number"),
+    list(args = list(3, iterations = 0, cell_theta = 0.5), error = "'iterations' must be from 1"),
+    list(args = list(3, cell_theta = 0.5, seed = "x"), error = "'seed' must be a whole number from 0 to 2\\^53"),
+    list(args = list(3, cell_theta = 0.5, generator = "classic", seed = "x"), error = "'seed' must be a single whole number"),
+    list(args = list(3, cell_theta = 0.5, generator = "Classic"), error = "'generator' must be one of"),
+    list(args = list(3, cell_theta = 0.5, threads = -2), error = "'threads' must be from 1")
   )
   for (case in cases) {
     expect_error(do.call(loop_distribution, case$args), case$error)
@@ -107,14 +107,14 @@ test_that("bad arguments of loop_distribution are refused", {
 test_that("the analyses take from 2 to 256 species, the bound of the compiled core", {
   expect_identical(hierarchies:::species_limits(), c(fewest = 2L, most = 256L))
   expect_error(transitive_paths(hierarchy(257), iterations = 2), "'m' must have from 2 to 256 species, not 257")
-  expect_error(loop_distribution(257, theta = 0.5), "'species' must be from 2 to 256, not 257")
+  expect_error(loop_distribution(257, cell_theta = 0.5), "'species' must be from 2 to 256, not 257")
   expect_error(hierarchies:::.analyse_paths(matrix(0L, 257, 257), 5, "-1", "classic", "cells", 1, 10), "species count out of range")
 })
 
 test_that("an error names the user's call, not the compiled code's", {
   e <- tryCatch(transitive_paths(matrix(0, 2, 3)), error = identity)
   expect_identical(conditionCall(e)[[1]], quote(transitive_paths))
-  e <- tryCatch(loop_distribution(3, theta = 2), error = identity)
+  e <- tryCatch(loop_distribution(3, cell_theta = 2), error = identity)
   expect_identical(conditionCall(e)[[1]], quote(loop_distribution))
 })
 

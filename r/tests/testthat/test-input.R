@@ -55,7 +55,7 @@ test_that("a bad table is refused with the place, the species and the fix", {
          error = "differ: row 1 is \"a\", column 1 is \"b\"; name the species the same way"),
     list(m = shifted, error = paste0("differ: row 2 is \"Dactylis glomerata\", column 2 is \"Plantago lanceolata\"",
                                      ".*read.csv\\(file, row.names = 1, check.names = FALSE\\)")),
-    list(m = with_cell(named, 2), error = "must be 0 or 1; row 2 \\(b\\), column 3 \\(c\\) holds 2$"),
+    list(m = with_cell(named, 2), error = "must be 0 or 1; row 2 \\(b\\), column 3 \\(c\\) holds 2; for win counts .* give input = \"counts\"$"),
     list(m = with_cell(named, NA, 3, 1), error = "missing cell at row 3 \\(c\\), column 1 \\(a\\)$"),
     list(m = with_cell(read.csv(file, row.names = 1), 0.5, 4, 5),
          error = "row 4 \\(Trifolium repens\\), column 5 \\(Achillea millefolium\\) holds 0.5$"),

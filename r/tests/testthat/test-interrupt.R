@@ -26,7 +26,7 @@ wait_for <- function(file, seconds) {
 # calling thread, and with workers while the calling thread watches.
 interrupted_runs <- list(
   list(threads = 1, run = "transitive_paths(hierarchy, iterations = .Machine$integer.max, threads = 1)"),
-  list(threads = 3, run = "loop_distribution(10, iterations = .Machine$integer.max, theta = 0.5, threads = 3)")
+  list(threads = 3, run = "loop_distribution(10, iterations = .Machine$integer.max, cell_theta = 0.5, threads = 3)")
 )
 
 for (case in interrupted_runs) {

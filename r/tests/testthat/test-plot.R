@@ -1,26 +1,6 @@
 # The plot methods: the usual arguments of base graphics, the lengths drawn,
 # the panels left out, one length in the current figure; autoplot().
 
-# The graphics operations that `expr` records on a null device: each the
-# name of its routine and its arguments.
-drawn <- function(expr) {
-  grDevices::pdf(NULL)
-  on.exit(grDevices::dev.off())
-  grDevices::dev.control("enable")
-  force(expr)
-  lapply(grDevices::recordPlot()[[1]], function(entry) {
-    call <- as.list(entry[[2]])
-    list(name = call[[1]]$name, args = call[-1])
-  })
-}
-operations <- function(calls, name) Filter(function(call) identical(call$name, name), calls)
-panels <- function(calls) length(operations(calls, "C_plot_new"))
-# Whether some operation `name` was given the value `value` among its arguments.
-given <- function(calls, name, value) {
-  any(vapply(operations(calls, name), function(call) any(vapply(call$args, identical, logical(1), value)),
-             logical(1)))
-}
-
 # One strict triple among 10 species: lengths 3 to 9 have M = 0, and at a
 # fill of 3/90 no random matrix holds a path of them.
 sparse <- function() {
@@ -120,7 +100,7 @@ test_that("autoplot draws the same lengths with ggplot2", {
   expect_identical(sort(unique(ggplot2::layer_data(p, 1)$PANEL)), factor(1:2))
   expect_identical(levels(ggplot2::layer_data(ggplot2::autoplot(r, which = c(1, 4, 5)), 1)$PANEL), c("1", "2", "3"))
   expect_identical(ggplot2::layer_data(p, 3)$label[1],
-                   paste("M = 3, p =", format.pval(r$summary$p_value[1], digits = 3, scientific = FALSE)))
+                   paste("M = 3\np =", format.pval(r$summary$p_value[1], digits = 3, scientific = FALSE)))
   d <- loop_distribution(5, 0.5, iterations = 100, generator = "classic", seed = -1, threads = 1)
   q <- ggplot2::autoplot(d, which = 2:3)
   expect_s3_class(q, "ggplot")

@@ -46,16 +46,16 @@ test_that("the classic generator with seed = -1 is the programs' run", {
   expect_identical(transitive_paths(matrix(c(0, 0, 1, 0), 2), iterations = 6, generator = "classic",
                                     seed = -1)$summary$p_at_least_m,
                    0.8333333333333334)
-  expect_identical(loop_distribution(3, theta = .5, iterations = 4, generator = "classic",
+  expect_identical(loop_distribution(3, cell_theta = .5, iterations = 4, generator = "classic",
                                      seed = -1)$distribution$matrices,
                    c(0L, 2L, 2L, 2L, 2L))
 })
 
-test_that("theta comes second in loop_distribution", {
+test_that("cell_theta comes second in loop_distribution", {
   d <- loop_distribution(5, 0.5, generator = "classic", seed = -1, threads = 1)
   expect_identical(d$iterations, 1000L)
-  expect_identical(d$theta, 0.5)
-  expect_identical(computed(d), computed(loop_distribution(species = 5, theta = 0.5, iterations = 1000, generator = "classic", seed = -1)))
+  expect_identical(d$cell_theta, 0.5)
+  expect_identical(computed(d), computed(loop_distribution(species = 5, cell_theta = 0.5, iterations = 1000, generator = "classic", seed = -1)))
 })
 
 test_that("the thread count comes from the argument, the option or the environment, at most 1024", {

@@ -5,7 +5,7 @@ test_that("the worked examples' numbers, to the last bit of each double", {
   # The result files show 16 digits (test-worked_examples.R); these are the
   # doubles behind them, so that a change in the order of operations shows.
   two <- transitive_paths(matrix(c(0, 0, 1, 0), 2), iterations = 6, generator = "classic", seed = -1)
-  expect_identical(two$summary, data.frame(length = 1L, total = 1, theta = 0.5, m = 1L, mean = 0.8333333333333334,
+  expect_identical(two$summary, data.frame(length = 1L, count = 1, path_theta = 0.5, m = 1L, mean = 0.8333333333333334,
                                            exact_mean = 0.5, p_at_least_m = 0.8333333333333334, n_at_least_m = 5L,
                                            p_value = 6 / 7))
   expect_identical(two$p_global, 6 / 7)
@@ -15,7 +15,7 @@ test_that("the worked examples' numbers, to the last bit of each double", {
   expect_identical(two$fill, 0.5)
 
   three <- transitive_paths(hierarchy(3), iterations = 6, generator = "classic", seed = -1)
-  expect_identical(three$summary$theta, c(0.5, 0.09375))
+  expect_identical(three$summary$path_theta, c(0.5, 0.09375))
   expect_identical(three$summary$mean, c(2.1666666666666665, 0.3333333333333333))
   # 1 - 4/6 rounded twice, not 2/6: the programs' order of operations.
   expect_identical(three$summary$p_at_least_m, c(0.5, 1 - 4 / 6))
@@ -24,17 +24,17 @@ test_that("the worked examples' numbers, to the last bit of each double", {
 
 test_that("the result has its documented parts and column types", {
   r <- transitive_paths(mixed_matrix(), iterations = 50, generator = "classic", seed = -7, threads = 2)
-  expect_named(r, c("summary", "null", "paths", "paths_found", "listing_complete", "call", "matrix", "species",
-                    "input", "rule", "fill", "iterations", "seed", "generator", "null_model", "p_global",
-                    "threads"))
-  expect_named(r$summary, c("length", "total", "theta", "m", "mean", "exact_mean", "p_at_least_m", "n_at_least_m",
+  expect_named(r, c("summary", "null", "paths", "paths_found", "listing_complete", "individuals", "group", "call",
+                    "matrix", "species", "input", "rule", "fill", "iterations", "seed", "generator", "null_model",
+                    "p_global", "threads"))
+  expect_named(r$summary, c("length", "count", "path_theta", "m", "mean", "exact_mean", "p_at_least_m", "n_at_least_m",
                             "p_value"))
-  expect_identical(r$summary$exact_mean, r$summary$total * r$summary$theta)
+  expect_identical(r$summary$exact_mean, r$summary$count * r$summary$path_theta)
   expect_identical(c(r$generator, r$null_model), c("classic", "cells"))
   expect_true(r$p_global >= min(r$summary$p_value) && r$p_global <= 1)
   expect_named(r$null, c("length", "paths", "matrices", "probability"))
   expect_identical(r$summary$length, 1:7)
-  expect_identical(r$summary$total, choose(8, 2:8))
+  expect_identical(r$summary$count, choose(8, 2:8))
   expect_identical(r$fill, sum(mixed_matrix()) / 56)
   expect_identical(r$matrix, `storage.mode<-`(mixed_matrix(), "integer"))
   expect_identical(r$threads, 2L)
@@ -65,7 +65,8 @@ test_that("max_paths cuts the listing short, with a warning, and never the count
   h <- hierarchy(4)
   every <- transitive_paths(h, iterations = 5, threads = 1, generator = "classic", seed = -1)$paths
   cases <- list(
-    list(max_paths = 0, warning = "11 strongly transitive paths found, none is listed \\(max_paths = 0\\)"),
+    # max_paths = 0 asks for the counts alone: no listing, no warning.
+    list(max_paths = 0, warning = NA),
     list(max_paths = 1, warning = "11 strongly transitive paths found, only the first 1 are listed"),
     list(max_paths = 10, warning = "only the first 10 are listed \\(max_paths = 10\\); the counts M take every path"),
     list(max_paths = 11, warning = NA),
@@ -105,7 +106,7 @@ test_that("a complete hierarchy of 20 species: exact counts, a capped listing", 
   expect_warning(r <- transitive_paths(hierarchy(20), iterations = 30, max_paths = 1000, threads = 3, generator = "classic", seed = -1),
                  "^1048555 strongly transitive paths found, only the first 1000 are listed \\(max_paths = 1000\\)")
   expect_identical(r$summary$length, 1:19)
-  expect_identical(r$summary$total, choose(20, 2:20))
+  expect_identical(r$summary$count, choose(20, 2:20))
   expect_identical(r$summary$m, as.integer(choose(20, 2:20)))
   expect_identical(r$paths_found, 2^20 - 21)
   expect_false(r$listing_complete)
@@ -178,7 +179,7 @@ test_that("every thread count gives the same numbers; another seed other matrice
     expect_identical(computed(transitive_paths(m, iterations = 6000, threads = threads, generator = "classic", seed = -1)), computed(one))
   }
   other <- transitive_paths(m, iterations = 6000, generator = "classic", seed = -12345, threads = 3)
-  expect_identical(other$summary[c("length", "total", "theta", "m")], one$summary[c("length", "total", "theta", "m")])
+  expect_identical(other$summary[c("length", "count", "path_theta", "m")], one$summary[c("length", "count", "path_theta", "m")])
   expect_false(identical(other$null, one$null))
 })
 
@@ -215,14 +216,14 @@ test_that("print, summary and plot show the analysis", {
 test_that("communities beyond 32 species: counts past R's integers come as the nearest doubles", {
   r <- suppressWarnings(transitive_paths(hierarchy(70), iterations = 5, threads = 1, max_paths = 10))
   # choose() itself is not exact beyond 2^53; the core's counts are.
-  expect_equal(r$summary$total, choose(70, 2:70), tolerance = 1e-13)
-  expect_identical(r$summary$m, r$summary$total)
-  expect_identical(r$summary$total[1:5], c(2415, 54740, 916895, 12103014, 131115985))
-  expect_identical(r$summary$total[34], 1.1218627781666285e+20)  # C(70, 35) = 112186277816662845432, the nearest double
+  expect_equal(r$summary$count, choose(70, 2:70), tolerance = 1e-13)
+  expect_identical(r$summary$m, r$summary$count)
+  expect_identical(r$summary$count[1:5], c(2415, 54740, 916895, 12103014, 131115985))
+  expect_identical(r$summary$count[34], 1.1218627781666285e+20)  # C(70, 35) = 112186277816662845432, the nearest double
   expect_identical(r$paths_found, 2^70 - 71)
   expect_false(r$listing_complete)
   expect_length(r$paths, 10)
-  d <- loop_distribution(90, iterations = 4, theta = 0.05, threads = 1)
+  d <- loop_distribution(90, iterations = 4, cell_theta = 0.05, threads = 1)
   expect_equal(unique(d$distribution$count[d$distribution$length == 45]), choose(90, 46), tolerance = 1e-13)
 })
 

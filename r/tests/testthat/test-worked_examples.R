@@ -21,11 +21,11 @@ for (case in c("kadris_two_species", "kadris_three_species")) {
 
     theta <- table_after(lines, "^ L +THETA$", "^ +[0-9]+ +[0-9]*\\.[0-9]+$")
     expect_identical(r$summary$length, as.integer(theta[, 1]))
-    expect_identical(as_printed(r$summary$theta, 18), as.numeric(theta[, 2]))
+    expect_identical(as_printed(r$summary$path_theta, 18), as.numeric(theta[, 2]))
 
     final <- table_after(lines, "^ L +T +MEAN +M +P\\(=>M\\)$", "^( +[0-9.]+){5}$")
     expect_identical(r$summary$length, as.integer(final[, 1]))
-    expect_identical(r$summary$total, as.numeric(final[, 2]))
+    expect_identical(r$summary$count, as.numeric(final[, 2]))
     expect_identical(as_printed(r$summary$mean, 6), as.numeric(final[, 3]))
     expect_identical(r$summary$m, as.integer(final[, 4]))
     expect_identical(as_printed(r$summary$p_at_least_m, 17), as.numeric(final[, 5]))
@@ -47,7 +47,7 @@ for (case in c("veltor_worked_two_species", "veltor_worked_three_species")) {
     worked <- worked_case(case)
     answers <- worked$answers
     d <- loop_distribution(as.integer(answers[1]), iterations = as.integer(answers[2]),
-                           theta = as.numeric(answers[3]), generator = "classic", seed = -1)
+                           cell_theta = as.numeric(answers[3]), generator = "classic", seed = -1)
     lines <- worked$result
     headings <- grep("^ LOOP LENGTH: +[0-9]+$", lines)
     expect_identical(unique(d$distribution$length), as.integer(sub(".*: +", "", lines[headings])))
