@@ -26,6 +26,17 @@
 #include <emmintrin.h>
 #endif
 
+// Eight blocks side by side in 256-bit registers where the processor running
+// the program has them: chosen at run time, so that the build itself stays
+// for any x86-64. Only with the ELF toolchains it was tried on: not on
+// Windows, whose compilers may spill 256-bit registers to a stack they do not
+// align, nor on macOS; not with the plain C++ lanes forced.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && defined(__ELF__) && \
+    !defined(COMPUTE_PORTABLE_LANES)
+#define COMPUTE_COUNTER_AVX2 1
+#include <immintrin.h>
+#endif
+
 namespace compute {
 
 // The seed of a run that names none; fixed so that runs repeat.
@@ -111,10 +122,20 @@ class CounterGenerator {
   int coins_left_ = 0;
 };
 
-// The same words as CounterGenerator::next_word, made eight blocks at a time,
-// four side by side in vector registers where the processor has SSE2 (else
-// in a plain loop): for the many words of a matrix of cells. The block
-// function is philox4x32_10's, the tests hold both forms to its words.
+#if defined(COMPUTE_COUNTER_AVX2)
+// Whether the processor running the program has AVX2; read once at start-up
+// (a batch made before that uses the 128-bit form, with the same words).
+inline const bool counter_avx2_available = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
+// The same words as CounterGenerator::next_word, made eight blocks at a time:
+// all eight side by side where the processor has AVX2, else four a register
+// in two interleaved chains where it has SSE2, else in a plain loop; for the
+// many words of a matrix of cells. The block function is philox4x32_10's,
+// the tests hold every form to its words.
 class CounterWordBatch {
  public:
   static constexpr int kBlocks = 8;
@@ -144,8 +165,16 @@ class CounterWordBatch {
 
  private:
   void refill() {
+#if defined(COMPUTE_COUNTER_AVX2)
+    if (has_avx2()) {
+      refill_eight_avx2();
+      next_block_ += kBlocks;
+      used_ = 0;
+      return;
+    }
+#endif
 #if defined(__SSE2__)
-    for (int group = 0; group < kBlocks; group += 4) refill_four_sse2(group);
+    refill_eight_sse2();
 #else
     for (int group = 0; group < kBlocks; group += 4) refill_four_portable(group);
 #endif
@@ -198,37 +227,104 @@ class CounterWordBatch {
     high = _mm_or_si128(_mm_srli_epi64(even, 32), _mm_andnot_si128(low_mask, odd));
   }
 
-  void refill_four_sse2(int group) {
-    const auto first = static_cast<int32_t>(next_block_ + static_cast<uint32_t>(group));
-    __m128i a = _mm_add_epi32(_mm_set1_epi32(first), _mm_set_epi32(3, 2, 1, 0));
-    __m128i b = _mm_set1_epi32(static_cast<int32_t>(stream_));
-    __m128i c = _mm_set1_epi32(static_cast<int32_t>(iteration0_));
-    __m128i d = _mm_set1_epi32(static_cast<int32_t>(iteration1_));
+  // Blocks next_block_ .. next_block_ + 7, four a register: two independent
+  // chains of rounds, so that the multiplies of one overlap those of the other.
+  void refill_eight_sse2() {
+    const __m128i first = _mm_set1_epi32(static_cast<int32_t>(next_block_));
+    __m128i a0 = _mm_add_epi32(first, _mm_set_epi32(3, 2, 1, 0));
+    __m128i a1 = _mm_add_epi32(first, _mm_set_epi32(7, 6, 5, 4));
+    __m128i b0 = _mm_set1_epi32(static_cast<int32_t>(stream_));
+    __m128i c0 = _mm_set1_epi32(static_cast<int32_t>(iteration0_));
+    __m128i d0 = _mm_set1_epi32(static_cast<int32_t>(iteration1_));
+    __m128i b1 = b0, c1 = c0, d1 = d0;
     const __m128i m0 = _mm_set1_epi32(static_cast<int32_t>(kPhiloxMultiplier0));
     const __m128i m1 = _mm_set1_epi32(static_cast<int32_t>(kPhiloxMultiplier1));
     uint32_t k0 = key0_;
     uint32_t k1 = key1_;
     for (int round = 0; round < 10; ++round) {
-      __m128i low0, high0, low1, high1;
-      multiply(a, m0, low0, high0);
-      multiply(c, m1, low1, high1);
-      a = _mm_xor_si128(_mm_xor_si128(high1, b), _mm_set1_epi32(static_cast<int32_t>(k0)));
-      c = _mm_xor_si128(_mm_xor_si128(high0, d), _mm_set1_epi32(static_cast<int32_t>(k1)));
+      const __m128i key0 = _mm_set1_epi32(static_cast<int32_t>(k0));
+      const __m128i key1 = _mm_set1_epi32(static_cast<int32_t>(k1));
+      __m128i low00, high00, low10, high10, low01, high01, low11, high11;
+      multiply(a0, m0, low00, high00);
+      multiply(c0, m1, low10, high10);
+      multiply(a1, m0, low01, high01);
+      multiply(c1, m1, low11, high11);
+      a0 = _mm_xor_si128(_mm_xor_si128(high10, b0), key0);
+      c0 = _mm_xor_si128(_mm_xor_si128(high00, d0), key1);
+      b0 = low10;
+      d0 = low00;
+      a1 = _mm_xor_si128(_mm_xor_si128(high11, b1), key0);
+      c1 = _mm_xor_si128(_mm_xor_si128(high01, d1), key1);
+      b1 = low11;
+      d1 = low01;
+      k0 += kPhiloxWeyl0;
+      k1 += kPhiloxWeyl1;
+    }
+    store_four_sse2(a0, b0, c0, d0, words_);
+    store_four_sse2(a1, b1, c1, d1, words_ + 16);
+  }
+
+  // Four blocks, one word kind a register, stored one block after another.
+  static void store_four_sse2(__m128i a, __m128i b, __m128i c, __m128i d, uint32_t* to) {
+    const __m128i ab_low = _mm_unpacklo_epi32(a, b);   // a0 b0 a1 b1
+    const __m128i ab_high = _mm_unpackhi_epi32(a, b);  // a2 b2 a3 b3
+    const __m128i cd_low = _mm_unpacklo_epi32(c, d);
+    const __m128i cd_high = _mm_unpackhi_epi32(c, d);
+    auto* out = reinterpret_cast<__m128i*>(to);
+    _mm_storeu_si128(out, _mm_unpacklo_epi64(ab_low, cd_low));
+    _mm_storeu_si128(out + 1, _mm_unpackhi_epi64(ab_low, cd_low));
+    _mm_storeu_si128(out + 2, _mm_unpacklo_epi64(ab_high, cd_high));
+    _mm_storeu_si128(out + 3, _mm_unpackhi_epi64(ab_high, cd_high));
+  }
+#endif
+
+#if defined(COMPUTE_COUNTER_AVX2)
+  static bool has_avx2() { return counter_avx2_available; }
+
+  // Blocks next_block_ .. next_block_ + 7, one a lane of 256-bit registers.
+  __attribute__((target("avx2"))) void refill_eight_avx2() {
+    __m256i a = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(next_block_)),
+                                 _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+    __m256i b = _mm256_set1_epi32(static_cast<int32_t>(stream_));
+    __m256i c = _mm256_set1_epi32(static_cast<int32_t>(iteration0_));
+    __m256i d = _mm256_set1_epi32(static_cast<int32_t>(iteration1_));
+    const __m256i m0 = _mm256_set1_epi32(static_cast<int32_t>(kPhiloxMultiplier0));
+    const __m256i m1 = _mm256_set1_epi32(static_cast<int32_t>(kPhiloxMultiplier1));
+    uint32_t k0 = key0_;
+    uint32_t k1 = key1_;
+    for (int round = 0; round < 10; ++round) {
+      // The products of the even lanes in place, those of the odd lanes
+      // shifted down first; low and high halves gathered by blends.
+      const __m256i even0 = _mm256_mul_epu32(a, m0);
+      const __m256i odd0 = _mm256_mul_epu32(_mm256_srli_epi64(a, 32), m0);
+      const __m256i even1 = _mm256_mul_epu32(c, m1);
+      const __m256i odd1 = _mm256_mul_epu32(_mm256_srli_epi64(c, 32), m1);
+      const __m256i low0 = _mm256_blend_epi32(even0, _mm256_slli_epi64(odd0, 32), 0xAA);
+      const __m256i high0 = _mm256_blend_epi32(_mm256_srli_epi64(even0, 32), odd0, 0xAA);
+      const __m256i low1 = _mm256_blend_epi32(even1, _mm256_slli_epi64(odd1, 32), 0xAA);
+      const __m256i high1 = _mm256_blend_epi32(_mm256_srli_epi64(even1, 32), odd1, 0xAA);
+      a = _mm256_xor_si256(_mm256_xor_si256(high1, b), _mm256_set1_epi32(static_cast<int32_t>(k0)));
+      c = _mm256_xor_si256(_mm256_xor_si256(high0, d), _mm256_set1_epi32(static_cast<int32_t>(k1)));
       b = low1;
       d = low0;
       k0 += kPhiloxWeyl0;
       k1 += kPhiloxWeyl1;
     }
-    // From one word kind a register to one block a register.
-    const __m128i ab_low = _mm_unpacklo_epi32(a, b);   // a0 b0 a1 b1
-    const __m128i ab_high = _mm_unpackhi_epi32(a, b);  // a2 b2 a3 b3
-    const __m128i cd_low = _mm_unpacklo_epi32(c, d);
-    const __m128i cd_high = _mm_unpackhi_epi32(c, d);
-    auto* out = reinterpret_cast<__m128i*>(words_ + 4 * group);
-    _mm_storeu_si128(out, _mm_unpacklo_epi64(ab_low, cd_low));
-    _mm_storeu_si128(out + 1, _mm_unpackhi_epi64(ab_low, cd_low));
-    _mm_storeu_si128(out + 2, _mm_unpacklo_epi64(ab_high, cd_high));
-    _mm_storeu_si128(out + 3, _mm_unpackhi_epi64(ab_high, cd_high));
+    // Within each 128-bit half as in the four-block form: blocks 0|4, 1|5,
+    // 2|6 and 3|7 a register; then the halves put in block order.
+    const __m256i ab_low = _mm256_unpacklo_epi32(a, b);
+    const __m256i ab_high = _mm256_unpackhi_epi32(a, b);
+    const __m256i cd_low = _mm256_unpacklo_epi32(c, d);
+    const __m256i cd_high = _mm256_unpackhi_epi32(c, d);
+    const __m256i r0 = _mm256_unpacklo_epi64(ab_low, cd_low);
+    const __m256i r1 = _mm256_unpackhi_epi64(ab_low, cd_low);
+    const __m256i r2 = _mm256_unpacklo_epi64(ab_high, cd_high);
+    const __m256i r3 = _mm256_unpackhi_epi64(ab_high, cd_high);
+    auto* out = reinterpret_cast<__m256i*>(words_);
+    _mm256_storeu_si256(out, _mm256_permute2x128_si256(r0, r1, 0x20));
+    _mm256_storeu_si256(out + 1, _mm256_permute2x128_si256(r2, r3, 0x20));
+    _mm256_storeu_si256(out + 2, _mm256_permute2x128_si256(r0, r1, 0x31));
+    _mm256_storeu_si256(out + 3, _mm256_permute2x128_si256(r2, r3, 0x31));
   }
 #endif
 
@@ -263,6 +359,21 @@ class CounterCells {
     buffer_ >>= count;
     held_ -= count;
     return cells;
+  }
+
+  // The next 64 x `words` cells into out[0 .. words - 1], the first in the
+  // lowest bit of out[0]: the same cells as takes of 32 at a time.
+  void take_words(uint64_t* out, int words) {
+    for (int w = 0; w < words; ++w) {
+      if (held_ == 0) {
+        const uint64_t low = next_sixteen() | (uint64_t{next_sixteen()} << 16);
+        const uint64_t high = next_sixteen() | (uint64_t{next_sixteen()} << 16);
+        out[w] = low | (high << 32);
+      } else {
+        const uint64_t low = take(32);
+        out[w] = low | (take(32) << 32);
+      }
+    }
   }
 
  private:

@@ -14,7 +14,9 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "compute/counter_generator.h"
 #include "compute/parallel_iterations.h"
@@ -49,46 +51,84 @@ void for_each_classic_matrix(const NullPolicy& policy, const compute::ThresholdS
 
 namespace null_detail {
 
+// The cells of one random matrix, all drawn at once: the n x (n - 1)
+// off-diagonal cells row by row, the first in the lowest bit of words[0],
+// and a word beyond them, so that any 64 cells from a cell of the matrix on
+// are two words apart at most.
+struct CellBits {
+  static constexpr int kWords = (kMostSpecies * (kMostSpecies - 1) + 63) / 64 + 1;
+  std::array<uint64_t, kWords> words;
+
+  CellBits(int32_t n, compute::CounterCells& cells) {
+    cells.take_words(words.data(), (n * (n - 1) + 63) / 64 + 1);
+  }
+
+  // The 64 cells from cell `first` on (the last ones past the matrix
+  // meaningless).
+  uint64_t from(int32_t first) const {
+    const auto word = static_cast<std::size_t>(first >> 6);
+    const int shift = first & 63;
+    if (shift == 0) return words[word];
+    return (words[word] >> shift) | (words[word + 1] << (64 - shift));
+  }
+};
+
+// The cells of four columns, 0 or 1, for each value of their four bits.
+inline constexpr std::array<std::array<int32_t, 4>, 16> kFourCells = [] {
+  std::array<std::array<int32_t, 4>, 16> four{};
+  for (std::size_t bits = 0; bits < 16; ++bits) {
+    for (std::size_t k = 0; k < 4; ++k) four[bits][k] = static_cast<int32_t>((bits >> k) & 1U);
+  }
+  return four;
+}();
+
 // A narrow or wide matrix of the random draw: cells of 0 and 1, row by row,
-// the diagonal skipped (at most 31 cells a row).
+// the diagonal skipped (at most 31 cells a row). Each row's cells are first
+// spread around its diagonal as a mask of its columns, then written out four
+// columns at a time, the columns past n as 0.
 template <class Matrix>
 void draw_cells(Matrix& matrix, int32_t n, compute::CounterCells& cells) {
+  constexpr int kCapacity = Matrix::kCapacity;
+  const CellBits bits(n, cells);
+  const uint64_t in_matrix = (uint64_t{1} << n) - 1;
   for (int32_t i = 1; i <= n; ++i) {
-    const uint64_t row = cells.take(n - 1);
-    for (int32_t j = 1; j <= n; ++j) {
-      if (j == i) continue;
-      const int32_t bit = j < i ? j - 1 : j - 2;
-      matrix(i, j) = static_cast<int32_t>((row >> bit) & 1U);
-    }
+    const uint64_t row = bits.from((i - 1) * (n - 1));
+    const uint64_t before = (uint64_t{1} << (i - 1)) - 1;  // the columns left of the diagonal
+    const uint64_t columns = ((row & before) | ((row & ~before) << 1)) & in_matrix;
+    int32_t* to = &matrix(i, 1);
+    int j = 0;
+    for (; j + 4 <= kCapacity; j += 4) std::memcpy(to + j, kFourCells[(columns >> j) & 15U].data(), sizeof(int32_t) * 4);
+    for (; j < kCapacity; ++j) to[j] = static_cast<int32_t>((columns >> j) & 1U);
   }
 }
 
-// The cells of columns first..last (first <= last, at most 32 of them).
-inline uint64_t take_columns(compute::CounterCells& cells, int32_t first, int32_t last) {
-  return cells.take(last - first + 1);
-}
-
+// Row masks: bit j - 1 of row i for column j, the diagonal's bit 0 and the
+// row's cells spread around it.
 template <int Words>
 void draw_cell_masks(compute::WideMaskRows<Words>& ones, int32_t n, compute::CounterCells& cells) {
+  const CellBits bits(n, cells);
   for (int32_t i = 1; i <= n; ++i) {
     compute::WideMask<Words>& row = ones[static_cast<std::size_t>(i - 1)];
+    const int32_t start = (i - 1) * (n - 1);  // the row's first cell
+    const int32_t diagonal = i - 1;           // its column's bit
     for (int32_t w = 0; w < Words; ++w) {
-      const int32_t first = 64 * w + 1;
-      const int32_t last = std::min<int32_t>(n, 64 * w + 64);
-      uint64_t bits = 0;
-      // Two halves of at most 32 columns; the diagonal's column gets no cell.
-      for (int32_t from = first; from <= last; from += 32) {
-        const int32_t to = std::min<int32_t>(last, from + 31);
-        const int shift = from - first;
-        if (i < from || i > to) {
-          bits |= take_columns(cells, from, to) << shift;
+      const int32_t low_column = 64 * w;
+      const int32_t columns = n - low_column;  // of this word, if below 64
+      uint64_t word = 0;
+      if (columns > 0) {
+        if (diagonal >= low_column + 64) {
+          word = bits.from(start + low_column);
+        } else if (diagonal < low_column) {
+          word = bits.from(start + low_column - 1);
         } else {
-          const uint64_t below = i > from ? take_columns(cells, from, i - 1) : 0;
-          const uint64_t above = i < to ? take_columns(cells, i + 1, to) : 0;
-          bits |= (below | (above << (i - from + 1))) << shift;
+          const int below = diagonal - low_column;  // 0..63 columns before it
+          const uint64_t before = below > 0 ? bits.from(start + low_column) & ((uint64_t{1} << below) - 1) : 0;
+          const uint64_t after = below < 63 ? bits.from(start + diagonal) << (below + 1) : 0;
+          word = before | after;
         }
+        if (columns < 64) word &= (uint64_t{1} << columns) - 1;
       }
-      row.words[static_cast<std::size_t>(w)] = bits;
+      row.words[static_cast<std::size_t>(w)] = word;
     }
   }
 }

@@ -72,6 +72,44 @@ std::vector<int64_t> walk_counts(const compute_testing::Table& matrix) {
   return counts;
 }
 
+// The philox cells of an iteration by their definition, cell (i, j) at
+// [i - 1][j - 1]: row by row, each a uniform below the threshold whose top
+// byte is the next byte of the words and whose low 24 bits, when that byte
+// ties, the next tie word's (the words from block 2^31 on).
+std::vector<std::vector<int>> philox_cells(uint64_t seed, uint64_t iteration, int32_t n, uint64_t threshold) {
+  compute::CounterGenerator words(seed, compute::CounterStreamId::kPathNull, iteration);
+  const compute::CounterGenerator::Key key{{static_cast<uint32_t>(seed), static_cast<uint32_t>(seed >> 32)}};
+  uint32_t tie_block = uint32_t{1} << 31;
+  std::vector<uint32_t> tie_words;
+  const auto next_tie_word = [&] {
+    if (tie_words.empty()) {
+      const auto block = compute::CounterGenerator::block(
+          {{tie_block++, 0, static_cast<uint32_t>(iteration), static_cast<uint32_t>(iteration >> 32)}}, key);
+      for (int w = 3; w >= 0; --w) tie_words.push_back(block[static_cast<std::size_t>(w)]);
+    }
+    const uint32_t word = tie_words.back();
+    tie_words.pop_back();
+    return word;
+  };
+  std::vector<std::vector<int>> cells(static_cast<std::size_t>(n), std::vector<int>(static_cast<std::size_t>(n), 0));
+  std::vector<uint32_t> bytes;  // still to use, the next one last
+  for (int32_t i = 1; i <= n; ++i) {
+    for (int32_t j = 1; j <= n; ++j) {
+      if (i == j) continue;
+      if (bytes.empty()) {
+        const uint32_t word = words.next_word();
+        for (int b = 3; b >= 0; --b) bytes.push_back((word >> (8 * b)) & 0xFFU);
+      }
+      const uint32_t top = bytes.back();
+      bytes.pop_back();
+      uint64_t uniform = uint64_t{top} << 24;
+      if (top == (threshold >> 24)) uniform |= next_tie_word() & 0xFFFFFFU;
+      cells[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)] = uniform < threshold ? 1 : 0;
+    }
+  }
+  return cells;
+}
+
 TEST(NullModelNames, BothWaysAndNothingElse) {
   EXPECT_EQ(generator_named("philox"), Generator::philox);
   EXPECT_EQ(generator_named("classic"), Generator::classic);
@@ -108,10 +146,8 @@ TEST(NullPolicy, DecidedPairsAreTheOnesWithExactlyOneCellOne) {
 }
 
 // The philox matrices are read back in any order from (seed, iteration)
-// alone: cells row by row, each a uniform below the threshold whose top byte
-// is the next byte of the words and whose low 24 bits, when that byte ties,
-// the next tie word's; dyads one coin per decided pair, heads to the
-// lower-numbered species.
+// alone: cells as philox_cells gives them; dyads one coin per decided pair,
+// heads to the lower-numbered species.
 TEST(NullSimulation, PhiloxMatrixOfAnIterationIsItsOwn) {
   const CompetitionTable group = mixed_group(11, 3, 60, 15);
   const NullPolicy cells = NullPolicy::cells(11, 0.37);
@@ -121,37 +157,11 @@ TEST(NullSimulation, PhiloxMatrixOfAnIterationIsItsOwn) {
   const auto dyad_counts = counts_by_iteration(dyads, philox(NullModel::dyads, seed), 40);
   for (const int32_t iteration : {40, 7, 1, 23}) {
     SCOPED_TRACE(iteration);
-    // The bytes from the words of blocks 0, 1, ...; the tie words from
-    // block 2^31 on.
-    compute::CounterGenerator words(seed, compute::CounterStreamId::kPathNull, static_cast<uint64_t>(iteration));
-    const auto at = static_cast<uint64_t>(iteration);
-    const compute::CounterGenerator::Key key{{static_cast<uint32_t>(seed), static_cast<uint32_t>(seed >> 32)}};
-    uint32_t tie_block = uint32_t{1} << 31;
-    std::vector<uint32_t> tie_words;
-    const auto next_tie_word = [&] {
-      if (tie_words.empty()) {
-        const auto block = compute::CounterGenerator::block(
-            {{tie_block++, 0, static_cast<uint32_t>(at), static_cast<uint32_t>(at >> 32)}}, key);
-        for (int w = 3; w >= 0; --w) tie_words.push_back(block[static_cast<std::size_t>(w)]);
-      }
-      const uint32_t word = tie_words.back();
-      tie_words.pop_back();
-      return word;
-    };
+    const auto reference = philox_cells(seed, static_cast<uint64_t>(iteration), 11, cells.counter_threshold);
     compute_testing::Table cell_matrix(11);
-    std::vector<uint32_t> bytes;  // still to use, the next one last
     for (int32_t i = 1; i <= 11; ++i) {
       for (int32_t j = 1; j <= 11; ++j) {
-        if (i == j) continue;
-        if (bytes.empty()) {
-          const uint32_t word = words.next_word();
-          for (int b = 3; b >= 0; --b) bytes.push_back((word >> (8 * b)) & 0xFFU);
-        }
-        const uint32_t top = bytes.back();
-        bytes.pop_back();
-        uint64_t uniform = uint64_t{top} << 24;
-        if (top == (cells.counter_threshold >> 24)) uniform |= next_tie_word() & 0xFFFFFFU;
-        cell_matrix(i, j) = uniform < cells.counter_threshold ? 1 : 0;
+        cell_matrix(i, j) = reference[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)];
       }
     }
     EXPECT_EQ(walk_counts(cell_matrix), cell_counts[static_cast<std::size_t>(iteration - 1)]);
@@ -170,6 +180,48 @@ TEST(NullSimulation, PhiloxMatrixOfAnIterationIsItsOwn) {
       }
     }
     EXPECT_EQ(walk_counts(dyad_matrix), dyad_counts[static_cast<std::size_t>(iteration - 1)]);
+  }
+}
+
+// The cells drawn into each width of matrix, every cell where its
+// definition puts it: narrow and wide matrices, and row masks of one to four
+// words, the diagonal falling in each word and at its edges.
+template <class Matrix>
+void expect_cells_drawn(const Matrix& drawn, const std::vector<std::vector<int>>& reference, int32_t n) {
+  for (int32_t i = 1; i <= n; ++i) {
+    for (int32_t j = 1; j <= n; ++j) {
+      const int expected = reference[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)];
+      ASSERT_EQ(drawn(i, j), expected) << "cell " << i << "," << j << " of " << n;
+    }
+  }
+}
+
+TEST(NullSimulation, PhiloxCellsDrawnInEveryWidth) {
+  const uint64_t seed = 0xD1B54A32D192ED03ULL;
+  for (const int32_t n : {1, 2, 11, 13, 14, 32, 33, 63, 64, 65, 66, 128, 129, 151, 192, 193, 256}) {
+    for (const double p : {0.37, 0.0, 1.0, 0x7Fp-8}) {  // the last ties the top byte often
+      SCOPED_TRACE(testing::Message() << n << " species, p " << p);
+      const uint64_t threshold = compute::cell_threshold(p);
+      const uint64_t iteration = static_cast<uint64_t>(n) * 977;
+      const auto reference = philox_cells(seed, iteration, n, threshold);
+      compute::CounterCells cells(seed, compute::CounterStreamId::kPathNull, iteration, threshold);
+      with_width(n, [&](auto width) {
+        using Width = decltype(width);
+        if constexpr (Width::kHuge) {
+          compute::WideMaskRows<Width::kWords> masks{};
+          null_detail::draw_cell_masks<Width::kWords>(masks, n, cells);
+          const auto has = [&masks](int32_t i, int32_t j) { return masks[static_cast<std::size_t>(i - 1)].has(j) ? 1 : 0; };
+          expect_cells_drawn(has, reference, n);
+          for (const auto& row : masks) {
+            for (int32_t j = n + 1; j <= 64 * Width::kWords; ++j) ASSERT_FALSE(row.has(j)) << "column " << j;
+          }
+        } else {
+          typename Width::MatrixType matrix{};
+          null_detail::draw_cells(matrix, n, cells);
+          expect_cells_drawn(matrix, reference, n);
+        }
+      });
+    }
   }
 }
 
