@@ -808,7 +808,9 @@ class PageTest(unittest.TestCase):
         self.assertFalse(self.element("#kadris-picture img.whole").is_displayed())
         panels = self.driver.find_elements(By.CSS_SELECTOR, "#kadris-picture .panels svg")
         self.assertEqual(len(panels), 4)
-        self.assertEqual(len({p.rect["x"] for p in panels}), 1)
+        # Once the page has laid them out (a panel's place may still move
+        # while the rest of the results settles).
+        self.wait_for(lambda: len({p.rect["x"] for p in panels}) == 1)
         self.assertGreater(panels[0].rect["width"], 0.8 * width)
         self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
