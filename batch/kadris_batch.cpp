@@ -203,11 +203,7 @@ int run(int argc, char** argv) {
   // The index tests draw from the counter-based generator: the seed given
   // (a classic one widened as a 64-bit two's complement), else its own
   // default.
-  if (app.get_option("--seed")->count() > 0) {
-    index_settings.seed = settings.sampling.generator == core::Generator::philox
-                              ? settings.sampling.counter_seed
-                              : static_cast<uint64_t>(static_cast<int64_t>(settings.sampling.classic_seed));
-  }
+  if (app.get_option("--seed")->count() > 0) index_settings.seed = settings.sampling.index_test_seed();
   const auto method = core::score_method_named(scores_text);
   if (!method) throw batch::UsageError(fmt::format("--scores: expected pij or dij, found \"{}\"", scores_text));
   index_settings.method = *method;

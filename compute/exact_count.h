@@ -23,8 +23,9 @@ inline std::string to_decimal(const ExactCount& count) { return count.str(); }
 // The nearest double, ties to even (counts above 2^53 are not all doubles).
 // Rounded here from the top 64 bits and a sticky bit, by the one conversion
 // of a 64-bit integer every target does alike: the library's own
-// conversion goes through long double, which is double in some builds and
-// then misreads counts beyond 2^64.
+// conversion goes through the platform's widest floating type, whose width
+// differs between targets, and misreads counts beyond 2^64 where it is no
+// wider than double.
 inline double to_double(const ExactCount& count) {
   if (count == 0) return 0;
   const unsigned bits = boost::multiprecision::msb(count) + 1;

@@ -47,6 +47,12 @@ struct Sampling {
 
   // The seed in use, as the outputs write it.
   std::string seed_text() const;
+  // The seed of the index tests, which always draw from the counter-based
+  // generator: the philox seed, or the classic one widened as a 64-bit two's
+  // complement.
+  uint64_t index_test_seed() const {
+    return generator == Generator::philox ? counter_seed : static_cast<uint64_t>(static_cast<int64_t>(classic_seed));
+  }
   // The classic run of the dialogues, with the seed given.
   static Sampling classic_cells(int32_t seed) { return {Generator::classic, NullModel::cells, seed}; }
 

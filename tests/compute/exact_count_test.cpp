@@ -1,5 +1,5 @@
 // Tests of the exact counts' nearest doubles: every width of count, and the
-// ties that round to even, the same on every build (long double or not).
+// ties that round to even, the same on every build, whatever its widest floating type.
 #include "compute/exact_count.h"
 
 #include <gtest/gtest.h>

@@ -149,12 +149,6 @@ core::NullModel null_for(const std::optional<core::NullModel>& chosen, const for
   return matrix.form == formats::InputForm::matrix ? core::NullModel::cells : core::NullModel::dyads;
 }
 
-// The index tests take the philox seed, or the classic one widened as a
-// 64-bit two's complement, as the batch command does.
-uint64_t index_seed(const core::Sampling& sampling) {
-  return sampling.generator == core::Generator::philox ? sampling.counter_seed
-                                                       : static_cast<uint64_t>(static_cast<int64_t>(sampling.classic_seed));
-}
 
 // The index settings read with kadris-batch's rules; the seed of the run
 // goes to the counter-based generator as the batch command's --seed does.
@@ -231,32 +225,50 @@ RunOutputs check_matrix(std::string_view bytes, std::string_view source, const O
   });
 }
 
+// The settings every kadris run reads alike, checked in this order.
+struct KadrisPlan {
+  int32_t iterations = 0;
+  core::Sampling sampling;
+  std::optional<core::NullModel> null;  // none: by the form read
+  std::size_t max_paths = 0;
+  formats::PlotOptions picture;
+  core::IndexSettings index_run;
+  // The longest length drawn is also the longest counted, as in the batch command.
+  int32_t longest = core::kEveryLength;
+};
+
+KadrisPlan kadris_plan(const KadrisSettings& settings) {
+  KadrisPlan plan;
+  plan.iterations = whole_number(settings.iterations, 1, INT32_MAX, "Iterations");
+  plan.sampling = sampling_of(settings.generator, settings.seed);
+  plan.null = null_of(settings.null);
+  plan.max_paths = static_cast<std::size_t>(formats::read_zero_or_whole_number(
+      settings.max_paths, kFewestListedPaths, INT64_MAX, "Paths listed at most", "no listing"));
+  plan.picture = picture_options(settings.picture);
+  plan.index_run = index_settings(settings.indices, plan.iterations, plan.sampling.index_test_seed());
+  plan.longest = plan.picture.max_length.value_or(core::kEveryLength);
+  return plan;
+}
+
 RunOutputs run_kadris(std::string_view bytes, std::string_view source, const KadrisSettings& settings,
                       const core::RunControl& control) {
   return guarded([&] {
-    const int32_t iterations = whole_number(settings.iterations, 1, INT32_MAX, "Iterations");
-    core::Sampling sampling = sampling_of(settings.generator, settings.seed);
-    const std::optional<core::NullModel> null = null_of(settings.null);
-    const auto max_paths = static_cast<std::size_t>(formats::read_zero_or_whole_number(
-        settings.max_paths, kFewestListedPaths, INT64_MAX, "Paths listed at most", "no listing"));
-    const formats::PlotOptions picture = picture_options(settings.picture);
-    const core::IndexSettings index_run = index_settings(settings.indices, iterations, index_seed(sampling));
+    KadrisPlan plan = kadris_plan(settings);
     std::string notices;
     const formats::MatrixInput matrix = matrix_of(bytes, source, settings.observations, notices);
 
     // The analysis holds the counts; each document that lists the paths
     // finds them anew, as the batch command writes it.
-    // The longest length drawn is also the longest counted, as in the batch command.
-    const int32_t longest = picture.max_length.value_or(core::kEveryLength);
-    sampling.null = null_for(null, matrix);
-    core::PathAnalysis analysis = core::analyse_paths(matrix.table, iterations, sampling, control, 0, longest);
-    const formats::Listing listing{&matrix.table, max_paths, &kNeverCancelled, longest};
+    plan.sampling.null = null_for(plan.null, matrix);
+    core::PathAnalysis analysis =
+        core::analyse_paths(matrix.table, plan.iterations, plan.sampling, control, 0, plan.longest);
+    const formats::Listing listing{&matrix.table, plan.max_paths, &kNeverCancelled, plan.longest};
     analysis.listing_complete = listing.complete(analysis.paths_found);
     for (const std::string& line : formats::listing_notices(formats::Format::text, analysis, matrix.names, listing)) {
       notices += line + "\n";
     }
     std::optional<core::IndexAnalysis> indices;
-    if (settings.indices.wanted) indices = core::analyse_indices(matrix.wins, index_run, control);
+    if (settings.indices.wanted) indices = core::analyse_indices(matrix.wins, plan.index_run, control);
     std::function<void(formats::JsonWriter&)> index_members;
     if (indices) index_members = [&](formats::JsonWriter& json) { formats::write_index_members(json, *indices, matrix.names); };
     RunOutputs outputs;
@@ -285,7 +297,7 @@ RunOutputs run_kadris(std::string_view bytes, std::string_view source, const Kad
       outputs.documents.emplace_back(
           "scores.csv", table([&](auto& out) { out.write(formats::scores_csv(*indices, matrix.names)); }));
     }
-    outputs.documents.emplace_back("svg", formats::kadris_plot(analysis, source, picture, matrix.form));
+    outputs.documents.emplace_back("svg", formats::kadris_plot(analysis, source, plan.picture, matrix.form));
     outputs.documents.emplace_back("notices", notices);
     return outputs;
   });
@@ -363,13 +375,7 @@ RunOutputs veltor_document(std::string_view name, double memory) {
 RunOutputs run_kadris_files(const std::vector<SourceFile>& files, const KadrisSettings& settings,
                             const core::RunControl& control, const std::function<void(int, int)>& starting) {
   return guarded([&] {
-    const int32_t iterations = whole_number(settings.iterations, 1, INT32_MAX, "Iterations");
-    core::Sampling sampling = sampling_of(settings.generator, settings.seed);
-    const std::optional<core::NullModel> null = null_of(settings.null);
-    const auto max_paths = static_cast<std::size_t>(formats::read_zero_or_whole_number(
-        settings.max_paths, kFewestListedPaths, INT64_MAX, "Paths listed at most", "no listing"));
-    const formats::PlotOptions picture = picture_options(settings.picture);
-    const core::IndexSettings index_run = index_settings(settings.indices, iterations, index_seed(sampling));
+    KadrisPlan plan = kadris_plan(settings);
 
     // Every file is read before anything is computed; those that do not
     // read are reported and skipped.
@@ -396,19 +402,20 @@ RunOutputs run_kadris_files(const std::vector<SourceFile>& files, const KadrisSe
     std::vector<core::IndexAnalysis> indices;
     for (std::size_t i = 0; i < read.size(); ++i) {
       starting(static_cast<int>(i + 1), static_cast<int>(read.size()));
-      // The longest length drawn is also the longest counted, as in the batch command.
-      const int32_t longest = picture.max_length.value_or(core::kEveryLength);
-      sampling.null = null_for(null, read[i].matrix);
+      plan.sampling.null = null_for(plan.null, read[i].matrix);
       core::PathAnalysis& analysis =
-          analyses.emplace_back(core::analyse_paths(read[i].matrix.table, iterations, sampling, control, 0, longest));
+          analyses.emplace_back(core::analyse_paths(read[i].matrix.table, plan.iterations, plan.sampling, control, 0,
+                                                    plan.longest));
       const formats::Listing& listing = listings.emplace_back(
-          formats::Listing{&read[i].matrix.table, max_paths, &kNeverCancelled, longest});
+          formats::Listing{&read[i].matrix.table, plan.max_paths, &kNeverCancelled, plan.longest});
       analysis.listing_complete = listing.complete(analysis.paths_found);
       for (const std::string& line :
            formats::listing_notices(formats::Format::text, analysis, read[i].matrix.names, listing)) {
         notices += read[i].file->source + ": " + line + "\n";
       }
-      if (settings.indices.wanted) indices.push_back(core::analyse_indices(read[i].matrix.wins, index_run, control));
+      if (settings.indices.wanted) {
+        indices.push_back(core::analyse_indices(read[i].matrix.wins, plan.index_run, control));
+      }
     }
 
     RunOutputs outputs;
@@ -457,7 +464,8 @@ RunOutputs run_kadris_files(const std::vector<SourceFile>& files, const KadrisSe
     }
     for (std::size_t i = 0; i < read.size(); ++i) {
       outputs.documents.emplace_back(
-          fmt::format("svg:{}", i), formats::kadris_plot(analyses[i], read[i].file->source, picture, read[i].matrix.form));
+          fmt::format("svg:{}", i),
+          formats::kadris_plot(analyses[i], read[i].file->source, plan.picture, read[i].matrix.form));
     }
     outputs.documents.emplace_back("skipped", skipped.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     outputs.documents.emplace_back("notices", notices);
