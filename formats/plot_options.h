@@ -1,10 +1,13 @@
-// What the user chooses of a picture: its title, the lengths drawn, and
-// whether panels that show nothing are kept, and what the members are called.
+// What the user chooses of a picture: its title and caption, the lengths
+// drawn, whether panels that show nothing are kept, what the members are
+// called, and the figure's physical size and font size.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "formats/figure.h"
 
 namespace formats {
 
@@ -19,6 +22,19 @@ struct PlotOptions {
   // --unit: what the N members of a group are called in the picture; none:
   // "individuals" for win counts and contest lists, "species" otherwise.
   std::optional<std::string> unit;
+  // --no-title, --no-caption: leave out the heading, or the lines under it
+  // that explain the marks (the figure's caption goes in the paper).
+  bool no_title = false;
+  bool no_caption = false;
+  // --width: the figure's width in points, and the unit it was given in
+  // (an SVG file states its size in that unit); the panels are laid out in
+  // as many columns (up to three) as fit. None: three columns of the
+  // default panel width.
+  std::optional<double> width_points;
+  LengthUnit width_unit = LengthUnit::millimetre;
+  // --font-size: the size of the axes' numbers in points, the other text in
+  // proportion. None: 8.25 pt (11 CSS pixels), or 7 pt with a width.
+  std::optional<double> font_points;
 };
 
 }  // namespace formats

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/figure.h"
 #include "formats/matrix_reader.h"
 #include "formats/plot_options.h"
 #include "core/loop_analysis.h"
@@ -78,6 +79,15 @@ std::string xml_escaped(std::string_view text);
 // "P = 0.0004" from the p-value (N_AT_LEAST_M + 1) / (ITERATIONS + 1), with
 // 4 significant digits.
 std::string p_value_label(double p_value);
+
+// The same picture as a figure, laid out for options' width and font size
+// and without the title or caption when they ask; panel_grid_svg,
+// kadris_plot and veltor_plot are figure_svg of these.
+Figure panel_grid(std::string_view title, std::string_view legend, const std::vector<Panel>& panels,
+                  const PlotOptions& options = {});
+Figure kadris_figure(const core::PathAnalysis& analysis, std::string_view source, const PlotOptions& options,
+                     InputForm form = InputForm::matrix);
+Figure veltor_figure(const core::LoopDistribution& distribution, const PlotOptions& options);
 
 // kadris-batch: one panel per path length up to options.max_length, the null
 // distribution as bars, the observed M marked and its P written beside the
