@@ -1,5 +1,5 @@
 # The build machine's header-only libraries (CLI11, nlohmann-json, fmt in its
-# header-only form, Boost, Random123) for a WebAssembly build and a cross build for
+# header-only form, Boost, Random123, stb) for a WebAssembly build and a cross build for
 # Windows: only their own folders of headers, linked into a folder of the
 # build tree, so that the build machine's C library headers beside them in
 # /usr/include stay out of the way of emscripten's or MinGW-w64's. Each
@@ -9,9 +9,9 @@
 include_guard(GLOBAL)
 set(header_libraries ${CMAKE_BINARY_DIR}/header-libraries)
 file(MAKE_DIRECTORY ${header_libraries})
-foreach(folder CLI nlohmann fmt boost Random123)
+foreach(folder CLI nlohmann fmt boost Random123 stb)
   if(NOT EXISTS /usr/include/${folder})
-    message(FATAL_ERROR "/usr/include/${folder} is missing: install libcli11-dev, nlohmann-json3-dev, libfmt-dev, libboost-dev and librandom123-dev")
+    message(FATAL_ERROR "/usr/include/${folder} is missing: install libcli11-dev, nlohmann-json3-dev, libfmt-dev, libboost-dev, librandom123-dev and libstb-dev")
   endif()
   if(NOT EXISTS ${header_libraries}/${folder})
     file(CREATE_LINK /usr/include/${folder} ${header_libraries}/${folder} SYMBOLIC)
@@ -26,7 +26,8 @@ else()
 endif()
 foreach(notice CLI11=/usr/share/doc/libcli11-dev/copyright json=/usr/share/doc/nlohmann-json3-dev/copyright
                fmt=/usr/share/doc/libfmt-dev/copyright Boost=${boost_copyright}
-               Random123=/usr/share/doc/librandom123-dev/copyright)
+               Random123=/usr/share/doc/librandom123-dev/copyright stb=/usr/share/doc/libstb-dev/copyright
+               DejaVu=/usr/share/doc/fonts-dejavu-core/copyright)
   string(REPLACE "=" ";" notice "${notice}")
   list(GET notice 0 library)
   list(GET notice 1 copyright)

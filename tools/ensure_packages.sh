@@ -9,7 +9,7 @@
 #                                    WebAssembly (emscripten, node), the web
 #                                    page's browser tests (chromium, selenium)
 set -euo pipefail
-build=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev libfmt-dev libboost-dev librandom123-dev)
+build=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev libfmt-dev libboost-dev librandom123-dev libstb-dev fonts-dejavu-core)
 tests=(ccache clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev python3 librsvg2-bin
   r-base-core r-base-dev r-cran-rcpp r-cran-testthat r-cran-jsonlite r-cran-cli r-cran-knitr r-cran-rmarkdown pandoc
   r-cran-ggplot2 r-cran-tibble r-cran-xml2 r-cran-bh r-cran-generics qpdf devscripts
