@@ -18,14 +18,12 @@
 #include <thread>
 #else
 #include <io.h>
+#include <process.h>
 #include <windows.h>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <thread>
+#include <system_error>
 #include <vector>
 #endif
 
@@ -172,16 +170,24 @@ void catch_stop_requests(void (*handler)(int)) {
 
 void ignore_write_signals() {}
 
-// A read that runs on a thread of its own, with what it brings.
+// A read that runs on a thread of its own, with what it brings. The thread
+// holds one reference and the caller another, so that a read the caller
+// leaves keeps its buffer until it ends.
 struct PendingRead {
-  explicit PendingRead(std::size_t size) : bytes(size) {}
-  std::mutex mutex;
-  std::condition_variable done_changed;
-  bool done = false;
+  PendingRead(int fd, std::size_t size) : fd(fd), bytes(size) {}
+  int fd;
   std::vector<char> bytes;
   std::ptrdiff_t count = -1;
   int error = 0;
 };
+
+unsigned __stdcall run_pending_read(void* argument) {
+  const std::unique_ptr<std::shared_ptr<PendingRead>> held(static_cast<std::shared_ptr<PendingRead>*>(argument));
+  PendingRead& pending = **held;
+  pending.count = ::read(pending.fd, pending.bytes.data(), static_cast<unsigned>(pending.bytes.size()));
+  pending.error = errno;
+  return 0;
+}
 
 std::ptrdiff_t read_unless_stopped(int fd, char* buffer, std::size_t size, bool (*stopped)()) {
   if (stopped()) {
@@ -193,24 +199,32 @@ std::ptrdiff_t read_unless_stopped(int fd, char* buffer, std::size_t size, bool 
   // A pipe or the console may keep the read waiting, and nothing interrupts
   // it (wine's pipes do not even say whether they hold anything): it runs on
   // a thread of its own while this one looks at the flag. A read abandoned
-  // so goes with the process, which ends soon after.
-  const auto pending = std::make_shared<PendingRead>(size);
-  std::thread([pending, fd] {
-    const int n = ::read(fd, pending->bytes.data(), static_cast<unsigned>(pending->bytes.size()));
+  // so goes with the process, which ends soon after. The thread is started
+  // by the C runtime, not as a detached std::thread, and its end is the
+  // signal of its handle: MinGW-w64's threads library now and then starts a
+  // detached thread without running its function when the one before has
+  // just ended, and the wait for what it was to bring never ended.
+  const auto pending = std::make_shared<PendingRead>(fd, size);
+  auto* held = new std::shared_ptr<PendingRead>(pending);
+  const uintptr_t started = _beginthreadex(nullptr, 0, run_pending_read, held, 0, nullptr);
+  if (started == 0) {
     const int error = errno;
-    const std::lock_guard lock(pending->mutex);
-    pending->count = n;
-    pending->error = error;
-    pending->done = true;
-    pending->done_changed.notify_all();
-  }).detach();
-  std::unique_lock lock(pending->mutex);
-  while (!pending->done_changed.wait_for(lock, std::chrono::milliseconds(kSliceMilliseconds),
-                                         [&] { return pending->done; })) {
+    delete held;
+    throw std::system_error(error, std::generic_category(), "cannot start the thread that reads");
+  }
+  const HANDLE thread = reinterpret_cast<HANDLE>(started);
+  DWORD waited;
+  while ((waited = WaitForSingleObject(thread, kSliceMilliseconds)) == WAIT_TIMEOUT) {
     if (stopped()) {
+      CloseHandle(thread);
       errno = EINTR;
       return -1;
     }
+  }
+  CloseHandle(thread);
+  if (waited != WAIT_OBJECT_0) {
+    errno = EIO;
+    return -1;
   }
   // Ctrl-C ends a read of the console by itself, before the handler's thread
   // has run: give it a moment, so that the end of the read is not taken for

@@ -23,6 +23,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -88,18 +89,50 @@ VELTOR_OUTPUTS = [["--format", "text"], ["--format", "csv"], ["--format", "json"
 
 class Run:
     """One command run in a folder of its own: its exit status, standard
-    output and error, and the files the folder holds afterwards."""
+    output and error, and the files the folder holds afterwards. Standard
+    input is `stdin`, written at once, or a list of pieces written one by one
+    a moment apart. A run still going after `timeout` seconds is ended, and
+    its status says so, so that the case fails under its own name while the
+    others go on."""
 
     def __init__(self, argv, folder, stdin=b"", timeout=120):
-        proc = subprocess.run(argv, input=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=folder,
-                              timeout=timeout)
-        self.status = proc.returncode
-        self.stdout = proc.stdout
-        self.stderr = proc.stderr
+        reading, writing = os.pipe()
+        feeder = threading.Thread(target=feed, args=(writing, stdin if isinstance(stdin, list) else [stdin]))
+        try:
+            proc = subprocess.Popen(argv, stdin=reading, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=folder)
+        except BaseException:
+            os.close(writing)
+            raise
+        finally:
+            os.close(reading)
+        feeder.start()
+        try:
+            self.stdout, self.stderr = proc.communicate(timeout=timeout)
+            self.status = proc.returncode
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            self.stdout, self.stderr = proc.communicate()
+            self.status = "still running after %d s, ended" % timeout
+        feeder.join()
         self.files = {name: read_file(os.path.join(folder, name)) for name in sorted(os.listdir(folder))}
 
     def outcome(self):
         return (self.status, self.stdout, self.stderr, self.files)
+
+
+def feed(fd, pieces):
+    """Writes the pieces to the pipe `fd`, a moment apart, and closes it; a
+    reader that has gone ends the feeding."""
+    try:
+        for i, piece in enumerate(pieces):
+            if i:
+                time.sleep(0.002)
+            while piece:
+                piece = piece[os.write(fd, piece):]
+    except BrokenPipeError:
+        pass
+    finally:
+        os.close(fd)
 
 
 def in_parallel(jobs):
@@ -301,9 +334,15 @@ class WineBatchCommands(ScratchDirectories, unittest.TestCase):
 
     def test_standard_input_and_refused_input(self):
         good = csv_text(scattered(7, 9, 0.4)).encode()
+        # A few bytes at a time: each read of the pipe waits on a thread of
+        # its own, hundreds of them one after the other.
+        larger = csv_text(scattered(24, 9, 0.4)).encode()
+        pieces = [larger[i:i + 4] for i in range(0, len(larger), 4)]
         cases = [
             ("the matrix on standard input", "kadris-batch", ["--iterations", "600", "-"], good),
             ("CSV of standard input", "kadris-batch", ["--iterations", "600", "--format", "csv", "-"], good),
+            ("the matrix on standard input in pieces", "kadris-batch", ["--iterations", "300", "--format", "csv",
+                                                                       "-"], pieces),
             ("a cell that is not 0 or 1", "kadris-batch", ["-"], b"0 1\n0 2\n"),
             ("not square", "kadris-batch", ["-"], b"0 1 1\n0 0 1\n"),
             ("a duplicated name", "kadris-batch", ["-"], b'"","a","a"\n"a",0,1\n"b",0,0\n'),
@@ -323,7 +362,8 @@ class WineBatchCommands(ScratchDirectories, unittest.TestCase):
             linux_run, windows_run = runs[2 * i], runs[2 * i + 1]
             with self.subTest(what):
                 self.assertEqual(difference(linux_run, windows_run), "")
-                refused = what not in ("the matrix on standard input", "CSV of standard input", "the version")
+                refused = what not in ("the matrix on standard input", "CSV of standard input",
+                                       "the matrix on standard input in pieces", "the version")
                 self.assertEqual(linux_run.status, 2 if refused else 0)
                 if refused:
                     self.assertRegex(windows_run.stderr, rb"^(kadris|veltor)-batch: [^\n]+\n$")
@@ -338,11 +378,17 @@ class WineBatchCommands(ScratchDirectories, unittest.TestCase):
             folder = self.folder_with({"m.csv": matrix})
             proc = subprocess.Popen(argv + ["--iterations", "10", "--format", "csv", "--table", "paths", "m.csv"],
                                     cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            # The reads wait for the command: it is ended should it outlast them.
+            ended = []
+            deadline = threading.Timer(60, lambda: (ended.append(True), proc.kill()))
+            deadline.start()
             first = proc.stdout.read(100)
             proc.stdout.close()
             stderr = proc.stderr.read()
             proc.stderr.close()
-            return proc.wait(timeout=60), first, stderr, sorted(os.listdir(folder))
+            status = proc.wait()
+            deadline.cancel()
+            return "still running after 60 s, ended" if ended else status, first, stderr, sorted(os.listdir(folder))
 
         linux_end, windows_end = in_parallel([lambda: head([linux("kadris-batch")]),
                                               lambda: head([windows("kadris-batch")])])
