@@ -36,8 +36,7 @@ void add_plot_options(CLI::App& app, PlotOptionText& text) {
       ->type_name("UNIT");
   text.plot_format_option =
       app.add_option("--plot-format", text.plot_format,
-                     "the picture's form: svg, png or pdf (default: by the --plot file's extension, else svg; for a "
-                     "folder of pictures, svg)")
+                     "the picture's form: svg, png or pdf (default: by the --plot file's extension, else svg)")
           ->type_name("FORM");
   text.width_option =
       app.add_option("--width", text.width,
