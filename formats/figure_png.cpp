@@ -324,6 +324,7 @@ void draw(Canvas& canvas, const FigureText& text, const Placement& place, const 
   if (run.glyphs.empty()) return;
   const float scale = stbtt_ScaleForMappingEmToPixels(&face.info(), static_cast<float>(em));
   const double x = place.x(text.x), y = place.y(text.y);
+  if (!std::isfinite(x) || !std::isfinite(y)) return;
   const double anchor = text.anchor == TextAnchor::start    ? 0
                         : text.anchor == TextAnchor::middle ? static_cast<double>(run.advance) / 2
                                                             : static_cast<double>(run.advance);
