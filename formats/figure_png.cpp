@@ -37,6 +37,9 @@ constexpr int64_t kScanLines = 16;
 // Larger type than this (in pixels an em) is left undrawn: the rasteriser's
 // integer boxes would overflow, and no image is that tall.
 constexpr double kLargestEm = 1 << 20;
+// The widest (and tallest) image: the image writer sums a row's bytes in an
+// int when it chooses the row's filter.
+constexpr double kMostPngSide = 1 << 22;
 // A dashed line with more dashes than this is drawn solid.
 constexpr double kMostDashes = 1 << 20;
 
@@ -432,11 +435,11 @@ std::string figure_png(const Figure& figure, const FigureFonts& fonts, double pi
   }
   const double width = std::max(1.0, std::round(figure.width * scale));
   const double height = std::max(1.0, std::round(figure.height * scale));
-  if (!std::isfinite(width) || !std::isfinite(height) || width * height > kMostPngPixels) {
+  if (!(width * height <= kMostPngPixels && width <= kMostPngSide && height <= kMostPngSide)) {
     throw std::invalid_argument(fmt::format(
-        "a PNG of {:.0f} x {:.0f} pixels at {} pixels an inch is larger than the {:.0f} pixels an image may have: "
-        "choose a lower resolution or a smaller width",
-        width, height, pixels_per_inch, kMostPngPixels));
+        "a PNG of {:.0f} x {:.0f} pixels at {} pixels an inch is larger than an image may be ({:.0f} pixels, "
+        "{:.0f} on a side): choose a lower resolution or a smaller width",
+        width, height, pixels_per_inch, kMostPngPixels, kMostPngSide));
   }
   Canvas canvas(static_cast<int>(width), static_cast<int>(height));
   draw_marks(canvas, figure.marks, Placement{0, 0, scale}, faces);
