@@ -2,8 +2,8 @@
 //
 // Every edge is placed on a grid of 1/256 pixel in whole numbers, so that
 // the coverage of rectangles and lines is integer arithmetic (the crossing of
-// a slanted edge with a scan line is one IEEE division, then rounded to the
-// grid). Glyphs are the face's outlines filled by the glyph rasteriser, whose
+// a slanted edge with a scan line is one IEEE product and quotient, then
+// rounded to the grid). Glyphs are the face's outlines filled by the glyph rasteriser, whose
 // single-precision arithmetic is plain IEEE and so the same everywhere. The
 // image writer's compression is integer code; the image carries its
 // resolution (pHYs) and nothing else that could differ between runs.
@@ -43,8 +43,8 @@ constexpr double kMostPngSide = 1 << 22;
 // A dashed line with more dashes than this is drawn solid.
 constexpr double kMostDashes = 1 << 20;
 
-// A pixel coordinate on the grid, rounded to the nearest step; far values are
-// held within a range where products of two stay exact.
+// A pixel coordinate on the grid, rounded to the nearest step; far values
+// (and what is not a number) are held well within a 64-bit integer.
 int64_t on_grid(double pixels) {
   const double steps = std::floor(pixels * kGrid + 0.5);
   if (!(steps == steps)) return 0;
