@@ -183,6 +183,13 @@ std::string truetype_subset(std::span<const unsigned char> file, std::size_t off
     std::memcpy(name.data(), tag, 4);
     tables.emplace_back(name, std::move(data));
   };
+  // A character map that maps nothing (the glyphs are asked for by their
+  // indices), so that any reader of fonts takes the file.
+  std::string cmap;
+  for (uint32_t value : {0u, 1u, 3u, 1u}) append_u16(cmap, value);  // version, one map: Windows Unicode BMP
+  append_u32(cmap, 12);
+  for (uint32_t value : {4u, 24u, 0u, 2u, 2u, 0u, 0u, 0xFFFFu, 0u, 0xFFFFu, 1u, 0u}) append_u16(cmap, value);
+  add("cmap", std::move(cmap));
   for (const char* hinting : {"cvt ", "fpgm", "prep"}) {
     const auto data = table(hinting);
     if (!data.empty()) add(hinting, copy_of(data));
