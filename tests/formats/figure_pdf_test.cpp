@@ -203,6 +203,29 @@ TEST(FigurePdf, RefusesAFaceThatIsNotTrueType) {
   }
 }
 
+TEST(FigurePdf, LeavesOutMarksThatDrawNothingAndRefusesASizeOfNoScale) {
+  const double nan = std::nan(""), inf = INFINITY;
+  Figure empty;
+  empty.width = 100;
+  empty.height = 50;
+  Figure figure = empty;
+  for (const FigureMark& mark : std::vector<FigureMark>{
+           FigureRect{nan, 0, 10, 10, {}}, FigureRect{0, 0, inf, 10, {}}, FigureRect{0, 0, 0, 10, {}},
+           FigureRect{0, 0, 10, -1, {}}, FigureLine{0, 0, inf, 0, {}, 1, 0, 0}, FigureLine{5, 5, 5, 5, {}, 1, 0, 0},
+           FigureLine{0, 0, 10, 0, {}, 0, 0, 0}, text(nan, 10, TextAnchor::start, "x"),
+           text(10, 10, TextAnchor::start, "")}) {
+    figure.marks.push_back(mark);
+  }
+  figure.groups.push_back(FigureGroup{inf, 0, {FigureRect{0, 0, 10, 10, {}}}});
+  EXPECT_EQ(figure_pdf(figure, batch::embedded_fonts()), figure_pdf(empty, batch::embedded_fonts()));
+  for (const auto& [width, scale] : {std::pair{100.0, 0.0}, {100.0, -1.0}, {100.0, nan}, {inf, 0.75}, {nan, 0.75}}) {
+    Figure wrong = empty;
+    wrong.width = width;
+    wrong.points_per_unit = scale;
+    EXPECT_THROW(figure_pdf(wrong, batch::embedded_fonts()), std::invalid_argument) << width << " " << scale;
+  }
+}
+
 TEST(FigurePdf, CharactersTheFaceLacksLeaveTheFileWhole) {
   Figure figure;
   figure.width = 200;
