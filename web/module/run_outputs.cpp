@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <new>
 #include <optional>
 #include <nlohmann/json.hpp>
@@ -185,6 +186,13 @@ int64_t document_rows(const core::LoopDistribution& distribution) {
   return rows;
 }
 
+// A count as a JSON number: its digits up to 2^64 - 1, beyond that the
+// nearest double (which is what the page reads any number as).
+nlohmann::ordered_json count_json(const core::ExactCount& count) {
+  if (count <= std::numeric_limits<uint64_t>::max()) return nlohmann::ordered_json(static_cast<uint64_t>(count));
+  return nlohmann::ordered_json(core::to_double(count));
+}
+
 // What was recognised of the observations, and their pairs as the counts
 // give them.
 nlohmann::ordered_json observed_form(const formats::MatrixInput& matrix) {
@@ -193,7 +201,7 @@ nlohmann::ordered_json observed_form(const formats::MatrixInput& matrix) {
                                                       : nlohmann::ordered_json()}};
   if (matrix.wins.species() > 0) {
     const core::PairCensus census = core::pair_census(matrix.wins);
-    form["census"] = {{"individuals", census.individuals}, {"contests", census.contests},
+    form["census"] = {{"individuals", census.individuals}, {"contests", count_json(census.contests)},
                       {"pairs", census.pairs},             {"known_pairs", census.known_pairs},
                       {"unknown_pairs", census.unknown_pairs}, {"tied_pairs", census.tied_pairs},
                       {"decided_pairs", census.decided_pairs}};

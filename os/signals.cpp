@@ -1,5 +1,5 @@
-// Requests to stop on POSIX systems and on Windows (see platform_signals.h).
-#include "batch/platform_signals.h"
+// Requests to stop on POSIX systems and on Windows (see signals.h).
+#include "os/signals.h"
 
 #include <unistd.h>
 
@@ -29,7 +29,7 @@
 #include <vector>
 #endif
 
-namespace batch {
+namespace os {
 
 #if !defined(_WIN32)
 
@@ -236,4 +236,4 @@ const int kBrokenPipeSignal = 13;
 
 #endif
 
-}  // namespace batch
+}  // namespace os
