@@ -36,7 +36,6 @@ constexpr int kPanelTitleSize = 14;
 constexpr int kLabelSize = 12;
 constexpr int kTickSize = 11;
 
-constexpr Colour kWhite{0xff, 0xff, 0xff};
 constexpr Colour kBarColour{0x4e, 0x79, 0xa7};
 constexpr Colour kObservedColour{0xe1, 0x57, 0x59};
 constexpr Colour kMarkColour{0xb0, 0x2a, 0x2c};
