@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <new>
@@ -24,9 +25,11 @@
 #include "formats/matrix_reader.h"
 #include "formats/number_options.h"
 #include "formats/observed_input.h"
+#include "formats/picture_file.h"
 #include "formats/plot_options.h"
 #include "formats/output_format.h"
 #include "formats/svg_plot.h"
+#include "formats/text_escape.h"
 #include "formats/version.h"
 #include "formats/open_ended_stream.h"
 #include "core/arithmetic_fault.h"
@@ -111,6 +114,8 @@ int32_t whole_number(const std::string& text, int64_t lowest, int64_t highest, s
 formats::PlotOptions picture_options(const PictureSettings& settings) {
   formats::PlotOptions options;
   if (settings.titled) options.title = settings.title;
+  options.no_title = settings.no_title;
+  options.no_caption = settings.no_caption;
   if (!settings.max_length.empty()) {
     options.max_length = whole_number(settings.max_length, 1, core::kMostSpecies - 1, "Lengths drawn up to");
   }
@@ -169,9 +174,49 @@ core::IndexSettings index_settings(const IndexSettings& settings, int32_t path_i
 // to stop.
 const std::atomic<bool> kNeverCancelled{false};
 
-// The counts of the last veltor run, from which its long documents are made
-// when asked for.
+// The counts of the last veltor run, from which its long documents and its
+// pictures are made when asked for, and the longest length it counted.
 std::optional<core::LoopDistribution> last_distribution;
+std::optional<int32_t> last_veltor_longest;
+
+// What the pictures of the last kadris run that ended well are drawn from:
+// each file's analysis, name and form, and the longest length counted.
+struct KeptPicture {
+  core::PathAnalysis analysis;
+  std::string source;
+  formats::InputForm form = formats::InputForm::matrix;
+};
+std::vector<KeptPicture> last_pictures;
+std::optional<int32_t> last_kadris_longest;
+
+// A number above 0 and at most `highest`, digits with an optional decimal
+// point; else UsageError naming the setting by its label.
+double positive_number(const std::string& text, double highest, std::string_view unit, std::string_view label) {
+  const auto digits = text.find_first_not_of("0123456789.") == std::string::npos &&
+                      text.find_first_of("0123456789") != std::string::npos &&
+                      text.find('.') == text.rfind('.');
+  const double value = digits ? std::strtod(text.c_str(), nullptr) : 0;
+  if (!(value > 0 && value <= highest)) {
+    throw formats::UsageError(fmt::format("{}: expected a number above 0 and at most {}{}, found \"{}\"", label,
+                                          highest, unit, formats::shortened(text, 40)));
+  }
+  return value;
+}
+
+// The figure's size as the settings give it: the width in points and its
+// unit, and the font size.
+void size_options(const FigureSettings& settings, formats::PlotOptions& options) {
+  if (!settings.width.empty()) {
+    const bool inches = settings.width_unit == "in";
+    if (!inches && settings.width_unit != "mm") {
+      throw formats::UsageError(fmt::format("Width: expected mm or in, found \"{}\"", settings.width_unit));
+    }
+    options.width_unit = inches ? formats::LengthUnit::inch : formats::LengthUnit::millimetre;
+    const double width = positive_number(settings.width, inches ? 40 : 1000, inches ? " in" : " mm", "Width");
+    options.width_points = width * formats::points_per(options.width_unit);
+  }
+  if (!settings.font_size.empty()) options.font_points = positive_number(settings.font_size, 72, " pt", "Font size");
+}
 
 // The rows of veltor's result file, CSV and JSON, counted as formats::loop_rows
 // makes them: every number of loops from 0 to the count possible, or for
@@ -299,6 +344,9 @@ RunOutputs run_kadris(std::string_view bytes, std::string_view source, const Kad
     }
     outputs.documents.emplace_back("svg", formats::kadris_plot(analysis, source, plan.picture, matrix.form));
     outputs.documents.emplace_back("notices", notices);
+    last_pictures.clear();
+    last_pictures.push_back({std::move(analysis), std::string(source), matrix.form});
+    last_kadris_longest = plan.picture.max_length;
     return outputs;
   });
 }
@@ -311,6 +359,7 @@ RunOutputs run_veltor(const VeltorSettings& settings, const core::RunControl& co
     const core::Sampling sampling = sampling_of(settings.generator, settings.seed);
     const formats::PlotOptions picture = picture_options(settings.picture);
     last_distribution.reset();
+    last_veltor_longest = picture.max_length;
     core::LoopDistribution distribution = core::simulate_loops(species, iterations, theta, sampling, control,
                                                                picture.max_length.value_or(core::kEveryLength));
     // The rows with matrices only, as lines of text (a run of many species
@@ -469,6 +518,53 @@ RunOutputs run_kadris_files(const std::vector<SourceFile>& files, const KadrisSe
     }
     outputs.documents.emplace_back("skipped", skipped.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     outputs.documents.emplace_back("notices", notices);
+    last_pictures.clear();
+    for (std::size_t i = 0; i < read.size(); ++i) {
+      last_pictures.push_back({std::move(analyses[i]), read[i].file->source, read[i].matrix.form});
+    }
+    last_kadris_longest = plan.picture.max_length;
+    return outputs;
+  });
+}
+
+RunOutputs figure(const FigureSettings& settings, const formats::FigureFonts& fonts) {
+  return guarded([&] {
+    const auto format = formats::picture_format_named(settings.format);
+    if (!format) throw formats::UsageError(fmt::format("no picture format {}", settings.format));
+    formats::PlotOptions options = picture_options(settings.picture);
+    const double resolution = settings.resolution.empty()
+                                  ? formats::kDefaultPixelsPerInch
+                                  : positive_number(settings.resolution, 9600, " ppi", "PNG resolution");
+    size_options(settings, options);
+    // The lengths drawn are those the run counted.
+    const auto drawn = [&](formats::PlotOptions o) {
+      if (settings.program == "kadris") {
+        if (settings.file < 0 || static_cast<std::size_t>(settings.file) >= last_pictures.size()) {
+          throw formats::UsageError("no kadris run to draw: run it first");
+        }
+        const KeptPicture& kept = last_pictures[static_cast<std::size_t>(settings.file)];
+        o.max_length = last_kadris_longest;
+        return formats::kadris_figure(kept.analysis, kept.source, o, kept.form);
+      }
+      if (settings.program != "veltor") throw formats::UsageError(fmt::format("no program {}", settings.program));
+      if (!last_distribution) throw formats::UsageError("no veltor run to draw: run it first");
+      o.max_length = last_veltor_longest;
+      return formats::veltor_figure(*last_distribution, o);
+    };
+    RunOutputs outputs;
+    // A figure that cannot be laid out or drawn (the panels too narrow for
+    // the font size, an image of too many pixels) is refused with the
+    // writer's reason.
+    try {
+      outputs.documents.emplace_back("figure", formats::picture_file(drawn(options), *format, fonts, resolution));
+    } catch (const std::invalid_argument& e) {
+      throw formats::UsageError(e.what());
+    }
+    if (settings.screen) {
+      options.width_points.reset();
+      options.font_points.reset();
+      outputs.documents.emplace_back("screen", formats::picture_file(drawn(options), formats::PictureFormat::svg, fonts));
+    }
     return outputs;
   });
 }
