@@ -536,6 +536,7 @@ RunOutputs figure(const FigureSettings& settings, const formats::FigureFonts& fo
                                   ? formats::kDefaultPixelsPerInch
                                   : positive_number(settings.resolution, 9600, " ppi", "PNG resolution");
     size_options(settings, options);
+    formats::check_figure_width(options, "Width");
     // The lengths drawn are those the run counted.
     const auto drawn = [&](formats::PlotOptions o) {
       if (settings.program == "kadris") {
