@@ -6,8 +6,8 @@
 #include <fmt/format.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstdint>
-#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <new>
@@ -29,7 +29,6 @@
 #include "formats/plot_options.h"
 #include "formats/output_format.h"
 #include "formats/svg_plot.h"
-#include "formats/text_escape.h"
 #include "formats/version.h"
 #include "formats/open_ended_stream.h"
 #include "core/arithmetic_fault.h"
@@ -189,33 +188,30 @@ struct KeptPicture {
 std::vector<KeptPicture> last_pictures;
 std::optional<int32_t> last_kadris_longest;
 
-// A number above 0 and at most `highest`, digits with an optional decimal
-// point; else UsageError naming the setting by its label.
-double positive_number(const std::string& text, double highest, std::string_view unit, std::string_view label) {
-  const auto digits = text.find_first_not_of("0123456789.") == std::string::npos &&
-                      text.find_first_of("0123456789") != std::string::npos &&
-                      text.find('.') == text.rfind('.');
-  const double value = digits ? std::strtod(text.c_str(), nullptr) : 0;
-  if (!(value > 0 && value <= highest)) {
-    throw formats::UsageError(fmt::format("{}: expected a number above 0 and at most {}{}, found \"{}\"", label,
-                                          highest, unit, formats::shortened(text, 40)));
-  }
-  return value;
-}
+// The batch commands' bounds of a picture's size: at most 1 m wide, fonts
+// of 4 to 24 points, PNG at 36 to 2400 pixels an inch.
+constexpr double kWidestPicturePoints = 1000 * formats::points_per(formats::LengthUnit::millimetre);
+constexpr double kSmallestFontPoints = 4;
+constexpr double kLargestFontPoints = 24;
+constexpr int kLowestResolution = 36;
+constexpr int kHighestResolution = 2400;
 
-// The figure's size as the settings give it: the width in points and its
-// unit, and the font size.
+// The figure's size as the settings give it, read as the batch commands
+// read --width (the number with the unit chosen beside it, unless it holds
+// its own) and --font-size, each named by its label on the page.
 void size_options(const FigureSettings& settings, formats::PlotOptions& options) {
-  if (!settings.width.empty()) {
-    const bool inches = settings.width_unit == "in";
-    if (!inches && settings.width_unit != "mm") {
-      throw formats::UsageError(fmt::format("Width: expected mm or in, found \"{}\"", settings.width_unit));
-    }
-    options.width_unit = inches ? formats::LengthUnit::inch : formats::LengthUnit::millimetre;
-    const double width = positive_number(settings.width, inches ? 40 : 1000, inches ? " in" : " mm", "Width");
-    options.width_points = width * formats::points_per(options.width_unit);
+  if (!settings.font_size.empty()) {
+    options.font_points =
+        formats::read_points(settings.font_size, kSmallestFontPoints, kLargestFontPoints, "Font size");
   }
-  if (!settings.font_size.empty()) options.font_points = positive_number(settings.font_size, 72, " pt", "Font size");
+  if (!settings.width.empty()) {
+    const bool unit_given = std::isalpha(static_cast<unsigned char>(settings.width.back())) != 0;
+    const formats::Length width = formats::read_length(
+        unit_given ? settings.width : settings.width + settings.width_unit, kWidestPicturePoints, "Width");
+    options.width_points = width.points;
+    options.width_unit = width.unit;
+    formats::check_figure_width(options, "Width");
+  }
 }
 
 // The rows of veltor's result file, CSV and JSON, counted as formats::loop_rows
@@ -532,11 +528,12 @@ RunOutputs figure(const FigureSettings& settings, const formats::FigureFonts& fo
     const auto format = formats::picture_format_named(settings.format);
     if (!format) throw formats::UsageError(fmt::format("no picture format {}", settings.format));
     formats::PlotOptions options = picture_options(settings.picture);
-    const double resolution = settings.resolution.empty()
-                                  ? formats::kDefaultPixelsPerInch
-                                  : positive_number(settings.resolution, 9600, " ppi", "PNG resolution");
+    const double resolution =
+        settings.resolution.empty()
+            ? formats::kDefaultPixelsPerInch
+            : static_cast<double>(formats::read_whole_number(settings.resolution, kLowestResolution,
+                                                             kHighestResolution, "PNG resolution"));
     size_options(settings, options);
-    formats::check_figure_width(options, "Width");
     // The lengths drawn are those the run counted.
     const auto drawn = [&](formats::PlotOptions o) {
       if (settings.program == "kadris") {

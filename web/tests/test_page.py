@@ -493,14 +493,19 @@ class PageTest(unittest.TestCase):
         self.set_field(self.element("#kadris-width"), "170")
         self.set_field(self.element("#kadris-font-size"), "")
         self.wait_for(lambda: not self.element("#kadris-figure-message").is_displayed())
-        self.set_field(self.element("#kadris-resolution"), "9000")
+        self.set_field(self.element("#kadris-resolution"), "2400")
         link = [a for text, a in self.downloads_of("kadris").items() if "Picture (PNG)" in text][0]
         link.click()
         self.wait_for(lambda: "pixels" in self.element("#kadris-figure-message").text)
-        _, _, err = batch_output(KADRIS_BATCH, EXAMPLES, "--iterations", "3", "--plot", str(scratch / "n.png"),
-                                 "--width", "170mm", "--resolution", "9000", "meadow.csv")
-        self.assertEqual(self.element("#kadris-figure-message").text, err.strip().removeprefix("kadris-batch: "))
+        status, _, err = batch_output(KADRIS_BATCH, EXAMPLES, "--iterations", "3", "--plot", str(scratch / "n.png"),
+                                      "--width", "170mm", "--resolution", "2400", "meadow.csv")
+        self.assertNotEqual(status, 0)
+        self.assertIn("more than the 100000000 a PNG may have", err)
+        self.assertRegex(self.element("#kadris-figure-message").text,
+                         r"^a PNG of \d+ x \d+ pixels at 2400 pixels an inch is larger than the 100000000 pixels an "
+                         r"image may have: choose a lower resolution or a smaller width$")
         self.assertEqual(self.element("#kadris-resolution").get_attribute("aria-invalid"), "true")
+        self.assertEqual(self.element("#kadris-width").get_attribute("aria-invalid"), "false")
         # veltor's picture in inches.
         self.element("#tab-veltor").click()
         self.set_field(self.element("#veltor-species"), 6)
@@ -517,8 +522,8 @@ class PageTest(unittest.TestCase):
             link = [a for text, a in self.downloads_of("veltor").items() if f"({format.upper()})" in text][0]
             page, seconds = self.timed_download(link)
             print(f"\nveltor_6.{format}, 3.35 in, 8 pt, on the page: {seconds:.2f} s", file=sys.stderr)
-            status, _, err = batch_output(VELTOR_BATCH, FIXTURES, "--species", "6", "--iterations", "200", "--plot",
-                                          str(scratch / f"v.{format}"), *size, *extra)
+            status, _, err = batch_output(VELTOR_BATCH, FIXTURES, "--species", "6", "--iterations", "200", "--theta",
+                                          "0.5", "--plot", str(scratch / f"v.{format}"), *size, *extra)
             self.assertEqual(status, 0, err)
             self.assertEqual(page, (scratch / f"v.{format}").read_bytes(), format)
         shutil.rmtree(scratch)
@@ -639,6 +644,17 @@ class PageTest(unittest.TestCase):
         _, batch_json, _ = batch_output(KADRIS_BATCH, EXAMPLES, "--input", "auto", "--iterations", "300", "--format",
                                         "json", "meadow.csv")
         self.assertEqual(without_threads(self.download(json_link)), without_threads(batch_json))
+        # A page from file:// fetches nothing: the faces of a PNG come as a script.
+        self.set_field(self.element("#kadris-width"), "85")
+        png_link = [a for t, a in self.downloads_of("kadris").items() if "PNG" in t][0]
+        page, seconds = self.timed_download(png_link)
+        print(f"\nmeadow.png, 85 mm, one-thread module from file://: {seconds:.2f} s", file=sys.stderr)
+        scratch = pathlib.Path(tempfile.mkdtemp())
+        status, _, err = batch_output(KADRIS_BATCH, EXAMPLES, "--input", "auto", "--iterations", "300", "--plot",
+                                      str(scratch / "p.png"), "--width", "85mm", "meadow.csv")
+        self.assertEqual(status, 0, err)
+        self.assertEqual(page, (scratch / "p.png").read_bytes())
+        shutil.rmtree(scratch)
 
     def test_the_footer_gives_the_mit_licence_and_every_librarys_notice(self):
         self.open_page()
@@ -1037,8 +1053,10 @@ class PageTest(unittest.TestCase):
             compressed = sum(len(gzip.compress(p.read_bytes(), 9)) for p in files)
             print(f"\npage with its module, {variant}: {total} bytes, {compressed} bytes compressed (gzip -9)",
                   file=sys.stderr)
-            self.assertLess(total, 1_750_000)
-            self.assertLess(compressed, 500_000)
+            # The picture writers (PNG and PDF with their glyphs and image
+            # writer) added 165 KB, 60 KB compressed, built for size.
+            self.assertLess(total, 1_920_000)
+            self.assertLess(compressed, 560_000)
 
     def timed_page_run(self, path, iterations, threads):
         """The seconds the worker took for a run of the page, and the main
