@@ -739,6 +739,8 @@ function currentKey(which) {
 function markStale() {
   for (const which of ["kadris", "veltor"]) {
     const stale = shown[which] !== null && shown[which] !== currentKey(which);
+    // Up to date again: the picture settings may have changed meanwhile.
+    if (!stale && $(`${which}-results`).classList.contains("stale")) pictureChanged(which);
     $(`${which}-results`).classList.toggle("stale", stale);
     $(`${which}-stale`).hidden = !stale;
   }

@@ -790,6 +790,9 @@ class PageTest(unittest.TestCase):
         self.element("#kadris-cancel").click()
         self.wait_for(lambda: self.element("#kadris-status").text.startswith("Cancelled"), 5)
         self.assertEqual(self.driver.switch_to.active_element.get_attribute("id"), "kadris-run")
+        # The cancel ended the worker that held meadow's run: its picture is refused, with the reason.
+        [a for t, a in self.downloads_of("kadris").items() if "Picture (PNG)" in t][0].click()
+        self.wait_for(lambda: "no longer in the analyses' memory" in self.element("#kadris-downloads-message").text)
         # What the next run reads is what the page shows: the queued file.
         self.wait_for(lambda: "The run takes named.tsv (5 species)" in self.element("#matrix-source").text)
         self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "#grid thead input")[0].get_attribute("value"),
