@@ -165,7 +165,15 @@ FigureGroup panel_marks(const Panel& panel, const PanelLayout& layout, double le
     return b.count == 0 || b.probability <= 0;
   });
   if (none) {
-    const std::vector<std::string> lines = wrapped(panel.none_note, fitting(plot_width, kLabelSize));
+    std::size_t room = fitting(plot_width, kLabelSize);
+    std::vector<std::string> lines = wrapped(panel.none_note, room);
+    // Lines of even length: the narrowest measure that keeps their number.
+    while (lines.size() > 1 && room > 1) {
+      std::vector<std::string> narrower = wrapped(panel.none_note, room - 1);
+      if (narrower.size() != lines.size()) break;
+      lines = std::move(narrower);
+      --room;
+    }
     const double step = kLabelSize + 3;
     double y = plot_top + plot_height / 2 - static_cast<double>(lines.size() - 1) * step / 2;
     for (const std::string& l : lines) {
