@@ -2,8 +2,8 @@
 //
 // Every edge is placed on a grid of 1/256 pixel in whole numbers, so that
 // the coverage of rectangles and lines is integer arithmetic (the crossing of
-// a slanted edge with a scan line is one IEEE division, then rounded to the
-// grid). Glyphs are the face's outlines filled by the glyph rasteriser, whose
+// a slanted edge with a scan line is one IEEE product and quotient, then
+// rounded to the grid). Glyphs are the face's outlines filled by the glyph rasteriser, whose
 // single-precision arithmetic is plain IEEE and so the same everywhere. The
 // image writer's compression is integer code; the image carries its
 // resolution (pHYs) and nothing else that could differ between runs.
@@ -37,11 +37,14 @@ constexpr int64_t kScanLines = 16;
 // Larger type than this (in pixels an em) is left undrawn: the rasteriser's
 // integer boxes would overflow, and no image is that tall.
 constexpr double kLargestEm = 1 << 20;
+// The widest (and tallest) image: the image writer sums a row's bytes in an
+// int when it chooses the row's filter.
+constexpr double kMostPngSide = 1 << 22;
 // A dashed line with more dashes than this is drawn solid.
 constexpr double kMostDashes = 1 << 20;
 
-// A pixel coordinate on the grid, rounded to the nearest step; far values are
-// held within a range where products of two stay exact.
+// A pixel coordinate on the grid, rounded to the nearest step; far values
+// (and what is not a number) are held well within a 64-bit integer.
 int64_t on_grid(double pixels) {
   const double steps = std::floor(pixels * kGrid + 0.5);
   if (!(steps == steps)) return 0;
@@ -324,6 +327,7 @@ void draw(Canvas& canvas, const FigureText& text, const Placement& place, const 
   if (run.glyphs.empty()) return;
   const float scale = stbtt_ScaleForMappingEmToPixels(&face.info(), static_cast<float>(em));
   const double x = place.x(text.x), y = place.y(text.y);
+  if (!std::isfinite(x) || !std::isfinite(y)) return;
   const double anchor = text.anchor == TextAnchor::start    ? 0
                         : text.anchor == TextAnchor::middle ? static_cast<double>(run.advance) / 2
                                                             : static_cast<double>(run.advance);
@@ -431,11 +435,11 @@ std::string figure_png(const Figure& figure, const FigureFonts& fonts, double pi
   }
   const double width = std::max(1.0, std::round(figure.width * scale));
   const double height = std::max(1.0, std::round(figure.height * scale));
-  if (!std::isfinite(width) || !std::isfinite(height) || width * height > kMostPngPixels) {
+  if (!(width * height <= kMostPngPixels && width <= kMostPngSide && height <= kMostPngSide)) {
     throw std::invalid_argument(fmt::format(
-        "a PNG of {:.0f} x {:.0f} pixels at {} pixels an inch is larger than the {:.0f} pixels an image may have: "
-        "choose a lower resolution or a smaller width",
-        width, height, pixels_per_inch, kMostPngPixels));
+        "a PNG of {:.0f} x {:.0f} pixels at {} pixels an inch is larger than an image may be ({:.0f} pixels, "
+        "{:.0f} on a side): choose a lower resolution or a smaller width",
+        width, height, pixels_per_inch, kMostPngPixels, kMostPngSide));
   }
   Canvas canvas(static_cast<int>(width), static_cast<int>(height));
   draw_marks(canvas, figure.marks, Placement{0, 0, scale}, faces);

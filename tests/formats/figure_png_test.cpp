@@ -276,7 +276,9 @@ TEST(FigurePng, RefusesWhatItCannotDraw) {
   const Case cases[] = {
       {blank(10, 10), {junk, fonts.bold}, 96, "not a TrueType font"},
       {blank(10, 10), {fonts.regular, junk}, 96, "not a TrueType font"},
-      {blank(20000, 10000), fonts, 96, "20000 x 10000 pixels at 96 pixels an inch is larger than the 100000000"},
+      {blank(20000, 10000), fonts, 96, "20000 x 10000 pixels at 96 pixels an inch is larger than an image may be "
+                                       "(100000000 pixels, 4194304 on a side)"},
+      {blank(5e6, 1), fonts, 96, "5000000 x 1 pixels"},
       {blank(1052, 900), fonts, 96 * 11, "choose a lower resolution or a smaller width"},
       {blank(10, 10), fonts, 0, "positive number of pixels an inch, not 0"},
       {blank(10, 10), fonts, -300, "not -300"},
