@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
+#include <limits>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -31,6 +33,13 @@ namespace formats {
 namespace {
 
 // ---- Numbers ---------------------------------------------------------------
+
+// A dashed line with more dashes than this is drawn solid (as in the PNG).
+constexpr double kMostDashes = 1 << 20;
+
+bool finite(std::initializer_list<double> values) {
+  return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
 
 // `value` / 10^places as a decimal, without trailing zeros.
 std::string decimal(int64_t value, int places) {
@@ -99,6 +108,9 @@ std::string text_string(const Face& face, std::string_view utf8) {
 }
 
 std::string deflated(const std::string& data) {
+  if (data.size() > static_cast<std::size_t>(std::numeric_limits<int>::max() / 2)) {
+    throw std::length_error("a stream of the PDF file is too long to deflate");
+  }
   int length = 0;
   unsigned char* packed =
       stbi_zlib_compress(reinterpret_cast<unsigned char*>(const_cast<char*>(data.data())), static_cast<int>(data.size()),
@@ -237,13 +249,17 @@ class Page {
   }
 
   void draw_one(const FigureRect& r, double dx, double dy) {
-    if (!(r.width > 0) || !(r.height > 0)) return;
+    if (!(r.width > 0) || !(r.height > 0) || !finite({r.x + dx, r.y + dy, r.width, r.height})) return;
     fill_colour(r.fill);
     ops_ += fmt::format("{} {} {} {} re f\n", number(r.x + dx), number(r.y + dy), number(r.width), number(r.height));
   }
 
   void draw_one(const FigureLine& l, double dx, double dy) {
-    if (!(l.width > 0)) return;
+    const double dx_line = l.x2 - l.x1, dy_line = l.y2 - l.y1;
+    const double length = std::sqrt(dx_line * dx_line + dy_line * dy_line);
+    if (!(l.width > 0) || !(length > 0) || !finite({l.x1 + dx, l.y1 + dy, l.x2 + dx, l.y2 + dy, l.width, length})) {
+      return;
+    }
     if (stroke_ != l.stroke) {
       stroke_ = l.stroke;
       ops_ += colour(l.stroke) + " RG\n";
@@ -253,9 +269,11 @@ class Page {
       line_width_ = width;
       ops_ += width + " w\n";
     }
-    const std::string dash = l.dash_on > 0 && l.dash_off > 0
-                                 ? fmt::format("[{} {}] 0 d", number(l.dash_on), number(l.dash_off))
-                                 : std::string("[] 0 d");
+    // As the PNG draws it: solid unless both the dashes and gaps have a
+    // length, and solid beyond about a million dashes.
+    const bool dashed = l.dash_on > 0 && l.dash_off > 0 && length / (l.dash_on + l.dash_off) <= kMostDashes;
+    const std::string on = number(l.dash_on), off = number(l.dash_off);
+    const std::string dash = dashed && (on != "0" || off != "0") ? fmt::format("[{} {}] 0 d", on, off) : "[] 0 d";
     if (dash != dash_) {
       dash_ = dash;
       ops_ += dash + "\n";
@@ -265,7 +283,7 @@ class Page {
   }
 
   void draw_one(const FigureText& t, double dx, double dy) {
-    if (t.size <= 0) return;
+    if (t.size <= 0 || !finite({t.x + dx, t.y + dy})) return;
     FontUse& font = t.bold ? bold_ : regular_;
     const GlyphRun run = glyph_run(*font.face, t.content);
     if (run.glyphs.empty()) return;
@@ -396,6 +414,12 @@ void write_font(PdfFile& pdf, const FontUse& use, int first, std::string_view fa
 }  // namespace
 
 std::string figure_pdf(const Figure& figure, const FigureFonts& fonts) {
+  if (!(figure.points_per_unit > 0) || !finite({figure.points_per_unit, figure.width * figure.points_per_unit,
+                                                figure.height * figure.points_per_unit})) {
+    throw std::invalid_argument(fmt::format("the figure's size must be finite and its scale a positive number of "
+                                            "points a unit, not {} x {} at {}",
+                                            figure.width, figure.height, figure.points_per_unit));
+  }
   const Face regular_face(fonts.regular);
   const Face bold_face(fonts.bold);
   for (const Face* face : {&regular_face, &bold_face}) {

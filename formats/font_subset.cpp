@@ -163,11 +163,19 @@ std::string truetype_subset(std::span<const unsigned char> file, std::size_t off
   }
   append_u32(new_loca, static_cast<uint32_t>(new_glyf.size()));
 
-  // The metrics of the glyphs left are the first bytes of the old table.
+  // The metrics of the glyphs left are the first bytes of the old table,
+  // zero for the glyphs emptied (but for the last full entry, whose advance
+  // the glyphs after it share).
   const std::size_t metrics = std::min<std::size_t>(read_u16(hhea, 34), new_count);
   if (metrics == 0) malformed("the horizontal metrics are missing");
   const std::size_t metrics_size = 4 * metrics + 2 * (new_count - metrics);
   if (metrics_size > hmtx.size()) malformed("the horizontal metrics end early");
+  std::string new_hmtx = copy_of(hmtx.first(metrics_size));
+  for (std::size_t g = 0; g < new_count; ++g) {
+    if (kept[g]) continue;
+    if (g < metrics && (g + 1 < metrics || metrics == new_count)) put_u32(new_hmtx, 4 * g, 0);
+    if (g >= metrics) put_u16(new_hmtx, 4 * metrics + 2 * (g - metrics), 0);
+  }
   std::string new_hhea = copy_of(hhea);
   put_u16(new_hhea, 34, static_cast<uint32_t>(metrics));
   std::string new_maxp = copy_of(maxp);
@@ -183,6 +191,13 @@ std::string truetype_subset(std::span<const unsigned char> file, std::size_t off
     std::memcpy(name.data(), tag, 4);
     tables.emplace_back(name, std::move(data));
   };
+  // A character map that maps nothing (the glyphs are asked for by their
+  // indices), so that any reader of fonts takes the file.
+  std::string cmap;
+  for (uint32_t value : {0u, 1u, 3u, 1u}) append_u16(cmap, value);  // version, one map: Windows Unicode BMP
+  append_u32(cmap, 12);
+  for (uint32_t value : {4u, 24u, 0u, 2u, 2u, 0u, 0u, 0xFFFFu, 0u, 0xFFFFu, 1u, 0u}) append_u16(cmap, value);
+  add("cmap", std::move(cmap));
   for (const char* hinting : {"cvt ", "fpgm", "prep"}) {
     const auto data = table(hinting);
     if (!data.empty()) add(hinting, copy_of(data));
@@ -190,7 +205,7 @@ std::string truetype_subset(std::span<const unsigned char> file, std::size_t off
   add("glyf", std::move(new_glyf));
   add("head", std::move(new_head));
   add("hhea", std::move(new_hhea));
-  add("hmtx", copy_of(hmtx.first(metrics_size)));
+  add("hmtx", std::move(new_hmtx));
   add("loca", std::move(new_loca));
   add("maxp", std::move(new_maxp));
   std::sort(tables.begin(), tables.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -21,7 +21,8 @@ std::span<const unsigned char> truetype_table(std::span<const unsigned char> fil
 
 // A TrueType file of the font at `offset` in `file` that draws `glyphs` (and
 // glyph 0, the missing-glyph box) as the font does and nothing else: tables
-// head, hhea, maxp, hmtx, loca, glyf and the hinting programs (cvt, fpgm,
+// head, hhea, maxp, hmtx, loca, glyf, a character map that maps nothing
+// (readers ask for the glyphs by index) and the hinting programs (cvt, fpgm,
 // prep) when there; the glyphs after the last one kept are dropped. Throws
 // std::invalid_argument when the font has no TrueType outlines, a table is
 // malformed or a glyph is not in the font.
