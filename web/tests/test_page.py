@@ -502,8 +502,8 @@ class PageTest(unittest.TestCase):
         self.assertNotEqual(status, 0)
         self.assertIn("more than the 100000000 a PNG may have", err)
         self.assertRegex(self.element("#kadris-figure-message").text,
-                         r"^a PNG of \d+ x \d+ pixels at 2400 pixels an inch is larger than the 100000000 pixels an "
-                         r"image may have: choose a lower resolution or a smaller width$")
+                         r"^a PNG of \d+ x \d+ pixels at 2400 pixels an inch is larger than an image may be "
+                         r"\(100000000 pixels, .*\): choose a lower resolution or a smaller width$")
         self.assertEqual(self.element("#kadris-resolution").get_attribute("aria-invalid"), "true")
         self.assertEqual(self.element("#kadris-width").get_attribute("aria-invalid"), "false")
         # veltor's picture in inches.
@@ -644,16 +644,18 @@ class PageTest(unittest.TestCase):
         _, batch_json, _ = batch_output(KADRIS_BATCH, EXAMPLES, "--input", "auto", "--iterations", "300", "--format",
                                         "json", "meadow.csv")
         self.assertEqual(without_threads(self.download(json_link)), without_threads(batch_json))
-        # A page from file:// fetches nothing: the faces of a PNG come as a script.
+        # A page from file:// fetches nothing: the faces of a PNG or PDF come
+        # as a script. Its module's picture writers are built for size.
         self.set_field(self.element("#kadris-width"), "85")
-        png_link = [a for t, a in self.downloads_of("kadris").items() if "PNG" in t][0]
-        page, seconds = self.timed_download(png_link)
-        print(f"\nmeadow.png, 85 mm, one-thread module from file://: {seconds:.2f} s", file=sys.stderr)
         scratch = pathlib.Path(tempfile.mkdtemp())
-        status, _, err = batch_output(KADRIS_BATCH, EXAMPLES, "--input", "auto", "--iterations", "300", "--plot",
-                                      str(scratch / "p.png"), "--width", "85mm", "meadow.csv")
-        self.assertEqual(status, 0, err)
-        self.assertEqual(page, (scratch / "p.png").read_bytes())
+        for format in ["png", "pdf"]:
+            link = [a for t, a in self.downloads_of("kadris").items() if format.upper() in t][0]
+            page, seconds = self.timed_download(link)
+            print(f"\nmeadow.{format}, 85 mm, one-thread module from file://: {seconds:.2f} s", file=sys.stderr)
+            status, _, err = batch_output(KADRIS_BATCH, EXAMPLES, "--input", "auto", "--iterations", "300", "--plot",
+                                          str(scratch / f"p.{format}"), "--width", "85mm", "meadow.csv")
+            self.assertEqual(status, 0, err)
+            self.assertEqual(page, (scratch / f"p.{format}").read_bytes(), format)
         shutil.rmtree(scratch)
 
     def test_the_footer_gives_the_mit_licence_and_every_librarys_notice(self):
@@ -1057,9 +1059,9 @@ class PageTest(unittest.TestCase):
             print(f"\npage with its module, {variant}: {total} bytes, {compressed} bytes compressed (gzip -9)",
                   file=sys.stderr)
             # The picture writers (PNG and PDF with their glyphs and image
-            # writer) added 165 KB, 60 KB compressed, built for size.
+            # writer) added 169 KB, 61 KB compressed, built for size.
             self.assertLess(total, 1_920_000)
-            self.assertLess(compressed, 560_000)
+            self.assertLess(compressed, 561_000)
 
     def timed_page_run(self, path, iterations, threads):
         """The seconds the worker took for a run of the page, and the main
