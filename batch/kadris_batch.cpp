@@ -230,7 +230,8 @@ int run(int argc, char** argv) {
     throw batch::UsageError("--no-file-column: expected one file; the rows of several need their FILE");
   }
   call.plot = batch::resolve_plot_options(plot_text);
-  call.picture = batch::resolve_picture_form(plot_text, settings.plot);
+  call.picture = batch::resolve_picture_form(plot_text, settings.plot,
+                                             !settings.plot.empty() || !call.plot_folder.empty());
 
   // The paths are listed while the result is written, not kept.
   const auto listing_of = [max_paths, longest = call.plot.max_length.value_or(core::kEveryLength)](

@@ -36,8 +36,7 @@ void add_plot_options(CLI::App& app, PlotOptionText& text) {
       ->type_name("UNIT");
   text.plot_format_option =
       app.add_option("--plot-format", text.plot_format,
-                     "the picture's form: svg, png or pdf (default: by the --plot file's extension, else svg; for a "
-                     "folder of pictures, svg)")
+                     "the picture's form: svg, png or pdf (default: by the --plot file's extension, else svg)")
           ->type_name("FORM");
   text.width_option =
       app.add_option("--width", text.width,
@@ -92,7 +91,7 @@ formats::PlotOptions resolve_plot_options(const PlotOptionText& text) {
   return options;
 }
 
-PictureForm resolve_picture_form(const PlotOptionText& text, const std::string& file) {
+PictureForm resolve_picture_form(const PlotOptionText& text, const std::string& file, bool drawn) {
   PictureForm form;
   const auto named = file.empty() ? std::nullopt : formats::picture_format_of_path(file);
   if (given(text.plot_format_option)) {
@@ -100,7 +99,7 @@ PictureForm resolve_picture_form(const PlotOptionText& text, const std::string& 
     if (!format) {
       throw UsageError(fmt::format("--plot-format: expected svg, png or pdf, found \"{}\"", text.plot_format));
     }
-    if (named && *named != *format) {
+    if (drawn && named && *named != *format) {
       throw UsageError(fmt::format("--plot-format {}: --plot {} ends in .{}; expected a name ending in .{} (or in "
                                    "none of .svg, .png and .pdf)",
                                    text.plot_format, file, formats::picture_format_name(*named),
@@ -111,13 +110,13 @@ PictureForm resolve_picture_form(const PlotOptionText& text, const std::string& 
     form.format = *named;
   }
   if (given(text.resolution_option)) {
-    if (form.format != formats::PictureFormat::png) {
+    form.pixels_per_inch = static_cast<double>(
+        formats::read_whole_number(text.resolution, kLowestResolution, kHighestResolution, "--resolution"));
+    if (drawn && form.format != formats::PictureFormat::png) {
       throw UsageError(fmt::format("--resolution: applies to a PNG picture (--plot FILE.png or --plot-format png); "
                                    "this one is {}",
                                    upper_case(formats::picture_format_name(form.format))));
     }
-    form.pixels_per_inch = static_cast<double>(
-        formats::read_whole_number(text.resolution, kLowestResolution, kHighestResolution, "--resolution"));
   }
   return form;
 }

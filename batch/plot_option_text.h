@@ -60,8 +60,9 @@ struct PictureForm {
 
 // --plot-format, else what the extension of `file` says (.svg, .png or
 // .pdf in any case; empty `file`: a folder of pictures), else SVG; and
-// --resolution, for PNG only. Throws UsageError when --plot-format and the
-// extension say different forms, or --resolution is given for another form.
-PictureForm resolve_picture_form(const PlotOptionText& text, const std::string& file);
+// --resolution, for PNG only. Throws UsageError for a value that does not
+// read and, when a picture is `drawn`, when --plot-format and the extension
+// say different forms or --resolution is given for another form than PNG.
+PictureForm resolve_picture_form(const PlotOptionText& text, const std::string& file, bool drawn);
 
 }  // namespace batch

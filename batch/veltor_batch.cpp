@@ -81,7 +81,7 @@ int run(int argc, char** argv) {
   const std::vector<float> thetas = thetas_named(theta_text);
   const batch::RunSettings settings = batch::resolve_run_options(options);
   const formats::PlotOptions plot = batch::resolve_plot_options(plot_text);
-  const batch::PictureForm picture_form = batch::resolve_picture_form(plot_text, settings.plot);
+  const batch::PictureForm picture_form = batch::resolve_picture_form(plot_text, settings.plot, !settings.plot.empty());
   if (thetas.size() > 1 && settings.format == batch::Format::text) {
     throw batch::UsageError("--theta: expected one THETA with --format text (the dialogue's result file), or "
                             "--format csv or json for several");

@@ -418,6 +418,16 @@ class FiguresForAPaper(ScratchDirectories, unittest.TestCase):
                 proc = self.run_in(work, "veltor-batch", self.VELTOR + args)
                 self.assertEqual((proc.returncode, proc.stderr.decode()), (2, "veltor-batch: %s\n" % message))
                 self.assertEqual(os.listdir(work), [])
+        # Without a picture the options are read and change nothing, as
+        # --title: a value that does not read is refused all the same.
+        work = self.fresh_dir()
+        proc = self.run_in(work, "veltor-batch", self.VELTOR + ["--resolution", "300", "--plot-format", "pdf",
+                                                                "--width", "85mm", "--no-title"])
+        self.assertEqual((proc.returncode, proc.stderr), (0, b""))
+        self.assertEqual(os.listdir(work), ["l.csv"])
+        proc = self.run_in(work, "veltor-batch", self.VELTOR + ["--resolution", "3000"])
+        self.assertEqual((proc.returncode, proc.stderr.decode()),
+                         (2, "veltor-batch: --resolution: expected a whole number from 36 to 2400, found \"3000\"\n"))
         # Too many pixels for a PNG: found once the figure is laid out, and
         # nothing is written.
         work = self.fresh_dir()
