@@ -16,7 +16,7 @@ tests=(ccache clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-de
   man-db groff-base dpkg-dev fakeroot file lintian time dosfstools fusefat
   g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user emscripten nodejs
   g++-mingw-w64-x86-64-posix wine64 make
-  chromium chromium-driver python3-selenium)
+  chromium chromium-driver python3-selenium optipng)
 # The aarch64 build's own libraries, from Debian's arm64 packages (multiarch).
 arm64=(libc6:arm64 libstdc++6:arm64 libfmt-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64)
 
