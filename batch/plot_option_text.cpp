@@ -47,15 +47,15 @@ void add_plot_options(CLI::App& app, PlotOptionText& text) {
       app.add_option("--font-size", text.font_size,
                      fmt::format("the size of the axes' numbers in points, {:g} to {:g}, the other text in proportion "
                                  "(default {:g}, or {:g} with --width)",
-                                 kSmallestFontPoints, kLargestFontPoints, formats::kDefaultFontPoints,
+                                 formats::kSmallestFontPoints, formats::kLargestFontPoints, formats::kDefaultFontPoints,
                                  formats::kFontPointsWithWidth))
           ->type_name("PT");
   app.add_flag("--no-title", text.no_title, "leave out the picture's title");
   app.add_flag("--no-caption", text.no_caption, "leave out the lines under the title that explain the marks");
   text.resolution_option =
       app.add_option("--resolution", text.resolution,
-                     fmt::format("the pixels an inch of a PNG picture, {} to {} (default {:g})", kLowestResolution,
-                                 kHighestResolution, formats::kDefaultPixelsPerInch))
+                     fmt::format("the pixels an inch of a PNG picture, {} to {} (default {:g})", formats::kLowestResolution,
+                                 formats::kHighestResolution, formats::kDefaultPixelsPerInch))
           ->type_name("PPI");
 }
 
@@ -80,10 +80,10 @@ formats::PlotOptions resolve_plot_options(const PlotOptionText& text) {
   options.no_caption = text.no_caption;
   if (given(text.font_size_option)) {
     options.font_points =
-        formats::read_points(text.font_size, kSmallestFontPoints, kLargestFontPoints, "--font-size");
+        formats::read_points(text.font_size, formats::kSmallestFontPoints, formats::kLargestFontPoints, "--font-size");
   }
   if (given(text.width_option)) {
-    const formats::Length width = formats::read_length(text.width, kWidestPicturePoints, "--width");
+    const formats::Length width = formats::read_length(text.width, formats::kWidestPicturePoints, "--width");
     options.width_points = width.points;
     options.width_unit = width.unit;
     formats::check_figure_width(options, "--width");
@@ -111,7 +111,7 @@ PictureForm resolve_picture_form(const PlotOptionText& text, const std::string& 
   }
   if (given(text.resolution_option)) {
     form.pixels_per_inch = static_cast<double>(
-        formats::read_whole_number(text.resolution, kLowestResolution, kHighestResolution, "--resolution"));
+        formats::read_whole_number(text.resolution, formats::kLowestResolution, formats::kHighestResolution, "--resolution"));
     if (drawn && form.format != formats::PictureFormat::png) {
       throw UsageError(fmt::format("--resolution: applies to a PNG picture (--plot FILE.png or --plot-format png); "
                                    "this one is {}",

@@ -36,15 +36,6 @@ struct PlotOptionText {
   const CLI::Option* resolution_option = nullptr;
 };
 
-// The widest picture --width takes: 1 m.
-inline constexpr double kWidestPicturePoints = 1000 * formats::points_per(formats::LengthUnit::millimetre);
-// The font sizes --font-size takes, in points.
-inline constexpr double kSmallestFontPoints = 4;
-inline constexpr double kLargestFontPoints = 24;
-// The resolutions --resolution takes, in pixels an inch.
-inline constexpr int kLowestResolution = 36;
-inline constexpr int kHighestResolution = 2400;
-
 // Adds the picture options.
 void add_plot_options(CLI::App& app, PlotOptionText& text);
 

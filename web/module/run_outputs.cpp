@@ -189,26 +189,18 @@ struct KeptPicture {
 std::vector<KeptPicture> last_pictures;
 std::optional<int32_t> last_kadris_longest;
 
-// The batch commands' bounds of a picture's size: at most 1 m wide, fonts
-// of 4 to 24 points, PNG at 36 to 2400 pixels an inch.
-constexpr double kWidestPicturePoints = 1000 * formats::points_per(formats::LengthUnit::millimetre);
-constexpr double kSmallestFontPoints = 4;
-constexpr double kLargestFontPoints = 24;
-constexpr int kLowestResolution = 36;
-constexpr int kHighestResolution = 2400;
-
 // The figure's size as the settings give it, read as the batch commands
 // read --width (the number with the unit chosen beside it, unless it holds
 // its own) and --font-size, each named by its label on the page.
 void size_options(const FigureSettings& settings, formats::PlotOptions& options) {
   if (!settings.font_size.empty()) {
     options.font_points =
-        formats::read_points(settings.font_size, kSmallestFontPoints, kLargestFontPoints, "Font size");
+        formats::read_points(settings.font_size, formats::kSmallestFontPoints, formats::kLargestFontPoints, "Font size");
   }
   if (!settings.width.empty()) {
     const bool unit_given = std::isalpha(static_cast<unsigned char>(settings.width.back())) != 0;
     const formats::Length width = formats::read_length(
-        unit_given ? settings.width : settings.width + settings.width_unit, kWidestPicturePoints, "Width");
+        unit_given ? settings.width : settings.width + settings.width_unit, formats::kWidestPicturePoints, "Width");
     options.width_points = width.points;
     options.width_unit = width.unit;
     formats::check_figure_width(options, "Width");
@@ -539,8 +531,8 @@ RunOutputs figure(const FigureSettings& settings, const formats::FigureFonts& fo
     const double resolution =
         settings.resolution.empty()
             ? formats::kDefaultPixelsPerInch
-            : static_cast<double>(formats::read_whole_number(settings.resolution, kLowestResolution,
-                                                             kHighestResolution, "PNG resolution"));
+            : static_cast<double>(formats::read_whole_number(settings.resolution, formats::kLowestResolution,
+                                                             formats::kHighestResolution, "PNG resolution"));
     size_options(settings, options);
     // The lengths drawn are those the run counted.
     const auto drawn = [&](formats::PlotOptions o) {
