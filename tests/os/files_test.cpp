@@ -17,6 +17,7 @@
 #include <string>
 
 #include "os/signals.h"
+#include "tests/support/test_folder.h"
 
 namespace os {
 namespace {
@@ -26,10 +27,7 @@ namespace fs = std::filesystem;
 class Files : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("os-files-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directory(folder_);
+    folder_ = fresh_test_folder("os-files");
   }
   void TearDown() override {
     fs::permissions(folder_, fs::perms::sticky_bit, fs::perm_options::remove);
