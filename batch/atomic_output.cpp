@@ -1,6 +1,6 @@
 // Temporaries beside the final names, renamed once everything is written.
 // What differs between systems (opening, permissions, the replacement
-// itself) is in platform_files.cpp.
+// itself) is in os/files.cpp.
 #include "batch/atomic_output.h"
 
 #include <fmt/format.h>
@@ -16,8 +16,8 @@
 #include "batch/failures.h"
 #include "batch/interrupt.h"
 #include "batch/output_paths.h"
-#include "batch/platform_files.h"
-#include "batch/platform_signals.h"
+#include "os/files.h"
+#include "os/signals.h"
 #include "core/run_control.h"
 
 namespace batch {
@@ -36,8 +36,8 @@ std::string name_beside(const std::string& target, std::string_view kind) {
   static int counter = 0;
   const std::filesystem::path folder = std::filesystem::path(target).parent_path();
   const std::string base = std::filesystem::path(target).filename().string();
-  const std::size_t longest = longest_name_in(folder.string());
-  const std::string suffix = fmt::format(".{}-{}.{}", process_id(), counter++, kind);
+  const std::size_t longest = os::longest_name_in(folder.string());
+  const std::string suffix = fmt::format(".{}-{}.{}", os::process_id(), counter++, kind);
   std::size_t keep = base.size();
   if (1 + keep + suffix.size() > longest) {
     keep = longest > 1 + suffix.size() ? longest - 1 - suffix.size() : 0;
@@ -53,7 +53,7 @@ void throw_if(const std::atomic<bool>* cancel) {
 // A destination opened non-blocking (node's pipes for a WebAssembly build,
 // or a shell that left O_NONBLOCK on a shared descriptor) takes no more for
 // the moment: wait until it does. For messages, which no interrupt stops.
-void wait_for_room(int fd) { (void)wait_ready(fd, true, 20); }
+void wait_for_room(int fd) { (void)os::wait_ready(fd, true, 20); }
 
 }  // namespace
 
@@ -65,7 +65,7 @@ class OutputSet::Output : public OutputStream {
   }
   ~Output() override {
     if (fd_ >= 0 && owned_) ::close(fd_);
-    if (!temporary_.empty()) remove_file(temporary_);
+    if (!temporary_.empty()) os::remove_file(temporary_);
   }
 
   void open_place(const OutputPlace& place) {
@@ -104,7 +104,7 @@ class OutputSet::Output : public OutputStream {
   void finish() {
     flush();
     if (temporary_.empty()) return;
-    const bool synced = flush_to_disk(fd_);
+    const bool synced = os::flush_to_disk(fd_);
     const int saved = errno;
     const bool closed = ::close(fd_) == 0;
     fd_ = -1;
@@ -119,11 +119,11 @@ class OutputSet::Output : public OutputStream {
     if (temporary_.empty()) return true;
     for (int attempt = 0; attempt < 100; ++attempt) {
       const std::string name = name_beside(target_, "old");
-      const std::optional<Backup> kept = keep_as_backup(target_, name);
+      const std::optional<os::Backup> kept = os::keep_as_backup(target_, name);
       if (!kept && errno == EEXIST) continue;
       if (!kept) return false;
       backup_ = *kept;
-      if (backup_ != Backup::none) backup_name_ = name;
+      if (backup_ != os::Backup::none) backup_name_ = name;
       return true;
     }
     return false;
@@ -131,7 +131,7 @@ class OutputSet::Output : public OutputStream {
 
   bool rename_over_target() {
     if (temporary_.empty()) return true;
-    if (!replace_file(temporary_, target_)) return false;
+    if (!os::replace_file(temporary_, target_)) return false;
     temporary_.clear();
     renamed_ = true;
     return true;
@@ -140,22 +140,22 @@ class OutputSet::Output : public OutputStream {
   // Puts back the file this output replaced (or removes the new one).
   void undo() {
     if (renamed_) {
-      if (backup_ == Backup::none) {
-        remove_file(target_);
+      if (backup_ == os::Backup::none) {
+        os::remove_file(target_);
       } else {
-        (void)replace_file(backup_name_, target_);
+        (void)os::replace_file(backup_name_, target_);
       }
-    } else if (backup_ == Backup::moved) {
-      (void)replace_file(backup_name_, target_);
-    } else if (backup_ == Backup::linked) {
-      remove_file(backup_name_);
+    } else if (backup_ == os::Backup::moved) {
+      (void)os::replace_file(backup_name_, target_);
+    } else if (backup_ == os::Backup::linked) {
+      os::remove_file(backup_name_);
     }
-    backup_ = Backup::none;
+    backup_ = os::Backup::none;
     backup_name_.clear();
   }
 
   void drop_backup() {
-    if (!backup_name_.empty()) remove_file(backup_name_);
+    if (!backup_name_.empty()) os::remove_file(backup_name_);
     backup_name_.clear();
   }
 
@@ -168,7 +168,7 @@ class OutputSet::Output : public OutputStream {
   void open_temporary(bool replacing) {
     for (int attempt = 0; attempt < 100; ++attempt) {
       const std::string name = name_beside(target_, "tmp");
-      fd_ = create_new_file(name);
+      fd_ = os::create_new_file(name);
       if (fd_ >= 0) {
         temporary_ = name;
         break;
@@ -176,7 +176,7 @@ class OutputSet::Output : public OutputStream {
       if (errno != EEXIST) fail();
     }
     if (fd_ < 0) fail();
-    if (replacing && !keep_permissions_of(target_, fd_)) fail();
+    if (replacing && !os::keep_permissions_of(target_, fd_)) fail();
   }
 
   // A FIFO without a reader refuses a non-blocking open (ENXIO): tried again
@@ -184,7 +184,7 @@ class OutputSet::Output : public OutputStream {
   void open_directly() {
     while (true) {
       throw_if(cancel_);
-      fd_ = open_device(target_);
+      fd_ = os::open_device(target_);
       if (fd_ >= 0) break;
       if (errno == ENXIO) {
         pause_a_slice();
@@ -208,9 +208,9 @@ class OutputSet::Output : public OutputStream {
       std::size_t piece = bytes.size() - done;
       if (!regular_) {
         if (!wait_until_writable(fd_)) fail();
-        piece = std::min<std::size_t>(piece, kPipePiece);
+        piece = std::min<std::size_t>(piece, os::kPipePiece);
       }
-      const std::ptrdiff_t n = write_some(fd_, bytes.data() + done, piece);
+      const std::ptrdiff_t n = os::write_some(fd_, bytes.data() + done, piece);
       if (n < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
           if (!wait_until_writable(fd_)) fail();
@@ -237,7 +237,7 @@ class OutputSet::Output : public OutputStream {
   std::string target_;
   std::string temporary_;  // empty when written directly, or once renamed
   std::string backup_name_;  // the replaced file's backup while the commit goes on
-  Backup backup_ = Backup::none;
+  os::Backup backup_ = os::Backup::none;
   bool renamed_ = false;
   std::string held_;
   int fd_ = -1;

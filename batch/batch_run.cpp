@@ -15,6 +15,8 @@
 #include "batch/interrupt.h"
 #include "formats/observed_input.h"
 #include "batch/output_paths.h"
+#include "batch/picture_output.h"
+#include "formats/picture_file.h"
 #include "formats/svg_plot.h"
 
 namespace batch {
@@ -120,8 +122,13 @@ int run_matrix_call(std::string_view program, const MatrixCall& call, const RunS
   const auto result_name = [&](const std::string& path) {
     return in_folder(call.output_dir, per_matrix_name(path, extension));
   };
+  const std::string picture_extension = "." + std::string(formats::picture_format_name(call.picture.format));
   const auto picture_name = [&](const std::string& path) {
-    return per_matrix ? in_folder(call.plot_folder, per_matrix_name(path, ".svg")) : settings.plot;
+    return per_matrix ? in_folder(call.plot_folder, per_matrix_name(path, picture_extension)) : settings.plot;
+  };
+  const auto picture_of = [&](const core::PathAnalysis& analysis, const ReadMatrix& m) {
+    return picture_bytes(formats::kadris_figure(analysis, m.source, call.plot, m.matrix.form), call.picture,
+                         picture_name(m.path));
   };
   const bool pictures = per_matrix ? !call.plot_folder.empty() : !settings.plot.empty();
 
@@ -137,7 +144,7 @@ int run_matrix_call(std::string_view program, const MatrixCall& call, const RunS
   }
   if (per_matrix && pictures) {
     check_folder(call.plot_folder, "--plot", " (with several matrices or --output-dir, one picture per matrix goes there)");
-    check_names_apart(call.paths, call.plot_folder, ".svg", "--plot");
+    check_names_apart(call.paths, call.plot_folder, picture_extension, "--plot");
     for (const std::string& path : call.paths) outputs.push_back({"--plot", picture_name(path)});
   }
   check_files_apart(inputs, outputs);
@@ -191,8 +198,7 @@ int run_matrix_call(std::string_view program, const MatrixCall& call, const RunS
         const ReadMatrix& m = matrices[i];
         OutputSet files(&interrupt_flag());
         if (pictures) {
-          files.add_file(picture_name(m.path))
-              .write(formats::kadris_plot(analysis, m.source, call.plot, m.matrix.form));
+          files.add_file(picture_name(m.path)).write(picture_of(analysis, m));
         }
         write_result(files.add_file(result_name(m.path)), analysis, m, true);
         files.commit();
@@ -216,8 +222,7 @@ int run_matrix_call(std::string_view program, const MatrixCall& call, const RunS
   OutputSet files(&interrupt_flag());
   if (pictures) {
     for (std::size_t i = 0; i < matrices.size(); ++i) {
-      files.add_file(picture_name(matrices[i].path))
-          .write(formats::kadris_plot(analyses[i], matrices[i].source, call.plot, matrices[i].matrix.form));
+      files.add_file(picture_name(matrices[i].path)).write(picture_of(analyses[i], matrices[i]));
     }
   }
   {

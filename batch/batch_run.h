@@ -11,7 +11,7 @@
 //   file's base name with the format's ending (NAME.txt, NAME.TABLE.csv such
 //   as NAME.summary.csv, NAME.json), and with several matrices or
 //   --output-dir, --plot names a folder that gets one picture per matrix
-//   (NAME.svg).
+//   (NAME.svg, or NAME.png or NAME.pdf by --plot-format).
 // The outputs of a call are replaced all together or not at all, except with
 // --output-dir, where each matrix's own outputs are committed as soon as it
 // is done, so that an interrupt or a failure keeps the matrices finished.
@@ -28,6 +28,7 @@
 #include "formats/file_column_stream.h"
 #include "formats/open_ended_stream.h"
 #include "formats/matrix_reader.h"
+#include "batch/plot_option_text.h"
 #include "batch/run_options.h"
 #include "formats/plot_options.h"
 #include "core/dominance.h"
@@ -46,6 +47,7 @@ struct MatrixCall {
   std::string output_dir;   // empty: none
   std::string plot_folder;  // with several matrices or --output-dir: where the pictures go
   formats::PlotOptions plot;
+  PictureForm picture;  // of the --plot file or of every picture in plot_folder
 };
 
 // The result of one matrix in the chosen format and table, as the single run

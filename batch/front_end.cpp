@@ -15,8 +15,8 @@
 #include "batch/atomic_output.h"
 #include "batch/failures.h"
 #include "batch/interrupt.h"
-#include "batch/platform_files.h"
-#include "batch/platform_signals.h"
+#include "os/files.h"
+#include "os/signals.h"
 #include "formats/text_escape.h"
 #include "core/arithmetic_fault.h"
 
@@ -41,13 +41,13 @@ namespace {
 // closed standard output or error is refused, since the first file opened
 // would take its number and receive what was meant for it.
 std::optional<int> check_standard_streams(std::string_view program) {
-  if (!descriptor_open(STDIN_FILENO) && !open_null_as_standard_input()) {
+  if (!os::descriptor_open(STDIN_FILENO) && !os::open_null_as_standard_input()) {
     return kExitUsageError;  // nothing to report on
   }
   for (const auto& [fd, name] : {std::pair{STDOUT_FILENO, "output"}, std::pair{STDERR_FILENO, "error"}}) {
-    if (descriptor_open(fd)) continue;
+    if (os::descriptor_open(fd)) continue;
     report(program, fmt::format("the standard {} is closed; expected it open (redirect it to {} to discard it)",
-                                name, kNullDeviceName));
+                                name, os::kNullDeviceName));
     return kExitUsageError;
   }
   return std::nullopt;
@@ -57,7 +57,7 @@ std::optional<int> check_standard_streams(std::string_view program) {
 
 int guarded_main(std::string_view program, const std::function<int()>& body) {
   if (const auto refused = check_standard_streams(program)) return *refused;
-  use_binary_standard_streams();
+  os::use_binary_standard_streams();
   try {
     const int status = body();
     // A signal that came too late to stop the run still ends the process,
@@ -95,7 +95,7 @@ std::string read_source(const std::string& path) {
   const bool standard_input = path == "-";
   int fd = STDIN_FILENO;
   // The open of a FIFO waits for its writer; an interrupt ends the wait.
-  while (!standard_input && (fd = open_for_reading(path)) < 0 && errno == EINTR) {
+  while (!standard_input && (fd = os::open_for_reading(path)) < 0 && errno == EINTR) {
     if (interrupt_requested()) throw core::Cancelled();
   }
   if (fd < 0) throw UsageError(fmt::format("{}: cannot be read: {}", path, std::strerror(errno)));
@@ -108,7 +108,7 @@ std::string read_source(const std::string& path) {
     // system cannot say whether a read would wait, the read itself is left
     // for the flag to end.)
     (void)wait_until_readable(fd);
-    const std::ptrdiff_t n = read_unless_stopped(fd, buffer, sizeof buffer, interrupt_requested);
+    const std::ptrdiff_t n = os::read_unless_stopped(fd, buffer, sizeof buffer, interrupt_requested);
     if (n < 0 && errno == EINTR && !interrupt_requested()) continue;
     if (n < 0) {
       const int saved = errno;

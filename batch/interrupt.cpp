@@ -1,5 +1,5 @@
 // The signal handlers of the batch commands and the interruptible waits;
-// what differs between systems is in platform_signals.cpp.
+// what differs between systems is in os/signals.cpp.
 #include "batch/interrupt.h"
 
 #include <cerrno>
@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "batch/failures.h"
-#include "batch/platform_signals.h"
+#include "os/signals.h"
 #include "core/run_control.h"
 
 namespace batch {
@@ -38,8 +38,8 @@ void throw_if_interrupted() {
 }  // namespace
 
 void install_signal_handling() {
-  catch_stop_requests(on_interrupt);
-  ignore_write_signals();
+  os::catch_stop_requests(on_interrupt);
+  os::ignore_write_signals();
 }
 
 const std::atomic<bool>& interrupt_flag() { return requested; }
@@ -51,9 +51,9 @@ int interrupting_signal() {
 
 int interrupted_exit_status() { return 128 + interrupting_signal(); }
 
-int broken_pipe_signal() { return kBrokenPipeSignal; }
+int broken_pipe_signal() { return os::kBrokenPipeSignal; }
 
-void die_of_signal(int signal_number) { exit_as_signalled(signal_number); }
+void die_of_signal(int signal_number) { os::exit_as_signalled(signal_number); }
 
 namespace {
 
@@ -64,7 +64,7 @@ enum class Readiness { readable, writable };
 bool wait_until(int fd, Readiness events) {
   while (true) {
     throw_if_interrupted();
-    const int ready = wait_ready(fd, events == Readiness::writable, kSliceMilliseconds);
+    const int ready = os::wait_ready(fd, events == Readiness::writable, kSliceMilliseconds);
     if (ready > 0) return true;  // ready, or an error the call will name
     if (ready < 0 && errno != EINTR) return false;
   }

@@ -1,5 +1,5 @@
 // Ctrl-C (SIGINT), SIGTERM, SIGHUP and every other signal whose default
-// action ends the process (see platform_signals.h) as a flag that a run
+// action ends the process (see os/signals.h) as a flag that a run
 // watches through core::RunControl::cancel and that every wait for an
 // output looks at, so that the run stops within a tenth of a second and the
 // command can remove its temporaries; the command then dies of the same signal, so that a
@@ -11,7 +11,7 @@
 // The batch commands' waits live here: in slices, so that no blocked write
 // or open outlasts an interrupt. How each system catches the signals (on
 // Windows: the console control handler, with the same numbers) and waits is
-// in platform_signals.h.
+// in os/signals.h.
 #pragma once
 
 #include <atomic>

@@ -109,7 +109,8 @@ int run(int argc, char** argv) {
       "the same fill fraction (--null cells) or the same pairs met (--null dyads).\nMATRIX is a file of 0/1 cells (or, by --input, of win counts or contests) "
       "separated by semicolons, commas, tabs or blanks, optionally with a header row and a first column of "
       "species names; - reads standard input. CSV tables begin with a column FILE; with several files JSON is "
-      "an array of documents; with several or --output-dir, --plot names a folder for one picture per matrix. "
+      "an array of documents; with several or --output-dir, --plot names a folder for one picture per matrix "
+      "(NAME.svg, or by --plot-format NAME.png or NAME.pdf). "
       "With --keep-going the exit status is 2 when some files were skipped, 3 when none could be read.",
       std::string(kProgram)};
   batch::RunOptionText options;
@@ -229,6 +230,8 @@ int run(int argc, char** argv) {
     throw batch::UsageError("--no-file-column: expected one file; the rows of several need their FILE");
   }
   call.plot = batch::resolve_plot_options(plot_text);
+  call.picture = batch::resolve_picture_form(plot_text, settings.plot,
+                                             !settings.plot.empty() || !call.plot_folder.empty());
 
   // The paths are listed while the result is written, not kept.
   const auto listing_of = [max_paths, longest = call.plot.max_length.value_or(core::kEveryLength)](

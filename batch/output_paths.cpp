@@ -1,6 +1,6 @@
 // Following output names to the files they lead to (see output_paths.h):
 // on POSIX systems link by link, as the kernel does; on Windows with
-// std::filesystem and the identities of platform_files.h.
+// std::filesystem and the identities of os/files.h.
 #include "batch/output_paths.h"
 
 #include <fmt/format.h>
@@ -18,7 +18,7 @@
 #include <optional>
 
 #include "batch/failures.h"
-#include "batch/platform_files.h"
+#include "os/files.h"
 
 namespace batch {
 
@@ -37,12 +37,12 @@ void require_writable(const Refusal& refuse, const std::string& target) {
 }
 
 void require_writable_folder(const Refusal& refuse, const std::string& folder) {
-  if (!folder_takes_new_files(folder)) {
+  if (!os::folder_takes_new_files(folder)) {
     throw refuse(fmt::format("the folder {} may not be written: {}", folder, reason()));
   }
 }
 
-void set_identity(OutputPlace& place, const FileIdentity& identity) {
+void set_identity(OutputPlace& place, const os::FileIdentity& identity) {
   place.device = identity.device;
   place.inode = identity.inode;
 }
@@ -59,9 +59,9 @@ FolderProbe probe_folder(const std::string& folder) {
   static int counter = 0;
   FolderProbe probe;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = fmt::format(".case-probe.{}-{}.tmp", process_id(), counter++);
+    const std::string name = fmt::format(".case-probe.{}-{}.tmp", os::process_id(), counter++);
     const std::string made = (std::filesystem::path(folder) / name).string();
-    const int fd = create_new_file(made);
+    const int fd = os::create_new_file(made);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       probe.error = errno;
@@ -71,8 +71,8 @@ FolderProbe probe_folder(const std::string& folder) {
     std::string upper = name;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     probe.writable = true;
-    probe.folds = identity_of((std::filesystem::path(folder) / upper).string()).has_value();
-    remove_file(made);
+    probe.folds = os::identity_of((std::filesystem::path(folder) / upper).string()).has_value();
+    os::remove_file(made);
     break;
   }
 #if defined(__APPLE__) || defined(_WIN32)
@@ -88,7 +88,7 @@ void note_folder(OutputPlace& place, const std::string& folder, const std::strin
   const bool folds = folder_folds_case(folder, &writable);
   if (!writable) throw refuse(fmt::format("the folder {} takes no new file: {}", folder, reason()));
   if (!folds) return;
-  if (const auto identity = identity_of(folder)) {
+  if (const auto identity = os::identity_of(folder)) {
     place.folder_device = identity->device;
     place.folder_inode = identity->inode;
   }
@@ -151,7 +151,7 @@ std::optional<std::string> canonical_folder(const std::string& folder) {
 bool is_descriptor_folder(const std::string& canonical) { return canonical.starts_with("/proc/"); }
 
 void set_identity(OutputPlace& place, const struct stat& info) {
-  set_identity(place, FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)});
+  set_identity(place, os::FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)});
 }
 
 }  // namespace
@@ -243,7 +243,7 @@ OutputPlace resolve_output(std::string_view given, std::string_view option) {
     if (fs::is_directory(path, error)) throw refuse("expected a file name, found a folder");
     throw refuse("expected a file name, found a folder name");
   }
-  if (is_device_name(path)) {
+  if (os::is_device_name(path)) {
     // Two outputs to one device clash, as they do on POSIX systems.
     place.target = path;
     place.kind = OutputPlace::Kind::device;
@@ -270,7 +270,7 @@ OutputPlace resolve_output(std::string_view given, std::string_view option) {
   if (!fs::exists(status)) {
     require_writable_folder(refuse, folder);
     place.kind = OutputPlace::Kind::replaced;
-    if (const auto identity = identity_of(folder)) set_identity(place, *identity);
+    if (const auto identity = os::identity_of(folder)) set_identity(place, *identity);
     note_folder(place, folder, name, refuse);
     // Names differ in case only are one name on Windows' file systems.
     place.name_in_folder = name;
@@ -280,7 +280,7 @@ OutputPlace resolve_output(std::string_view given, std::string_view option) {
   if (fs::is_directory(status)) throw refuse("expected a file name, found a folder");
   require_writable(refuse, place.target);
   place.exists = true;
-  if (const auto identity = identity_of(place.target)) set_identity(place, *identity);
+  if (const auto identity = os::identity_of(place.target)) set_identity(place, *identity);
   if (fs::is_regular_file(status)) {
     require_writable_folder(refuse, folder);
     place.kind = OutputPlace::Kind::replaced;
@@ -308,7 +308,8 @@ namespace {
 // The file behind a name that exists, or behind standard input or output
 // when it is a regular file.
 std::optional<OutputPlace> existing_file(const std::string& path, int standard_fd) {
-  const std::optional<FileIdentity> identity = path == "-" ? identity_of_regular_file(standard_fd) : identity_of(path);
+  const std::optional<os::FileIdentity> identity =
+      path == "-" ? os::identity_of_regular_file(standard_fd) : os::identity_of(path);
   if (!identity) return std::nullopt;
   OutputPlace place;
   place.exists = true;
@@ -323,7 +324,7 @@ bool same_folded_name(const std::string& path, const OutputPlace& output) {
   std::error_code error;
   const std::filesystem::path full = std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
   if (error) return false;
-  const std::optional<FileIdentity> folder = identity_of(full.parent_path().string());
+  const std::optional<os::FileIdentity> folder = os::identity_of(full.parent_path().string());
   return folder && folder->device == output.folder_device && folder->inode == output.folder_inode &&
          case_folded(full.filename().string()) == output.folded_name;
 }

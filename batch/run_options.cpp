@@ -62,8 +62,10 @@ void add_run_options(CLI::App& app, RunOptionText& text, const std::string& defa
       app.add_option("--output", text.output, "write the result to FILE, complete or not at all (default: standard output)")
           ->type_name("FILE");
   text.plot_option =
-      app.add_option("--plot", text.plot, "also draw the distributions as an SVG picture to FILE.svg")
-          ->type_name("FILE.svg");
+      app.add_option("--plot", text.plot,
+                     "also draw the distributions as a picture to FILE: SVG, PNG or PDF by its extension (.svg, "
+                     ".png, .pdf), SVG for another (see --plot-format)")
+          ->type_name("FILE");
 }
 
 void add_null_option(CLI::App& app, RunOptionText& text) {

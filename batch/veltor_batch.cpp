@@ -15,6 +15,7 @@
 #include "batch/batch_run.h"
 #include "batch/front_end.h"
 #include "batch/interrupt.h"
+#include "batch/picture_output.h"
 #include "formats/json_document.h"
 #include "formats/number_options.h"
 #include "batch/plot_option_text.h"
@@ -80,6 +81,7 @@ int run(int argc, char** argv) {
   const std::vector<float> thetas = thetas_named(theta_text);
   const batch::RunSettings settings = batch::resolve_run_options(options);
   const formats::PlotOptions plot = batch::resolve_plot_options(plot_text);
+  const batch::PictureForm picture_form = batch::resolve_picture_form(plot_text, settings.plot, !settings.plot.empty());
   if (thetas.size() > 1 && settings.format == batch::Format::text) {
     throw batch::UsageError("--theta: expected one THETA with --format text (the dialogue's result file), or "
                             "--format csv or json for several");
@@ -99,7 +101,9 @@ int run(int argc, char** argv) {
     watched.done();
   }
   const std::string picture =
-      settings.plot.empty() ? std::string() : formats::veltor_plot(distributions.front(), plot);
+      settings.plot.empty()
+          ? std::string()
+          : batch::picture_bytes(formats::veltor_figure(distributions.front(), plot), picture_form, settings.plot);
   // The JSON is streamed row by row (at 256 species a document runs to
   // hundreds of megabytes); several THETA make an array of the documents,
   // and one CSV table under one header.

@@ -28,15 +28,17 @@ int64_t pair_contests(const WinCounts& wins, int32_t i, int32_t j) {
 std::optional<double> directional_consistency(const WinCounts& wins) {
   const PairCensus census = pair_census(wins);
   if (census.contests == 0) return std::nullopt;
-  int64_t consistent = 0;
+  // Exact, as the census's total: each pair may hold up to 2^63 - 1
+  // contests, the group more.
+  ExactCount consistent = 0;
   const int32_t n = wins.species();
   for (int32_t i = 1; i <= n; ++i) {
     for (int32_t j = i + 1; j <= n; ++j) {
       pair_contests(wins, i, j);
-      consistent += larger(wins(i, j), wins(j, i)) - smaller(wins(i, j), wins(j, i));
+      consistent += ExactCount(larger(wins(i, j), wins(j, i)) - smaller(wins(i, j), wins(j, i)));
     }
   }
-  return static_cast<double>(consistent) / static_cast<double>(census.contests);
+  return to_double(consistent) / to_double(census.contests);
 }
 
 TriadCount count_triads(const WinCounts& wins) {

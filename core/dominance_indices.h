@@ -39,7 +39,8 @@ struct DominanceScores {
   std::vector<int32_t> rank;
 };
 
-// Undefined with no contest.
+// Undefined with no contest. A pair of more than 2^63 - 1 contests is
+// std::overflow_error; the group may have more.
 std::optional<double> directional_consistency(const WinCounts& wins);
 TriadCount count_triads(const WinCounts& wins);
 // Undefined with no complete triad (always so below three individuals).

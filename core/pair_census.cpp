@@ -5,16 +5,6 @@
 
 namespace core {
 
-namespace {
-
-int64_t add_contests(int64_t total, int64_t more) {
-  int64_t sum = 0;
-  if (__builtin_add_overflow(total, more, &sum)) throw std::overflow_error("more contests than 2^63 - 1");
-  return sum;
-}
-
-}  // namespace
-
 PairCensus pair_census(const WinCounts& wins) {
   PairCensus census;
   const int32_t n = wins.species();
@@ -23,8 +13,9 @@ PairCensus pair_census(const WinCounts& wins) {
     for (int32_t j = i + 1; j <= n; ++j) {
       const int64_t forward = wins(i, j);
       const int64_t backward = wins(j, i);
+      if (forward < 0 || backward < 0) throw std::invalid_argument("a count of wins is negative");
       ++census.pairs;
-      census.contests = add_contests(add_contests(census.contests, forward), backward);
+      census.contests += ExactCount(forward) + ExactCount(backward);
       if (forward == 0 && backward == 0) {
         ++census.unknown_pairs;
       } else if (forward == backward) {

@@ -5,13 +5,14 @@
 
 #include <cstdint>
 
+#include "core/binomial.h"
 #include "core/dominance.h"
 
 namespace core {
 
 struct PairCensus {
   int32_t individuals = 0;    // N
-  int64_t contests = 0;       // the sum of every off-diagonal count
+  ExactCount contests = 0;    // the sum of every off-diagonal count, exact
   int64_t pairs = 0;          // N(N-1)/2
   int64_t known_pairs = 0;    // pairs with at least one contest
   int64_t unknown_pairs = 0;  // pairs with none: a_ij + a_ji = 0
@@ -24,8 +25,10 @@ struct PairCensus {
   }
 };
 
-// The diagonal is not looked at. A contest total beyond 2^63 - 1 is
-// std::overflow_error.
+// The diagonal is not looked at. Each count may be up to 2^63 - 1, so the
+// total may pass 2^64: it is counted exactly (below 2^256 for the 256
+// individuals a table holds at most). A negative count is
+// std::invalid_argument.
 PairCensus pair_census(const WinCounts& wins);
 
 }  // namespace core

@@ -52,7 +52,7 @@ namespace {
 
 // FORM,CONTESTS,TIED_PAIRS,UNKNOWN_PAIRS of a row.
 std::string observation_fields(const MatrixInput& matrix) {
-  const ObservedCensus census = observed_census(matrix);
+  const core::PairCensus census = observed_census(matrix);
   return fmt::format("{},{},{},{}", form_name(matrix.form), census.contests, census.tied_pairs, census.unknown_pairs);
 }
 

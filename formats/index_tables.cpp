@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "formats/count_format.h"
 #include "formats/csv_tables.h"
 #include "formats/text_escape.h"
 

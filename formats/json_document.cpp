@@ -40,7 +40,7 @@ void write_input(JsonWriter& json, const core::PathAnalysis& analysis, const Mat
   } else {
     json.null();
   }
-  const ObservedCensus census = observed_census(matrix);
+  const core::PairCensus census = observed_census(matrix);
   json.key("contests").value(census.contests);
   json.key("tied_pairs").value(census.tied_pairs);
   json.key("unknown_pairs").value(census.unknown_pairs);

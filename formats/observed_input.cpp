@@ -38,14 +38,20 @@ core::DominanceRule dominance_rule_named(std::string_view text) {
 
 namespace {
 
+// A 0/1 matrix as win counts: one win for each 1 off the diagonal.
+core::WinCounts counts_of(const core::CompetitionTable& table) {
+  const int32_t n = table.species();
+  core::WinCounts wins(n);
+  for (int32_t i = 1; i <= n; ++i) {
+    for (int32_t j = 1; j <= n; ++j) wins(i, j) = i == j ? 0 : table(i, j);
+  }
+  return wins;
+}
+
 MatrixInput read_form(std::string_view text, InputForm form, core::DominanceRule rule, const ContestLayout& layout) {
   if (form == InputForm::matrix) {
     MatrixInput input = read_matrix(text);
-    const int32_t n = input.table.species();
-    input.wins = core::WinCounts(n);
-    for (int32_t i = 1; i <= n; ++i) {
-      for (int32_t j = 1; j <= n; ++j) input.wins(i, j) = i == j ? 0 : input.table(i, j);
-    }
+    input.wins = counts_of(input.table);
     return input;
   }
   WinObservations observations = form == InputForm::counts ? read_win_counts(text) : read_contests(text, layout);
@@ -130,21 +136,9 @@ MatrixInput read_observed(std::string_view text, std::optional<InputForm> form, 
   throw *furthest;
 }
 
-ObservedCensus observed_census(const MatrixInput& input) {
-  const bool counted = input.wins.species() == input.table.species();
-  const auto wins = [&](int32_t i, int32_t j) -> int64_t { return counted ? input.wins(i, j) : input.table(i, j); };
-  ObservedCensus census;
-  const int32_t n = input.table.species();
-  for (int32_t i = 1; i <= n; ++i) {
-    for (int32_t j = i + 1; j <= n; ++j) {
-      const int64_t forward = wins(i, j);
-      const int64_t backward = wins(j, i);
-      census.contests += core::ExactCount(forward) + core::ExactCount(backward);
-      census.unknown_pairs += forward == 0 && backward == 0;
-      census.tied_pairs += forward == backward && forward != 0;
-    }
-  }
-  return census;
+core::PairCensus observed_census(const MatrixInput& input) {
+  if (input.wins.species() == input.table.species()) return core::pair_census(input.wins);
+  return core::pair_census(counts_of(input.table));
 }
 
 }  // namespace formats

@@ -14,7 +14,7 @@
 #include "formats/edge_reader.h"
 #include "formats/matrix_reader.h"
 #include "core/dominance.h"
-#include "core/binomial.h"
+#include "core/pair_census.h"
 
 namespace formats {
 
@@ -34,16 +34,10 @@ core::DominanceRule dominance_rule_named(std::string_view text);
 MatrixInput read_observed(std::string_view text, std::optional<InputForm> form, core::DominanceRule rule,
                           const ContestLayout& layout = {});
 
-// What the tables say of the observations: the contests seen (exact: the
-// pairs of a contest list may each hold up to 2^63 - 1, their sum more), the
-// pairs tied and the pairs never seen together, as core::PairCensus counts
-// them; of the matrix read as counts when no reader filled
-// MatrixInput::wins.
-struct ObservedCensus {
-  core::ExactCount contests = 0;
-  int64_t tied_pairs = 0;
-  int64_t unknown_pairs = 0;
-};
-ObservedCensus observed_census(const MatrixInput& input);
+// What the tables say of the observations (the contests seen, exactly, the
+// pairs tied and the pairs never seen together): the census of
+// MatrixInput::wins, or of the matrix read as counts when no reader filled
+// them.
+core::PairCensus observed_census(const MatrixInput& input);
 
 }  // namespace formats

@@ -37,4 +37,12 @@ struct PlotOptions {
   std::optional<double> font_points;
 };
 
+// The bounds of a figure's size that every front end takes: at most 1 m
+// wide, fonts of 4 to 24 points, a PNG at 36 to 2400 pixels an inch.
+inline constexpr double kWidestPicturePoints = 1000 * points_per(LengthUnit::millimetre);
+inline constexpr double kSmallestFontPoints = 4;
+inline constexpr double kLargestFontPoints = 24;
+inline constexpr int kLowestResolution = 36;
+inline constexpr int kHighestResolution = 2400;
+
 }  // namespace formats

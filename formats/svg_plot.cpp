@@ -1,4 +1,4 @@
-// Drawing the panel grids of kadris-batch and veltor-batch.
+// Laying out the panel grids of kadris-batch and veltor-batch as figures.
 #include "formats/svg_plot.h"
 
 #include <fmt/format.h>
@@ -9,8 +9,10 @@
 #include "formats/axis_ticks.h"
 #include "formats/count_format.h"
 #include "formats/csv_tables.h"
+#include "formats/figure_svg.h"
 #include "formats/observed_input.h"
 #include "formats/text_escape.h"
+#include "formats/usage_error.h"
 
 namespace formats {
 
@@ -24,6 +26,9 @@ constexpr double kPlotTop = 50;
 constexpr double kPlotBottom = 46;
 constexpr double kMargin = 16;
 constexpr int kMostColumns = 3;
+// The line a panel's note takes under its title when the two do not fit
+// side by side.
+constexpr double kNoteLine = 16;
 
 constexpr int kTitleSize = 18;
 constexpr int kLegendSize = 13;
@@ -31,11 +36,19 @@ constexpr int kPanelTitleSize = 14;
 constexpr int kLabelSize = 12;
 constexpr int kTickSize = 11;
 
-constexpr const char* kBarColour = "#4e79a7";
-constexpr const char* kObservedColour = "#e15759";
-constexpr const char* kMarkColour = "#b02a2c";
-constexpr const char* kAxisColour = "#333333";
-constexpr const char* kGridColour = "#dddddd";
+constexpr Colour kBarColour{0x4e, 0x79, 0xa7};
+constexpr Colour kObservedColour{0xe1, 0x57, 0x59};
+constexpr Colour kMarkColour{0xb0, 0x2a, 0x2c};
+constexpr Colour kAxisColour{0x33, 0x33, 0x33};
+constexpr Colour kGridColour{0xdd, 0xdd, 0xdd};
+
+// The size of a panel and where its plot begins.
+struct PanelLayout {
+  double width = kPanelWidth;
+  double height = kPanelHeight;
+  double plot_top = kPlotTop;
+  bool note_below = false;  // the note on a line of its own under the title
+};
 
 // A probability step for the vertical axis.
 double nice_step(double range, int most) {
@@ -51,31 +64,36 @@ double nice_step(double range, int most) {
 // Decimals that show every multiple of `step` exactly.
 int decimals_for(double step) { return std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9))); }
 
-std::string number(double v) { return fmt::format("{:.2f}", v); }
+struct TextStyle {
+  TextAnchor anchor = TextAnchor::start;
+  int size = kTickSize;
+  bool bold = false;
+};
 
-void text(std::string& svg, double x, double y, std::string_view anchor, int size, std::string_view content,
-          std::string_view extra = "") {
-  svg += fmt::format("<text x=\"{}\" y=\"{}\" text-anchor=\"{}\" font-size=\"{}\" fill=\"{}\"{}>{}</text>\n", number(x),
-                     number(y), anchor, size, kAxisColour, extra, xml_escaped(content));
+void text(std::vector<FigureMark>& marks, double x, double y, TextStyle style, std::string_view content) {
+  marks.emplace_back(FigureText{x, y, style.anchor, style.size, style.bold, false, kAxisColour, std::string(content)});
 }
 
-void line(std::string& svg, double x1, double y1, double x2, double y2, std::string_view colour, double width,
-          std::string_view extra = "") {
-  svg += fmt::format("<line x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\" stroke=\"{}\" stroke-width=\"{}\"{}/>\n", number(x1),
-                     number(y1), number(x2), number(y2), colour, width, extra);
+void line(std::vector<FigureMark>& marks, double x1, double y1, double x2, double y2, Colour colour, double width) {
+  marks.emplace_back(FigureLine{x1, y1, x2, y2, colour, width, 0, 0});
+}
+
+// Characters of `size` that fit in `room`, by the estimate of text_width.
+std::size_t fitting(double room, int size) {
+  return static_cast<std::size_t>(std::max(10.0, std::floor(room / (size * kCharacterWidth))));
 }
 
 // The note beside the mark at `x`: to its right when it fits there, else to
 // its left, else as far right as the panel allows.
-void mark_note(std::string& svg, double x, double y, std::string_view note) {
+void mark_note(std::vector<FigureMark>& marks, double panel_width, double x, double y, std::string_view note) {
   const double width = text_width(note, kTickSize);
   const double gap = 5;
-  if (x + gap + width <= kPanelWidth - 4) {
-    text(svg, x + gap, y, "start", kTickSize, note);
+  if (x + gap + width <= panel_width - 4) {
+    text(marks, x + gap, y, {TextAnchor::start}, note);
   } else if (x - gap - width >= 4) {
-    text(svg, x - gap, y, "end", kTickSize, note);
+    text(marks, x - gap, y, {TextAnchor::end}, note);
   } else {
-    text(svg, kPanelWidth - 4, y, "end", kTickSize, note);
+    text(marks, panel_width - 4, y, {TextAnchor::end}, note);
   }
 }
 
@@ -101,13 +119,17 @@ CountAxis count_axis(const Panel& panel) {
 
 namespace {
 
-void draw_panel(std::string& svg, const Panel& panel, double left, double top) {
-  svg += fmt::format("<g transform=\"translate({},{})\">\n", number(left), number(top));
-  const double plot_width = kPanelWidth - kPlotLeft - kPlotRight;
-  const double plot_height = kPanelHeight - kPlotTop - kPlotBottom;
-  const double bottom = kPlotTop + plot_height;
-  text(svg, 8, 20, "start", kPanelTitleSize, panel.title, " font-weight=\"bold\"");
-  if (!panel.note.empty()) text(svg, kPanelWidth - 8, 20, "end", kLabelSize, panel.note);
+FigureGroup panel_marks(const Panel& panel, const PanelLayout& layout, double left, double top) {
+  FigureGroup group{left, top, {}};
+  std::vector<FigureMark>& marks = group.marks;
+  const double plot_top = layout.plot_top;
+  const double plot_width = layout.width - kPlotLeft - kPlotRight;
+  const double plot_height = layout.height - plot_top - kPlotBottom;
+  const double bottom = plot_top + plot_height;
+  text(marks, 8, 20, {TextAnchor::start, kPanelTitleSize, true}, panel.title);
+  if (!panel.note.empty()) {
+    text(marks, layout.width - 8, layout.note_below ? 20 + kNoteLine : 20, {TextAnchor::end, kLabelSize}, panel.note);
+  }
 
   const CountAxis axis = count_axis(panel);
   const int64_t lowest = axis.lowest;
@@ -129,20 +151,35 @@ void draw_panel(std::string& svg, const Panel& panel, double left, double top) {
   for (int i = 0; i * y_step <= y_top * (1 + 1e-9); ++i) {
     const double p = i * y_step;
     const double y = y_of(p);
-    if (i > 0) line(svg, kPlotLeft, y, kPlotLeft + plot_width, y, kGridColour, 1);
-    line(svg, kPlotLeft - 4, y, kPlotLeft, y, kAxisColour, 1);
-    text(svg, kPlotLeft - 7, y + 4, "end", kTickSize, fmt::format("{:.{}f}", p, y_decimals));
+    if (i > 0) line(marks, kPlotLeft, y, kPlotLeft + plot_width, y, kGridColour, 1);
+    line(marks, kPlotLeft - 4, y, kPlotLeft, y, kAxisColour, 1);
+    text(marks, kPlotLeft - 7, y + 4, {TextAnchor::end}, fmt::format("{:.{}f}", p, y_decimals));
   }
-  svg += fmt::format(
-      "<text transform=\"translate(16,{}) rotate(-90)\" text-anchor=\"middle\" font-size=\"{}\" "
-      "fill=\"{}\">probability</text>\n",
-      number(kPlotTop + plot_height / 2), kLabelSize, kAxisColour);
+  marks.emplace_back(FigureText{16, plot_top + plot_height / 2, TextAnchor::middle, kLabelSize, false, true,
+                                kAxisColour, "probability"});
 
-  // Every random matrix at 0: words, not a bar that fills the plot.
+  // Every random matrix at 0: words, not a bar that fills the plot, on as
+  // many lines as the plot's width needs.
   const bool none = !panel.none_note.empty() && std::all_of(panel.bars.begin(), panel.bars.end(), [](const Bar& b) {
     return b.count == 0 || b.probability <= 0;
   });
-  if (none) text(svg, kPlotLeft + plot_width / 2, kPlotTop + plot_height / 2, "middle", kLabelSize, panel.none_note);
+  if (none) {
+    std::size_t room = fitting(plot_width, kLabelSize);
+    std::vector<std::string> lines = wrapped(panel.none_note, room);
+    // Lines of even length: the narrowest measure that keeps their number.
+    while (lines.size() > 1 && room > 1) {
+      std::vector<std::string> narrower = wrapped(panel.none_note, room - 1);
+      if (narrower.size() != lines.size()) break;
+      lines = std::move(narrower);
+      --room;
+    }
+    const double step = kLabelSize + 3;
+    double y = plot_top + plot_height / 2 - static_cast<double>(lines.size() - 1) * step / 2;
+    for (const std::string& l : lines) {
+      text(marks, kPlotLeft + plot_width / 2, y, {TextAnchor::middle, kLabelSize}, l);
+      y += step;
+    }
+  }
   for (const Bin& b : bins) {
     if (none || b.probability <= 0) continue;
     double x0 = x_of(static_cast<double>(b.first) - 0.5);
@@ -150,40 +187,39 @@ void draw_panel(std::string& svg, const Panel& panel, double left, double top) {
     if (x1 - x0 > 4) x0 += 0.5, x1 -= 0.5;
     const bool observed = panel.observed && *panel.observed >= b.first && *panel.observed <= b.last;
     const double y = y_of(b.probability);
-    svg += fmt::format("<rect x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill=\"{}\"/>\n", number(x0), number(y),
-                       number(std::max(x1 - x0, 0.6)), number(std::max(bottom - y, 0.6)),
-                       observed ? kObservedColour : kBarColour);
+    marks.emplace_back(FigureRect{x0, y, std::max(x1 - x0, 0.6), std::max(bottom - y, 0.6),
+                                  observed ? kObservedColour : kBarColour});
   }
 
   // The count axis with whole-number ticks.
-  line(svg, kPlotLeft, bottom, kPlotLeft + plot_width, bottom, kAxisColour, 1);
-  line(svg, kPlotLeft, kPlotTop, kPlotLeft, bottom, kAxisColour, 1);
+  line(marks, kPlotLeft, bottom, kPlotLeft + plot_width, bottom, kAxisColour, 1);
+  line(marks, kPlotLeft, plot_top, kPlotLeft, bottom, kAxisColour, 1);
   for (int64_t tick : count_ticks(lowest, highest, plot_width / span, kTickSize, 6)) {
     const double x = x_of(static_cast<double>(tick));
-    line(svg, x, bottom, x, bottom + 4, kAxisColour, 1);
-    text(svg, x, bottom + 17, "middle", kTickSize, std::to_string(tick));
+    line(marks, x, bottom, x, bottom + 4, kAxisColour, 1);
+    text(marks, x, bottom + 17, {TextAnchor::middle}, std::to_string(tick));
   }
-  text(svg, kPlotLeft + plot_width / 2, kPanelHeight - 10, "middle", kLabelSize, panel.x_label);
+  text(marks, kPlotLeft + plot_width / 2, layout.height - 10, {TextAnchor::middle, kLabelSize}, panel.x_label);
 
   if (panel.observed && axis.beyond == 0) {
     const double x = x_of(static_cast<double>(*panel.observed));
-    line(svg, x, kPlotTop - 14, x, bottom, kMarkColour, 1.5, " stroke-dasharray=\"4 3\"");
-    if (!panel.observed_note.empty()) mark_note(svg, x, kPlotTop - 6, panel.observed_note);
+    marks.emplace_back(FigureLine{x, plot_top - 14, x, bottom, kMarkColour, 1.5, 4, 3});
+    if (!panel.observed_note.empty()) mark_note(marks, layout.width, x, plot_top - 6, panel.observed_note);
   } else if (panel.observed) {
     // M beyond the axis: an arrow along the top of the plot to the edge it
     // lies beyond, with its note on the same side.
     const double edge = axis.beyond > 0 ? kPlotLeft + plot_width : kPlotLeft;
     const double tail = edge - axis.beyond * 34.0;
-    const double y = kPlotTop + 6;
-    line(svg, tail, y, edge, y, kMarkColour, 2);
-    line(svg, edge, y, edge - axis.beyond * 7.0, y - 5, kMarkColour, 2);
-    line(svg, edge, y, edge - axis.beyond * 7.0, y + 5, kMarkColour, 2);
+    const double y = plot_top + 6;
+    line(marks, tail, y, edge, y, kMarkColour, 2);
+    line(marks, edge, y, edge - axis.beyond * 7.0, y - 5, kMarkColour, 2);
+    line(marks, edge, y, edge - axis.beyond * 7.0, y + 5, kMarkColour, 2);
     if (!panel.observed_note.empty()) {
-      text(svg, axis.beyond > 0 ? kPanelWidth - 4 : 4, kPlotTop - 6, axis.beyond > 0 ? "end" : "start", kTickSize,
-           panel.observed_note);
+      text(marks, axis.beyond > 0 ? layout.width - 4 : 4, plot_top - 6,
+           {axis.beyond > 0 ? TextAnchor::end : TextAnchor::start}, panel.observed_note);
     }
   }
-  svg += "</g>\n";
+  return group;
 }
 
 }  // namespace
@@ -245,54 +281,129 @@ std::string xml_escaped(std::string_view text) {
   return escaped;
 }
 
-std::string panel_grid_svg(std::string_view title, std::string_view legend, const std::vector<Panel>& panels) {
-  const int columns = std::clamp(static_cast<int>(panels.size()), 1, kMostColumns);
+double figure_points_per_unit(const PlotOptions& options) {
+  const double font = options.font_points ? *options.font_points
+                      : options.width_points ? kFontPointsWithWidth
+                                             : kDefaultFontPoints;
+  return font / kTickSize;
+}
+
+double narrowest_figure_points(const PlotOptions& options) {
+  return (2 * kMargin + kNarrowestPanel) * figure_points_per_unit(options);
+}
+
+namespace {
+
+std::string_view unit_suffix(LengthUnit unit) {
+  switch (unit) {
+    case LengthUnit::pixel: return "px";
+    case LengthUnit::millimetre: return "mm";
+    case LengthUnit::centimetre: return "cm";
+    case LengthUnit::inch: return "in";
+    case LengthUnit::point: return "pt";
+  }
+  return "pt";
+}
+
+// `points` in `unit` with at most `decimals` decimals, trailing zeros
+// dropped: "61.1mm", "85mm".
+std::string length_text(double points, LengthUnit unit, int decimals, bool round_up) {
+  const double scale = std::pow(10.0, decimals);
+  double value = points / points_per(unit) * scale;
+  value = round_up ? std::ceil(value - 1e-6) : std::round(value);
+  std::string digits = fmt::format("{:.{}f}", value / scale, decimals);
+  if (digits.find('.') != std::string::npos) {
+    while (digits.back() == '0') digits.pop_back();
+    if (digits.back() == '.') digits.pop_back();
+  }
+  return digits + std::string(unit_suffix(unit));
+}
+
+}  // namespace
+
+void check_figure_width(const PlotOptions& options, std::string_view option) {
+  if (!options.width_points) return;
+  const double least = narrowest_figure_points(options);
+  if (*options.width_points >= least * (1 - 1e-12)) return;
+  const LengthUnit unit = options.width_unit;
+  const int decimals = unit == LengthUnit::millimetre || unit == LengthUnit::point ? 1 : 2;
+  throw UsageError(fmt::format(
+      "{}: {} is too narrow for one panel at a font size of {:g} pt; expected at least {} (or a smaller font size)",
+      option, length_text(*options.width_points, unit, 2, false), figure_points_per_unit(options) * kTickSize,
+      length_text(least, unit, decimals, true)));
+}
+
+Figure panel_grid(std::string_view title, std::string_view legend, const std::vector<Panel>& panels,
+                  const PlotOptions& options) {
+  check_figure_width(options);
+  const int most_columns = std::clamp(static_cast<int>(panels.size()), 1, kMostColumns);
+  Figure figure;
+  figure.points_per_unit = figure_points_per_unit(options);
+  figure.size_unit = options.width_points ? options.width_unit
+                     : options.font_points ? LengthUnit::point
+                                           : LengthUnit::pixel;
+  figure.title = title;
+  PanelLayout layout;
+  int columns = most_columns;
+  if (options.width_points) {
+    // As many columns of at least the narrowest panel as the width holds,
+    // stretched to fill it.
+    figure.width = *options.width_points / figure.points_per_unit;
+    const double room = figure.width - 2 * kMargin;
+    columns = std::clamp(static_cast<int>(std::floor(room / kNarrowestPanel + 1e-9)), 1, most_columns);
+    layout.width = room / columns;
+    for (const Panel& panel : panels) {
+      if (panel.note.empty()) continue;
+      const double free = layout.width - 16 - text_width(panel.title, kPanelTitleSize) -
+                          text_width(panel.note, kLabelSize);
+      if (free < 12) layout.note_below = true;
+    }
+    if (layout.note_below) {
+      layout.plot_top += kNoteLine;
+      layout.height += kNoteLine;
+    }
+  } else {
+    figure.width = 2 * kMargin + columns * kPanelWidth;
+  }
   const int rows = std::max(1, static_cast<int>((panels.size() + columns - 1) / columns));
-  const double width = 2 * kMargin + columns * kPanelWidth;
-  const double room = width - 2 * kMargin;
-  const auto fitting = [room](int size) {
-    return static_cast<std::size_t>(std::max(10.0, std::floor(room / (size * kCharacterWidth))));
-  };
-  const std::vector<std::string> title_lines = wrapped(title, fitting(kTitleSize));
+  const double room = figure.width - 2 * kMargin;
+  const std::vector<std::string> title_lines =
+      options.no_title ? std::vector<std::string>() : wrapped(title, fitting(room, kTitleSize));
   // A line end in the legend starts a paragraph of its own.
   std::vector<std::string> legend_lines;
-  for (std::size_t start = 0; start <= legend.size();) {
+  for (std::size_t start = 0; !options.no_caption && start <= legend.size();) {
     const std::size_t end = std::min(legend.find('\n', start), legend.size());
-    for (std::string& l : wrapped(legend.substr(start, end - start), fitting(kLegendSize))) {
+    for (std::string& l : wrapped(legend.substr(start, end - start), fitting(room, kLegendSize))) {
       legend_lines.push_back(std::move(l));
     }
     start = end + 1;
   }
+  const bool heading = !title_lines.empty() || !legend_lines.empty();
   const double header = kMargin + static_cast<double>(title_lines.size()) * (kTitleSize + 6) +
-                        static_cast<double>(legend_lines.size()) * (kLegendSize + 5) + 8;
-  const double height = header + rows * kPanelHeight + kMargin;
+                        static_cast<double>(legend_lines.size()) * (kLegendSize + 5) + (heading ? 8 : 0);
+  figure.height = header + rows * layout.height + kMargin;
 
-  std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  svg += fmt::format(
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"{0}\" height=\"{1}\" "
-      "viewBox=\"0 0 {0} {1}\" font-family=\"sans-serif\">\n",
-      number(width), number(height));
-  svg += fmt::format("<title>{}</title>\n", xml_escaped(title));
-  svg += fmt::format("<rect x=\"0\" y=\"0\" width=\"{}\" height=\"{}\" fill=\"#ffffff\"/>\n", number(width),
-                     number(height));
   double y = kMargin;
   for (const std::string& l : title_lines) {
     y += kTitleSize;
-    text(svg, kMargin, y, "start", kTitleSize, l, " font-weight=\"bold\"");
+    text(figure.marks, kMargin, y, {TextAnchor::start, kTitleSize, true}, l);
     y += 6;
   }
   for (const std::string& l : legend_lines) {
     y += kLegendSize;
-    text(svg, kMargin, y, "start", kLegendSize, l);
+    text(figure.marks, kMargin, y, {TextAnchor::start, kLegendSize}, l);
     y += 5;
   }
   for (std::size_t i = 0; i < panels.size(); ++i) {
-    const double left = kMargin + static_cast<double>(i % columns) * kPanelWidth;
-    const double top = header + static_cast<double>(i / columns) * kPanelHeight;
-    draw_panel(svg, panels[i], left, top);
+    const double left = kMargin + static_cast<double>(i % columns) * layout.width;
+    const double top = header + static_cast<double>(i / columns) * layout.height;
+    figure.groups.push_back(panel_marks(panels[i], layout, left, top));
   }
-  svg += "</svg>\n";
-  return svg;
+  return figure;
+}
+
+std::string panel_grid_svg(std::string_view title, std::string_view legend, const std::vector<Panel>& panels) {
+  return figure_svg(panel_grid(title, legend, panels));
 }
 
 std::string p_value_label(double p_value) { return fmt::format("P = {:.4g}", p_value); }
@@ -329,8 +440,8 @@ std::string unit_of(const PlotOptions& options, InputForm form) {
 
 }  // namespace
 
-std::string kadris_plot(const core::PathAnalysis& analysis, std::string_view source, const PlotOptions& options,
-                        InputForm form) {
+Figure kadris_figure(const core::PathAnalysis& analysis, std::string_view source, const PlotOptions& options,
+                     InputForm form) {
   std::vector<Panel> panels;
   std::vector<int32_t> left_out;
   bool arrow = false;
@@ -374,10 +485,10 @@ std::string kadris_plot(const core::PathAnalysis& analysis, std::string_view sou
   if (!left_out.empty()) {
     legend += fmt::format("\nLeft out: L = {} (M = 0, and no random matrix had such a path).", length_list(left_out));
   }
-  return panel_grid_svg(title, legend, panels);
+  return panel_grid(title, legend, panels, options);
 }
 
-std::string veltor_plot(const core::LoopDistribution& distribution, const PlotOptions& options) {
+Figure veltor_figure(const core::LoopDistribution& distribution, const PlotOptions& options) {
   std::vector<Panel> panels;
   for (const core::LoopLength& l : distribution.lengths) {
     Panel panel;
@@ -413,7 +524,16 @@ std::string veltor_plot(const core::LoopDistribution& distribution, const PlotOp
   if (!left_out.empty()) {
     legend += fmt::format("\nLeft out: L = {} (no random matrix had such a loop).", length_list(left_out));
   }
-  return panel_grid_svg(title, legend, drawn);
+  return panel_grid(title, legend, drawn, options);
+}
+
+std::string kadris_plot(const core::PathAnalysis& analysis, std::string_view source, const PlotOptions& options,
+                        InputForm form) {
+  return figure_svg(kadris_figure(analysis, source, options, form));
+}
+
+std::string veltor_plot(const core::LoopDistribution& distribution, const PlotOptions& options) {
+  return figure_svg(veltor_figure(distribution, options));
 }
 
 }  // namespace formats

@@ -80,9 +80,31 @@ std::string xml_escaped(std::string_view text);
 // 4 significant digits.
 std::string p_value_label(double p_value);
 
+// The size of the axes' numbers (11 drawing units) in points: by default,
+// and with a width but no font size.
+inline constexpr double kDefaultFontPoints = 8.25;
+inline constexpr double kFontPointsWithWidth = 7;
+// The narrowest panel a width is divided into, in drawing units: room for
+// the axes' labels and a readable count axis.
+inline constexpr double kNarrowestPanel = 240;
+
+// Points per drawing unit of a figure laid out for `options`: the font size
+// over that of the axes' numbers.
+double figure_points_per_unit(const PlotOptions& options);
+// The narrowest width a figure may have at options' font size (one panel of
+// kNarrowestPanel with its margins), in points.
+double narrowest_figure_points(const PlotOptions& options);
+// Throws UsageError naming `option` when options' width is narrower than
+// narrowest_figure_points, saying the narrowest.
+void check_figure_width(const PlotOptions& options, std::string_view option = "--width");
+
 // The same picture as a figure, laid out for options' width and font size
 // and without the title or caption when they ask; panel_grid_svg,
-// kadris_plot and veltor_plot are figure_svg of these.
+// kadris_plot and veltor_plot are figure_svg of these. With a width, the
+// panels fill it in as many columns (up to three) of at least
+// kNarrowestPanel as fit, and a panel's note goes under its title when the
+// two do not fit side by side; without one, up to three columns of 340
+// units. Throws UsageError as check_figure_width does.
 Figure panel_grid(std::string_view title, std::string_view legend, const std::vector<Panel>& panels,
                   const PlotOptions& options = {});
 Figure kadris_figure(const core::PathAnalysis& analysis, std::string_view source, const PlotOptions& options,

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "recordio/platform_files.h"
+#include "os/files.h"
 #include "recordio/program_end.h"
 #include "recordio/runtime.h"
 
@@ -17,8 +17,8 @@ void stream_result_file(int unit, const std::function<void(const std::function<v
                         const std::function<void(std::string_view bytes)>& take) {
   // The console of this run is the null device: an error report, should a
   // statement fail, goes nowhere, and the failure comes back as an exception.
-  const int null_fd = ::open(kNullDevice, O_RDWR | kPrivateOpen);
-  if (null_fd < 0) throw std::runtime_error(std::string("cannot open ") + kNullDevice);
+  const int null_fd = ::open(os::kNullDeviceName, O_RDWR | os::kPrivateOpenFlags);
+  if (null_fd < 0) throw std::runtime_error(std::string("cannot open ") + os::kNullDeviceName);
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "os/files.h"
 #include "recordio/program_end.h"
 #include "recordio/runtime.h"
 
@@ -169,10 +170,10 @@ void open_result_file(int unit, std::span<const char> name_variable) {
       const char* variable = destination == Destination::printer ? kPrinterVariable : kSerialLineVariable;
       const char* configured = std::getenv(variable);
       if (configured != nullptr && *configured != '\0') {
-        fd = ::open(configured, O_WRONLY | O_CREAT | O_APPEND | kPrivateOpen, 0666);
+        fd = ::open(configured, O_WRONLY | O_CREAT | O_APPEND | os::kPrivateOpenFlags, 0666);
       } else {
         fd = ::open(destination == Destination::printer ? kDefaultPrinter : kDefaultSerialLine,
-                    O_WRONLY | kPrivateOpen);
+                    O_WRONLY | os::kPrivateOpenFlags);
       }
       if (fd < 0) name_error(kCannotCreate, name, unit, 7);
       file.channel.emplace(Channel::Kind::carriage_control, fd);
@@ -181,7 +182,7 @@ void open_result_file(int unit, std::span<const char> name_variable) {
     }
     case Destination::disk_file:
       path.text[path.length] = '\0';
-      fd = ::open(path.text.data(), O_WRONLY | O_CREAT | O_TRUNC | kPrivateOpen, 0666);
+      fd = ::open(path.text.data(), O_WRONLY | O_CREAT | O_TRUNC | os::kPrivateOpenFlags, 0666);
       if (fd < 0) name_error(kCannotCreate, name, unit, 7);
       file.channel.emplace(Channel::Kind::disk_file, fd);
       file.channel->hold_output();

@@ -12,16 +12,19 @@
 #include <span>
 #include <string_view>
 
-#include "recordio/platform_files.h"
-
 namespace recordio {
 
 // Where printer and serial-line output goes: the path in these environment
 // variables, else the system's first parallel printer and first serial port.
 inline constexpr const char* kPrinterVariable = "RECORDIO_PRINTER";
 inline constexpr const char* kSerialLineVariable = "RECORDIO_SERIAL_LINE";
-inline constexpr const char* kDefaultPrinter = kSystemPrinter;
-inline constexpr const char* kDefaultSerialLine = kSystemSerialLine;
+#if defined(_WIN32)
+inline constexpr const char* kDefaultPrinter = "LPT1";
+inline constexpr const char* kDefaultSerialLine = "COM1";
+#else
+inline constexpr const char* kDefaultPrinter = "/dev/lp0";
+inline constexpr const char* kDefaultSerialLine = "/dev/ttyS0";
+#endif
 
 // Opens `unit` for formatted sequential writing under the text of the name
 // variable (trailing blanks are not part of the name). A unit that is open is

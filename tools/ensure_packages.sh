@@ -12,11 +12,11 @@ set -euo pipefail
 build=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev libfmt-dev libboost-dev librandom123-dev libstb-dev fonts-dejavu-core)
 tests=(ccache clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev python3 librsvg2-bin
   r-base-core r-base-dev r-cran-rcpp r-cran-testthat r-cran-jsonlite r-cran-cli r-cran-knitr r-cran-rmarkdown pandoc
-  r-cran-ggplot2 r-cran-tibble r-cran-xml2 r-cran-bh r-cran-generics qpdf devscripts
+  r-cran-ggplot2 r-cran-tibble r-cran-xml2 r-cran-bh r-cran-generics qpdf poppler-utils devscripts
   man-db groff-base dpkg-dev fakeroot file lintian time dosfstools fusefat
   g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user emscripten nodejs
   g++-mingw-w64-x86-64-posix wine64 make
-  chromium chromium-driver python3-selenium)
+  chromium chromium-driver python3-selenium optipng)
 # The aarch64 build's own libraries, from Debian's arm64 packages (multiarch).
 arm64=(libc6:arm64 libstdc++6:arm64 libfmt-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64)
 

@@ -66,14 +66,33 @@ threads_at_most="$(sed -n 's/^WEB_THREADS_AT_MOST:STRING=//p' "$here/build/web/t
 } > "$site/threads/page-worker.js"
 cp "$here/web/index.html" "$here/web/page.css" "$site/"
 without_comments "$here/web/page.js" > "$site/page.js"
+# The faces of the PNG and PDF pictures (Debian's fonts-dejavu-core, the
+# faces the batch commands carry), fetched by the worker when such a picture
+# is first asked for; and the same as a script of base64 text for a page
+# opened from file://, which can fetch nothing.
+faces=/usr/share/fonts/truetype/dejavu
+mkdir -p "$site/fonts"
+for face in DejaVuSans.ttf DejaVuSans-Bold.ttf; do
+  [ -f "$faces/$face" ] || { echo "$0: $faces/$face is missing: install fonts-dejavu-core" >&2; exit 1; }
+  cp "$faces/$face" "$site/fonts/"
+done
+{
+  echo "// The faces of the PNG and PDF pictures, regular and bold, as base64."
+  printf 'var figureFaces = ["%s", "%s"];\n' "$(base64 -w0 "$faces/DejaVuSans.ttf")" \
+    "$(base64 -w0 "$faces/DejaVuSans-Bold.ttf")"
+} > "$site/fonts/faces.js"
 # The project's licence, and the licence notices of the libraries compiled
-# into the module (linked beside their headers in the build tree).
+# into the module and of the faces (linked beside their headers in the build
+# tree): JSON for Modern C++, fmt, Boost, stb and DejaVu (the command-line
+# parser and the counter-based generator's library are not in the module).
+rm -rf "$site/licences"
 mkdir -p "$site/licences"
 cp "$here/LICENSE" "$site/licences/LICENSE.txt"
 # Boost's notice covers every file of the whole distribution (2 MB): the
 # module takes only headers under the Boost Software License, so only the
 # file's heading, its paragraph for all files and that licence's text go.
-for notice in "$here/build/web/threads/header-libraries/licences"/*; do
+for library in json fmt Boost stb DejaVu; do
+  notice="$here/build/web/threads/header-libraries/licences/$library"
   if [ "$(basename "$notice")" = Boost ]; then
     awk 'BEGIN { RS = ""; ORS = "\n\n" } NR == 1 || /^Files: \*\n/ || /^License: BSL-1.0\n Boost Software License/' \
       "$notice" > "$site/licences/Boost.txt"

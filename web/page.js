@@ -685,7 +685,6 @@ function kadrisSettings() {
     maxPaths: $("kadris-max-paths").value,
     ...observations(),
     ...pictureSettings("kadris"),
-    allPanels: $("kadris-all-panels").checked,
     indices: $("kadris-indices").checked,
     indexIterations: $("kadris-index-iterations").value,
     scores: $("kadris-scores").value,
@@ -703,25 +702,45 @@ function veltorSettings() {
   };
 }
 
-// The picture's title (an empty field: the batch command's own, unless no
-// title is wanted) and the longest length drawn (empty: every length).
+// The picture's title (an empty field: the batch command's own), whether
+// it has a title and a caption, its panels, and the longest length drawn
+// (empty: every length), which is also the longest counted.
 function pictureSettings(prefix) {
   const title = $(`${prefix}-title`).value;
-  const untitled = $(`${prefix}-no-title`).checked;
-  return { ...(untitled ? { title: "" } : title ? { title } : {}), maxLength: $(`${prefix}-max-length`).value };
+  return { ...(title ? { title } : {}), noTitle: $(`${prefix}-no-title`).checked,
+           noCaption: $(`${prefix}-no-caption`).checked,
+           ...($(`${prefix}-all-panels`) ? { allPanels: $(`${prefix}-all-panels`).checked } : {}),
+           maxLength: $(`${prefix}-max-length`).value };
+}
+
+// The settings that change only the picture: its words and panels as the
+// run drew them, and its size, fonts and resolution for a paper. A change
+// of them redraws the picture of the results shown; it leaves the results
+// up to date.
+const pictureOnly = ["title", "noTitle", "noCaption", "allPanels"];
+function figureSettings(which) {
+  const { maxLength, ...words } = pictureSettings(which);
+  return { ...words, width: $(`${which}-width`).value.trim(), widthUnit: $(`${which}-width-unit`).value,
+           fontSize: $(`${which}-font-size`).value.trim(), resolution: $(`${which}-resolution`).value.trim() };
 }
 
 // The results on screen and what they were made from; when the input or a
-// setting changes they are marked out of date at once.
+// setting of the run changes they are marked out of date at once.
 const shown = { kadris: null, veltor: null };
+// The worker's job that made the results shown, whose analyses make their
+// pictures.
+const shownRun = { kadris: null, veltor: null };
 function currentKey(which) {
-  return which === "kadris" ? JSON.stringify({ input: input.version, settings: kadrisSettings() })
-                            : JSON.stringify(veltorSettings());
+  const settings = which === "kadris" ? kadrisSettings() : veltorSettings();
+  for (const key of pictureOnly) delete settings[key];
+  return which === "kadris" ? JSON.stringify({ input: input.version, settings }) : JSON.stringify(settings);
 }
 
 function markStale() {
   for (const which of ["kadris", "veltor"]) {
     const stale = shown[which] !== null && shown[which] !== currentKey(which);
+    // Up to date again: the picture settings may have changed meanwhile.
+    if (!stale && $(`${which}-results`).classList.contains("stale")) pictureChanged(which);
     $(`${which}-results`).classList.toggle("stale", stale);
     $(`${which}-stale`).hidden = !stale;
   }
@@ -729,9 +748,15 @@ function markStale() {
 for (const which of ["kadris", "veltor"]) {
   $(`panel-${which}`).addEventListener("input", (event) => {
     if (event.target.closest(".settings, fieldset")) markStale();
+    if (event.target.closest(".picture-settings") || pictureField(which, event.target)) pictureChanged(which);
   });
-  $(`panel-${which}`).addEventListener("change", () => markStale());
+  $(`panel-${which}`).addEventListener("change", (event) => {
+    markStale();
+    if (event.target.closest(".picture-settings") || pictureField(which, event.target)) pictureChanged(which);
+  });
 }
+// veltor's title fields sit among its run's settings.
+const pictureField = (which, target) => [`${which}-title`, `${which}-no-title`].includes(target.id);
 
 // ------------------------------------------------------------- running
 
@@ -840,6 +865,7 @@ async function runAnalysis(which, job, show) {
   runners[which].end(outcome);
   updateButtons();
   if (outcome.status === 0) {
+    shownRun[which] = outcome.id;
     show(outcome);
     shown[which] = key;
     markStale();
@@ -906,8 +932,13 @@ function offerDownloads(which, list, entries) {
         a.href = url;
         a.dataset.ready = "1";
         a.click();
+        // A picture is made anew at each click, with the settings of then.
+        if (bytes.fresh) {
+          delete a.dataset.ready;
+          a.href = "#";
+        }
       });
-      li.append(a, ` (${name}, made when chosen)`);
+      li.append(a, bytes.fresh ? ` (${name}, made when chosen, with the picture's settings)` : ` (${name}, made when chosen)`);
     } else {
       const url = URL.createObjectURL(bytes instanceof Blob ? bytes : new Blob([bytes], { type }));
       links[which].push(url);
@@ -916,6 +947,93 @@ function offerDownloads(which, list, entries) {
     }
     ul.append(li);
   }
+}
+
+// ------------------------------------------------------------- pictures
+
+// The faces of PNG and PDF pictures: the worker fetches them beside the
+// page; a page from file://, which may fetch nothing, loads them as a
+// script (fonts/faces.js, the two files as base64) and sends their bytes.
+let pageFaces = null;
+async function facesForTheWorker() {
+  if (location.protocol !== "file:") {
+    return { faceUrls: ["fonts/DejaVuSans.ttf", "fonts/DejaVuSans-Bold.ttf"].map((f) => new URL(f, location.href).href) };
+  }
+  if (!pageFaces) {
+    await new Promise((resolve, reject) => {
+      const script = document.createElement("script");
+      script.src = "fonts/faces.js";
+      script.onload = resolve;
+      script.onerror = () => reject(new Error("fonts/faces.js did not load"));
+      document.head.append(script);
+    });
+    pageFaces = figureFaces.map((text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0)));
+  }
+  return { faces: pageFaces };
+}
+
+// A picture of the results shown, made by the module from the run's
+// analyses with the picture settings of now: `format` svg, png or pdf, and
+// with `screen` also the page's own picture. The outcome, or a refusal.
+async function figureOf(which, k, format, screen) {
+  const settings = { ...figureSettings(which), program: which, file: String(k), format, screen };
+  let faces = {};
+  try {
+    if (format !== "svg") faces = await facesForTheWorker();
+  } catch (error) {
+    return { status: 2, message: `The faces of PNG and PDF pictures did not load: ${error.message}` };
+  }
+  return analysis.run({ kind: "figure", runId: shownRun[which], settings, ...faces });
+}
+
+// What a picture's setting refused, beside the settings and the downloads.
+function figureMessage(which, text) {
+  showMessage($(`${which}-figure-message`), text);
+  showMessage($(`${which}-downloads-message`), text ? `The picture was not made: ${text}` : "");
+  // The fields the refusal is about: the one it names, else the size's.
+  const about = text.startsWith("PNG resolution") || /pixels/.test(text) ? ["resolution"]
+    : text.startsWith("Font size") ? ["font-size"] : text.startsWith("Width") ? ["width"]
+    : /narrow|wide|fit/.test(text) ? ["width", "font-size"] : [];
+  for (const field of ["width", "font-size", "resolution"]) {
+    $(`${which}-${field}`).setAttribute("aria-invalid", String(about.includes(field)));
+  }
+}
+
+// A download of the picture, made when chosen.
+function figureDownload(which, k, format) {
+  const make = async () => {
+    if (running) {
+      figureMessage(which, "The picture waits for no run: try again when the run has ended.");
+      return null;
+    }
+    const made = await figureOf(which, k, format, false);
+    figureMessage(which, made.status === 0 ? "" : made.message);
+    return made.status === 0 ? made.documents.figure : null;
+  };
+  make.fresh = true;
+  return make;
+}
+
+// The picture settings changed: the page's picture of the results shown,
+// while they are up to date, is drawn anew (a moment after the typing
+// stops), and a refusal shown beside the settings.
+const pictureTimers = {};
+function pictureChanged(which) {
+  clearTimeout(pictureTimers[which]);
+  pictureTimers[which] = setTimeout(async () => {
+    if (running || shown[which] === null || shown[which] !== currentKey(which)) return;
+    const k = which === "kadris" ? Number($("kadris-picture-file").value || 0) : 0;
+    const made = await figureOf(which, k, "svg", true);
+    if (running || shown[which] !== currentKey(which)) return;
+    figureMessage(which, made.status === 0 ? "" : made.message);
+    if (made.status !== 0) return;
+    if (which === "kadris") {
+      kadrisPictures[k].svg = made.documents.screen;
+      showKadrisPicture(k);
+    } else {
+      showPicture($("veltor-picture"), made.documents.screen, veltorPictureLabel);
+    }
+  }, 300);
 }
 
 // The picture as the module drew it, shown as an image (so that a picture of
@@ -1197,6 +1315,7 @@ function showKadris(outcome) {
   const several = outcome.documents["summary.csv"] && Array.isArray(outcome.parsed.json);
   const documents = several ? outcome.parsed.json : [outcome.parsed.json];
   const first = documents[0];
+  figureMessage("kadris", "");
   showMessage($("kadris-notice"), decoder.decode(outcome.documents.notices || new Uint8Array()).trim());
   const caption = $("kadris-summary-caption");
   caption.replaceChildren();
@@ -1241,10 +1360,12 @@ function showKadris(outcome) {
   kadrisPictures = several
     ? documents.map((d, k) => ({ source: d.input.source, svg: docs[`svg:${k}`] }))
     : [{ source: first.input.source, svg: docs.svg }];
-  for (const p of kadrisPictures) {
-    downloads.push([p.svg, `${stem(p.source)}.svg`, "image/svg+xml",
-      several ? `Picture of ${p.source} (SVG)` : "Picture (SVG)"]);
-  }
+  kadrisPictures.forEach((p, k) => {
+    for (const [format, type] of [["svg", "image/svg+xml"], ["png", "image/png"], ["pdf", "application/pdf"]]) {
+      downloads.push([figureDownload("kadris", k, format), `${stem(p.source)}.${format}`, type,
+        `${several ? `Picture of ${p.source}` : "Picture"} (${format.toUpperCase()})`]);
+    }
+  });
   offerDownloads("kadris", "kadris-downloads", downloads);
   const chooser = $("kadris-picture-file");
   chooser.replaceChildren(...kadrisPictures.map((p, k) => new Option(p.source, String(k))));
@@ -1317,7 +1438,10 @@ function showKadrisPicture(k) {
   if (!p) return;
   showPicture($("kadris-picture"), p.svg, `The null distribution of every path length of ${p.source}, observed M marked`);
 }
-$("kadris-picture-file").addEventListener("change", () => showKadrisPicture(Number($("kadris-picture-file").value)));
+$("kadris-picture-file").addEventListener("change", () => {
+  showKadrisPicture(Number($("kadris-picture-file").value));
+  pictureChanged("kadris");
+});
 
 // The search: each path holding every name searched for; a name is matched
 // whole ("x1" finds x1, not x10), or by whole words of it ("trifolium"
@@ -1419,10 +1543,12 @@ function moreVeltorRows() {
 }
 $("veltor-rows-more").addEventListener("click", moreVeltorRows);
 
+const veltorPictureLabel = "The distribution of the number of loops of every length";
 function showVeltor(outcome) {
   const docs = outcome.documents;
   const document_ = outcome.parsed.table;
   const i = document_.input;
+  figureMessage("veltor", "");
   $("veltor-caption").textContent =
     `${whole(i.species)} species, THETA ${i.theta}, ${whole(i.iterations)} random matrices ` +
     `(generator ${i.generator}, seed ${i.seed}). ` +
@@ -1450,13 +1576,13 @@ function showVeltor(outcome) {
     [lazy("text"), `${name}.txt`, "text/plain", "veltor result file (as the console program writes it)"],
     [lazy("csv"), `${name}.csv`, "text/csv", "veltor table (CSV)"],
     [lazy("json"), `${name}.json`, "application/json", "veltor everything (JSON)"],
-    [docs.svg, `${name}.svg`, "image/svg+xml", "veltor picture (SVG)"],
+    ...[["svg", "image/svg+xml"], ["png", "image/png"], ["pdf", "application/pdf"]].map(([format, type]) =>
+      [figureDownload("veltor", 0, format), `${name}.${format}`, type, `veltor picture (${format.toUpperCase()})`]),
   ]);
   $("veltor-picture").replaceChildren();
   $("veltor-results").hidden = false;
   // The picture in a task of its own, after the table is on screen.
-  setTimeout(() => showPicture($("veltor-picture"), docs.svg,
-                               "The distribution of the number of loops of every length"), 0);
+  setTimeout(() => showPicture($("veltor-picture"), docs.svg, veltorPictureLabel), 0);
 }
 
 // ------------------------------------------------------------- tabs

@@ -142,6 +142,10 @@ function runJob(module, job, held) {
       return module._analysis_run_veltor(settings, job.threads);
     case "veltor-document":
       return module._analysis_veltor_document(settings);
+    case "figure": {
+      const [regular, bold] = faces || [[0, 0], [0, 0]];
+      return module._analysis_figure(settings, regular[0], regular[1], bold[0], bold[1]);
+    }
     default:
       throw new Error("unknown job " + job.kind);
   }
@@ -169,14 +173,65 @@ function forThePage(name, parsed) {
   return parsed;
 }
 
+// The faces of the PNG and PDF pictures (regular and bold TrueType files),
+// fetched the first time such a picture is asked for (a page from file://
+// sends their bytes instead) and kept in the module's memory: [address,
+// size] each.
+let faces = null;
+async function loadFaces(module, job) {
+  if (faces) return;
+  const files = job.faces || await Promise.all(job.faceUrls.map(async (url) => {
+    const response = await fetch(url);
+    if (!response.ok) throw new Error(`${url}: ${response.status} ${response.statusText}`);
+    return new Uint8Array(await response.arrayBuffer());
+  }));
+  faces = files.map((bytes) => {
+    const at = module._malloc(bytes.length);
+    heap(module).set(bytes, at);
+    return [at, bytes.length];
+  });
+}
+
+// The run whose results the module holds for its pictures, by program: the
+// job of the last kadris run that ended well, and of the last veltor run
+// (whose counts go when the next one starts).
+const heldRun = { kadris: null, veltor: null };
+
+// Why a picture cannot be made now, if it cannot.
+async function figureRefusal(module, job) {
+  if (job.settings.format !== "svg") {
+    try {
+      await loadFaces(module, job);
+    } catch (error) {
+      return `The faces of PNG and PDF pictures did not load: ${error.message || error}`;
+    }
+  }
+  if (heldRun[job.settings.program] !== job.runId) {
+    return "These results are no longer in the analyses' memory (a run was cancelled or failed since they were " +
+      "computed): run again to make their picture.";
+  }
+  return "";
+}
+
 onmessage = async (event) => {
   const module = await analysisModule;
   const job = event.data;
   const held = [];
+  if (job.kind === "figure") {
+    const refusal = await figureRefusal(module, job);
+    if (refusal) {
+      postMessage({ kind: "done", id: job.id, status: 2, message: refusal, documents: {}, parsed: {} });
+      return;
+    }
+  }
+  if (job.kind === "veltor") heldRun.veltor = null;
   try {
     lastPhase = -1;
     const started = performance.now();
     const status = runJob(module, job, held);
+    if (status === 0 && ["kadris", "kadris-files", "veltor"].includes(job.kind)) {
+      heldRun[job.kind === "veltor" ? "veltor" : "kadris"] = job.id;
+    }
     const seconds = (performance.now() - started) / 1000;
     const documents = {};
     const parsed = {};
@@ -187,7 +242,7 @@ onmessage = async (event) => {
       const bytes = heap(module).slice(at, at + module._analysis_document_size(i));
       // A long document for a download goes as a Blob, which the page takes
       // without a copy on its own thread.
-      if (job.asBlob || downloadsOnly.includes(name)) documents[name] = new Blob([bytes]);
+      if (job.asBlob || downloadsOnly.includes(name) || name === "figure") documents[name] = new Blob([bytes]);
       else {
         documents[name] = bytes;
         buffers.push(bytes.buffer);

@@ -53,7 +53,7 @@ Rcpp::List dominance_indices(Rcpp::NumericMatrix wins, double iterations, double
   using core::IndexName;
   return Rcpp::List::create(
       Rcpp::_["indices"] = Rcpp::List::create(
-          Rcpp::_["N"] = c.individuals, Rcpp::_["CONTESTS"] = static_cast<double>(c.contests),
+          Rcpp::_["N"] = c.individuals, Rcpp::_["CONTESTS"] = core::to_double(c.contests),
           Rcpp::_["KNOWN_PAIRS"] = static_cast<double>(c.known_pairs),
           Rcpp::_["UNKNOWN_PAIRS"] = static_cast<double>(c.unknown_pairs),
           Rcpp::_["TIED_PAIRS"] = static_cast<double>(c.tied_pairs),

@@ -18,6 +18,7 @@
 
 #include "batch/failures.h"
 #include "core/run_control.h"
+#include "tests/support/test_folder.h"
 
 namespace batch {
 namespace {
@@ -27,10 +28,7 @@ namespace fs = std::filesystem;
 class Delivery : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("batch-delivery-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directory(folder_);
+    folder_ = fresh_test_folder("batch-delivery");
     std::ofstream(folder_ / "result.csv") << "old";
   }
   void TearDown() override { fs::remove_all(folder_); }

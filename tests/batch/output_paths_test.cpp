@@ -13,6 +13,7 @@
 #include <string>
 
 #include "batch/failures.h"
+#include "tests/support/test_folder.h"
 
 namespace batch {
 namespace {
@@ -22,9 +23,7 @@ namespace fs = std::filesystem;
 class OutputPaths : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("batch-paths-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
+    folder_ = fresh_test_folder("batch-paths");
     fs::create_directories(folder_ / "sub");
     std::ofstream(folder_ / "file.txt") << "x";
     fs::create_hard_link(folder_ / "file.txt", folder_ / "hard.txt");

@@ -261,6 +261,18 @@ TEST(DominanceIndices, NegativeCountsAndOverflowAreRefused) {
   EXPECT_THROW(analyse_indices(counts({{0, 1}, {0, 0}}), {0}, threads(1)), std::invalid_argument);
 }
 
+TEST(DominanceIndices, DirectionalConsistencyCountsBeyond2To63ContestsExactly) {
+  // Two pairs of 2^63 - 1 contests each: 1 over 2 every time, 1 over 3 by
+  // 3 x 2^61 to 2^61 - 1. Consistent 2^63 - 1 + 2^62 + 1 = 3 x 2^62 of
+  // 2^64 - 2 contests: 0.75 as the nearest doubles of both divide.
+  WinCounts wins(3);
+  wins(1, 2) = INT64_MAX;
+  wins(1, 3) = int64_t{3} << 61;
+  wins(3, 1) = (int64_t{1} << 61) - 1;
+  EXPECT_EQ(pair_census(wins).contests, (ExactCount(1) << 64) - 2);
+  EXPECT_EQ(directional_consistency(wins), 0.75);
+}
+
 // ---------------------------------------------------------------------------
 // The tests.
 

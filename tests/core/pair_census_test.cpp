@@ -37,11 +37,28 @@ TEST(PairCensus, GroupsTooSmallToHavePairs) {
   }
 }
 
-TEST(PairCensus, ContestTotalBeyondSixtyFourBitsIsRefused) {
+TEST(PairCensus, AContestTotalBeyondSixtyFourBitsIsExact) {
+  // Each pair at the most a count holds, 2^63 - 1: the total passes 2^63 with
+  // the second pair and 2^64 with the third.
+  constexpr int64_t kMost = std::numeric_limits<int64_t>::max();
   WinCounts wins(3);
-  wins(1, 2) = std::numeric_limits<int64_t>::max();
+  wins(1, 2) = kMost;
   wins(2, 3) = 1;
-  EXPECT_THROW(pair_census(wins), std::overflow_error);
+  EXPECT_EQ(pair_census(wins).contests, ExactCount(1) << 63);
+  wins(3, 2) = kMost - 1;
+  wins(1, 3) = kMost / 2;
+  wins(3, 1) = kMost / 2 + 1;
+  const PairCensus census = pair_census(wins);
+  EXPECT_EQ(census.contests, ExactCount(kMost) * 3);
+  EXPECT_EQ(to_decimal(census.contests), "27670116110564327421");
+  EXPECT_EQ(census.tied_pairs, 0);
+  EXPECT_EQ(census.decided_pairs, 3);
+}
+
+TEST(PairCensus, ANegativeCountIsRefused) {
+  WinCounts wins(2);
+  wins(2, 1) = -1;
+  EXPECT_THROW(pair_census(wins), std::invalid_argument);
 }
 
 }  // namespace

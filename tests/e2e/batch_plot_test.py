@@ -2,7 +2,10 @@
 """The pictures of kadris-batch and veltor-batch (--plot FILE.svg): a
 self-contained SVG that parses as XML, holds one panel per path or loop
 length with labelled axes and, for kadris, the observed M with P(=>M) beside
-it, and that librsvg (rsvg-convert) draws as a picture that is not blank.
+it, and that librsvg (rsvg-convert) draws as a picture that is not blank;
+and the figures for a paper: PNG and PDF by the name's extension or
+--plot-format, a width and a font size, no title or caption, the resolution
+of a PNG, and the refusals of what does not make a figure.
 
 Usage: batch_plot_test.py <build directory>
 """
@@ -11,6 +14,7 @@ import io
 import math
 import os
 import random
+import re
 import shutil
 import struct
 import subprocess
@@ -68,6 +72,46 @@ def png_pixels(data):
         pixels += [bytes(row[x * channels:(x + 1) * channels]) for x in range(width)]
         previous = row
     return width, height, pixels
+
+
+def png_chunks(data):
+    """The chunks of a PNG by kind: {kind: [body, ...]}."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    chunks, at = {}, 8
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        chunks.setdefault(kind, []).append(data[at + 8:at + 8 + length])
+        at += 12 + length
+    return chunks
+
+
+def png_size(data):
+    """(width, height) in pixels and the pixels a metre of a PNG's pHYs
+    (None without one)."""
+    chunks = png_chunks(data)
+    width, height = struct.unpack(">II", chunks[b"IHDR"][0][:8])
+    if b"pHYs" not in chunks:
+        return width, height, None
+    per_metre, _, unit = struct.unpack(">IIB", chunks[b"pHYs"][0])
+    assert unit == 1
+    return width, height, per_metre
+
+
+def pdf_page_size(data):
+    """The width and height of a one-page PDF's page, in points."""
+    assert data.startswith(b"%PDF-"), "not a PDF"
+    boxes = re.findall(rb"/MediaBox \[0 0 ([0-9.]+) ([0-9.]+)\]", data)
+    assert len(boxes) == 1, boxes
+    return float(boxes[0][0]), float(boxes[0][1])
+
+
+def svg_length(text):
+    """An SVG length ("85mm", "240.5pt", "1052.00") as (number, unit)."""
+    number, unit = re.fullmatch(r"([0-9.]+)([a-z]*)", text).groups()
+    return float(number), unit
+
+
+POINTS_PER = {"mm": 72 / 25.4, "cm": 72 / 2.54, "in": 72.0, "pt": 1.0, "": 0.75}
 
 
 class Pictures(ScratchDirectories, unittest.TestCase):
@@ -209,6 +253,190 @@ class Pictures(ScratchDirectories, unittest.TestCase):
         # L = 5 has M = 0 and no random matrix with such a path: left out, and said so.
         texts, _ = self.check_picture(os.path.join(work, "examples", "meadow.svg"), panels=4)
         self.assertTrue(any("Left out: L = 5 (M = 0" in t for t in texts), texts)
+
+
+class FiguresForAPaper(ScratchDirectories, unittest.TestCase):
+    scratch_prefix = "e2e-figure-"
+    VELTOR = ["--species", "9", "--iterations", "300", "--theta", ".5", "--format", "csv", "--output", "l.csv"]
+
+    def run_in(self, work, program, args):
+        return subprocess.run([batch(program)] + args, cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              timeout=300)
+
+    def meadow(self):
+        work = self.fresh_dir()
+        examples = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
+        shutil.copy(os.path.join(examples, "meadow.csv"), work)
+        shutil.copy(os.path.join(examples, "coin_flips.csv"), work)
+        return work
+
+    def test_the_form_follows_the_name_or_plot_format(self):
+        work = self.fresh_dir()
+        cases = [("p.svg", [], "svg"), ("p.txt", [], "svg"), ("p", [], "svg"), ("P.SVG", [], "svg"),
+                 ("p.png", [], "png"), ("p.PNG", [], "png"), ("p.txt", ["--plot-format", "png"], "png"),
+                 ("p.pdf", [], "pdf"), ("p.Pdf", [], "pdf"), ("p.svg.pdf", ["--plot-format", "pdf"], "pdf"),
+                 ("p.txt", ["--plot-format", "pdf"], "pdf"), ("p.svg", ["--plot-format", "svg"], "svg")]
+        pictures = {}
+        for name, extra, kind in cases:
+            folder = os.path.join(work, "%d" % len(pictures))
+            os.mkdir(folder)
+            proc = self.run_in(folder, "veltor-batch", self.VELTOR + ["--plot", name] + extra)
+            self.assertEqual((proc.returncode, proc.stderr), (0, b""), (name, extra))
+            self.assertEqual(sorted(os.listdir(folder)), sorted(["l.csv", name]))
+            data = read_file(os.path.join(folder, name))
+            signature = {"svg": b"<?xml version=\"1.0\"", "png": b"\x89PNG\r\n\x1a\n", "pdf": b"%PDF-"}[kind]
+            self.assertTrue(data.startswith(signature), (name, extra, data[:20]))
+            pictures[(name, tuple(extra))] = (kind, data)
+        # One run in one form is one picture, whatever the name.
+        for kind in ("svg", "png", "pdf"):
+            self.assertEqual(len(set(data for k, data in pictures.values() if k == kind)), 1, kind)
+
+    def test_a_figure_for_a_journal_column(self):
+        work = self.meadow()
+        column = ["--width", "85mm", "--font-size", "7", "--no-title", "--no-caption"]
+        runs = {"svg": ["--plot", "fig.svg"], "pdf": ["--plot", "fig.pdf"], "png": ["--plot", "fig.png"],
+                "png 150": ["--plot", "fig150.png", "--resolution", "150"],
+                "pdf 1 thread": ["--plot", "again.pdf", "--threads", "1"],
+                "png 4 threads": ["--plot", "again.png", "--threads", "4"]}
+        for what, args in runs.items():
+            proc = self.run_in(work, "kadris-batch", ["--iterations", "2000", "--format", "csv", "--output",
+                                                      "s.csv"] + args + column + ["meadow.csv"])
+            self.assertEqual((proc.returncode, proc.stderr), (0, b""), what)
+
+        root = ET.parse(os.path.join(work, "fig.svg")).getroot()
+        width, unit = svg_length(root.get("width"))
+        height, height_unit = svg_length(root.get("height"))
+        self.assertEqual((width, unit, height_unit), (85, "mm", "mm"))
+        box = [float(v) for v in root.get("viewBox").split()]
+        # The drawing units at 7 pt for the axes' numbers (11 units).
+        self.assertAlmostEqual(box[2] * 7 / 11, 85 * POINTS_PER["mm"], delta=0.01)
+        self.assertAlmostEqual(box[3] * 7 / 11, height * POINTS_PER["mm"], delta=0.01)
+        texts = ["".join(t.itertext()) for t in root.iter(SVG + "text")]
+        self.assertFalse([t for t in texts if t.startswith(("kadris-batch", "Bars:", "Left out"))], texts)
+        self.assertEqual(len(list(root.iter(SVG + "g"))), 4)
+        self.assertIn("M = 14, P = 0.0004998", texts)
+        # One panel a row: every panel at the same left edge.
+        self.assertEqual(len(set(g.get("transform").split(",")[0] for g in root.iter(SVG + "g"))), 1)
+        # librsvg takes the size in millimetres: 85 mm at 96 pixels an inch.
+        png = os.path.join(work, "rsvg.png")
+        subprocess.run(["rsvg-convert", "-f", "png", "-o", png, os.path.join(work, "fig.svg")], check=True,
+                       timeout=120)
+        self.assertLessEqual(abs(png_size(read_file(png))[0] - 85 / 25.4 * 96), 1)
+
+        # The PDF's page is the figure's size, the PNG's pixels its size at the resolution.
+        page = pdf_page_size(read_file(os.path.join(work, "fig.pdf")))
+        self.assertAlmostEqual(page[0], 85 * POINTS_PER["mm"], delta=0.01)
+        self.assertAlmostEqual(page[1], height * POINTS_PER["mm"], delta=0.01)
+        for name, ppi in (("fig.png", 300), ("fig150.png", 150)):
+            pixels_wide, pixels_high, per_metre = png_size(read_file(os.path.join(work, name)))
+            self.assertLessEqual(abs(pixels_wide - 85 / 25.4 * ppi), 1, name)
+            self.assertLessEqual(abs(pixels_high - height / 25.4 * ppi), 1, name)
+            self.assertEqual(per_metre, round(ppi / 0.0254), name)
+        # The same run gives the same bytes, whatever the threads.
+        self.assertEqual(read_file(os.path.join(work, "again.pdf")), read_file(os.path.join(work, "fig.pdf")))
+        self.assertEqual(read_file(os.path.join(work, "again.png")), read_file(os.path.join(work, "fig.png")))
+
+    def test_a_wide_figure_in_columns(self):
+        work = self.meadow()
+        for width, font, columns in (("174mm", [], 3), ("17.4cm", ["--font-size", "8pt"], 2), ("6.85in", [], 3)):
+            proc = self.run_in(work, "kadris-batch", ["--iterations", "500", "--format", "csv", "--output", "s.csv",
+                                                      "--plot", "w.svg", "--width", width] + font + ["meadow.csv"])
+            self.assertEqual((proc.returncode, proc.stderr), (0, b""), width)
+            root = ET.parse(os.path.join(work, "w.svg")).getroot()
+            self.assertEqual(svg_length(root.get("width")), (float(width[:-2]), width[-2:]))
+            lefts = set(g.get("transform").split(",")[0] for g in root.iter(SVG + "g"))
+            self.assertEqual(len(lefts), columns, width)
+            texts = ["".join(t.itertext()) for t in root.iter(SVG + "text")]
+            self.assertTrue(texts[0].startswith("kadris-batch: meadow.csv"), texts[0])
+
+    def test_a_folder_of_pictures_in_one_form(self):
+        work = self.meadow()
+        for form, extra, signature in (("svg", [], b"<?xml"), ("png", ["--plot-format", "png"], b"\x89PNG"),
+                                       ("pdf", ["--plot-format", "pdf", "--width", "85mm"], b"%PDF-")):
+            folder = os.path.join(work, form)
+            os.mkdir(folder)
+            proc = self.run_in(work, "kadris-batch", ["--iterations", "200", "--format", "csv", "--output", "s.csv",
+                                                      "--plot", form] + extra + ["meadow.csv", "coin_flips.csv"])
+            self.assertEqual((proc.returncode, proc.stderr), (0, b""), form)
+            self.assertEqual(sorted(os.listdir(folder)), ["coin_flips." + form, "meadow." + form])
+            for name in os.listdir(folder):
+                self.assertTrue(read_file(os.path.join(folder, name)).startswith(signature), (form, name))
+        # With --output-dir too, and the PNGs at their resolution.
+        for folder in ("results", "small"):
+            os.mkdir(os.path.join(work, folder))
+        proc = self.run_in(work, "kadris-batch", ["--iterations", "200", "--output-dir", "results", "--plot", "small",
+                                                  "--plot-format", "png", "--resolution", "72", "meadow.csv"])
+        self.assertEqual((proc.returncode, proc.stderr), (0, b""))
+        self.assertEqual(os.listdir(os.path.join(work, "small")), ["meadow.png"])
+        self.assertEqual(png_size(read_file(os.path.join(work, "small", "meadow.png")))[0], round(1052 * 0.75))
+
+    def test_what_does_not_make_a_figure_is_refused(self):
+        cases = [
+            (["--plot", "p.svg", "--plot-format", "png"],
+             "--plot-format png: --plot p.svg ends in .svg; expected a name ending in .png (or in none of .svg, "
+             ".png and .pdf)"),
+            (["--plot", "p.PDF", "--plot-format", "svg"],
+             "--plot-format svg: --plot p.PDF ends in .pdf; expected a name ending in .svg (or in none of .svg, "
+             ".png and .pdf)"),
+            (["--plot", "p.svg", "--plot-format", "jpeg"], "--plot-format: expected svg, png or pdf, found \"jpeg\""),
+            (["--plot", "p.svg", "--width", "85"],
+             "--width: expected a length with its unit, as 85mm, 8.5cm, 3.5in or 240pt, found \"85\""),
+            (["--plot", "p.svg", "--width", "3px"],
+             "--width: expected a length with its unit, as 85mm, 8.5cm, 3.5in or 240pt, found \"3px\""),
+            (["--plot", "p.svg", "--width", "-8cm"],
+             "--width: expected a length with its unit, as 85mm, 8.5cm, 3.5in or 240pt, found \"-8cm\""),
+            (["--plot", "p.svg", "--width", "0mm"],
+             "--width: expected a length greater than 0 and at most 1000mm, found \"0mm\""),
+            (["--plot", "p.svg", "--width", "40in"],
+             "--width: expected a length greater than 0 and at most 39.37in, found \"40in\""),
+            (["--plot", "p.svg", "--width", "5cm"],
+             "--width: 5cm is too narrow for one panel at a font size of 7 pt; expected at least 6.11cm (or a "
+             "smaller font size)"),
+            (["--plot", "p.svg", "--width", "85mm", "--font-size", "12"],
+             "--width: 85mm is too narrow for one panel at a font size of 12 pt; expected at least 104.7mm (or a "
+             "smaller font size)"),
+            (["--plot", "p.svg", "--font-size", "3.5"],
+             "--font-size: expected a size in points from 4 to 24, as 7 or 7.5pt, found \"3.5\""),
+            (["--plot", "p.svg", "--font-size", "7 pt"],
+             "--font-size: expected a size in points from 4 to 24, as 7 or 7.5pt, found \"7 pt\""),
+            (["--plot", "p.svg", "--font-size", "7mm"],
+             "--font-size: expected a size in points from 4 to 24, as 7 or 7.5pt, found \"7mm\""),
+            (["--plot", "p.svg", "--title", "Loops", "--no-title"],
+             "--no-title: expected either --title or --no-title, not both"),
+            (["--plot", "p.svg", "--resolution", "300"],
+             "--resolution: applies to a PNG picture (--plot FILE.png or --plot-format png); this one is SVG"),
+            (["--plot", "p.pdf", "--resolution", "300"],
+             "--resolution: applies to a PNG picture (--plot FILE.png or --plot-format png); this one is PDF"),
+            (["--plot", "p.png", "--resolution", "35"], "--resolution: expected a whole number from 36 to 2400, "
+                                                        "found \"35\""),
+            (["--plot", "p.png", "--resolution", "300.5"], "--resolution: expected a whole number from 36 to 2400, "
+                                                           "found \"300.5\""),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                work = self.fresh_dir()
+                proc = self.run_in(work, "veltor-batch", self.VELTOR + args)
+                self.assertEqual((proc.returncode, proc.stderr.decode()), (2, "veltor-batch: %s\n" % message))
+                self.assertEqual(os.listdir(work), [])
+        # Without a picture the options are read and change nothing, as
+        # --title: a value that does not read is refused all the same.
+        work = self.fresh_dir()
+        proc = self.run_in(work, "veltor-batch", self.VELTOR + ["--resolution", "300", "--plot-format", "pdf",
+                                                                "--width", "85mm", "--no-title"])
+        self.assertEqual((proc.returncode, proc.stderr), (0, b""))
+        self.assertEqual(os.listdir(work), ["l.csv"])
+        proc = self.run_in(work, "veltor-batch", self.VELTOR + ["--resolution", "3000"])
+        self.assertEqual((proc.returncode, proc.stderr.decode()),
+                         (2, "veltor-batch: --resolution: expected a whole number from 36 to 2400, found \"3000\"\n"))
+        # Too many pixels for a PNG: found once the figure is laid out, and
+        # nothing is written.
+        work = self.fresh_dir()
+        proc = self.run_in(work, "veltor-batch", self.VELTOR + ["--plot", "p.png", "--resolution", "2400"])
+        self.assertEqual(proc.returncode, 1)
+        self.assertRegex(proc.stderr.decode(), r"^veltor-batch: --plot p\.png: at 2400 pixels an inch the picture "
+                                               r"would be \d+ x \d+ pixels, more than the 100000000 a PNG may have; "
+                                               r"expected --resolution \d+ or lower, or a smaller --width\n$")
+        self.assertEqual(os.listdir(work), [])
 
 
 if __name__ == "__main__":

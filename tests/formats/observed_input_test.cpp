@@ -116,17 +116,17 @@ TEST(ObservedInput, AFormGivenThatDoesNotReadEndsWithTheOptionThatDoes) {
 
 TEST(ObservedInput, TheCensusCountsContestsTiesAndPairsNeverSeen) {
   // kCounts: a-b 3 to 1, b-c 2 to 2, a-c 0 to 1; a 0/1 matrix counts its ones.
-  const ObservedCensus counts = observed_census(read_observed(kCounts, InputForm::counts, core::DominanceRule::any));
+  const core::PairCensus counts = observed_census(read_observed(kCounts, InputForm::counts, core::DominanceRule::any));
   EXPECT_EQ(counts.contests, 9);
   EXPECT_EQ(counts.tied_pairs, 1);
   EXPECT_EQ(counts.unknown_pairs, 0);
-  const ObservedCensus ones = observed_census(read_observed("0 1 0\n1 0 0\n0 0 0\n", InputForm::matrix,
+  const core::PairCensus ones = observed_census(read_observed("0 1 0\n1 0 0\n0 0 0\n", InputForm::matrix,
                                                             core::DominanceRule::majority));
   EXPECT_EQ(ones.contests, 2);
   EXPECT_EQ(ones.tied_pairs, 1);
   EXPECT_EQ(ones.unknown_pairs, 2);
   // Each pair may hold up to 2^63 - 1: the sum goes beyond 64 bits.
-  const ObservedCensus huge = observed_census(
+  const core::PairCensus huge = observed_census(
       read_observed("a,b,9223372036854775807\nb,a,9223372036854775807\n", InputForm::edges,
                     core::DominanceRule::majority));
   EXPECT_EQ(huge.contests, core::ExactCount(9223372036854775807) * 2);

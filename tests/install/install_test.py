@@ -266,7 +266,7 @@ class Installation(unittest.TestCase):
         self.assertTrue(paragraphs[0].startswith(
             "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"), paragraphs[0])
         files = [p for p in paragraphs if p.startswith("Files: ")]
-        self.assertEqual(len(files), 1, text)
+        self.assertTrue(files[0].startswith("Files: *\n"), text)
         self.assertIn("\nLicense: Expat", files[0])
         licence = read_file(os.path.join(SOURCE, "LICENSE")).decode()
         holder = re.search(r"^Copyright \(c\) (\d{4}) (.+)$", licence, re.M)
@@ -278,6 +278,35 @@ class Installation(unittest.TestCase):
         body = "\n".join("" if line == "." else line for line in body)
         permission = licence[licence.index("Permission is hereby granted"):]
         self.assertEqual(body.split(), permission.split())
+
+    def test_copyright_covers_what_the_programs_carry_from_elsewhere(self):
+        """The code of stb and the DejaVu faces compiled into the batch
+        commands have their paragraphs, and each licence they name its text,
+        as the Debian packages they come from state it."""
+        root = self.packaged() and self.root
+        text = read_file(os.path.join(root, "usr", DOC, "copyright")).decode()
+        paragraphs = [p for p in text.split("\n\n") if p.strip()]
+        files = {p.splitlines()[0][len("Files: "):]: p for p in paragraphs if p.startswith("Files: ")}
+        licences = {p.splitlines()[0][len("License: "):]: p for p in paragraphs if p.startswith("License: ")}
+        for pattern, licence, package, own in (
+                ("formats/stb_libraries.cpp", "public-domain or Expat", "libstb-dev", "public-domain"),
+                ("batch/embedded_fonts.cpp", "bitstream-vera", "fonts-dejavu-core", "bitstream-vera")):
+            with self.subTest(package=package):
+                self.assertIn(pattern, files, text)
+                self.assertTrue(os.path.exists(os.path.join(SOURCE, pattern)), pattern)
+                self.assertIn("\nLicense: %s\n" % licence, files[pattern])
+                self.assertIn(package, files[pattern])
+                for name in licence.split(" or "):
+                    self.assertIn(name, licences, "no text for the licence %s" % name)
+                # The text as the package's own copyright file gives it.
+                theirs = read_file(os.path.join("/usr/share/doc", package, "copyright")).decode()
+                # stb's stands in a paragraph of its own, DejaVu's in its Files paragraph.
+                marker = {"public-domain": "\n\nLicense: public-domain\n",
+                          "bitstream-vera": "\nLicense: bitstream-vera\n"}[own]
+                body = theirs[theirs.index(marker):].strip("\n").split("\n\n")[0]
+                permission = " ".join(line[1:] for line in body.splitlines()[1:] if line != " .").split()
+                ours = " ".join(line[1:] for line in licences[own].splitlines()[1:] if line != " .").split()
+                self.assertEqual(" ".join(ours[len(ours) - len(permission):]), " ".join(permission), package)
 
     def test_lintian_has_nothing_to_say_of_the_copyright_file(self):
         done = run(["lintian", "--display-info", "--pedantic", "--tag-display-limit", "0", self.packaged()])

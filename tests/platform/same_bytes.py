@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs a table of cases through two builds of the programs and compares every
 byte they write: the screen and the result file of both dialogues, and the
-text, CSV, JSON and SVG of both batch commands.
+text, CSV, JSON and SVG of both batch commands, and for a part of the cases
+their pictures as PNG and PDF at a width and font size for a paper.
 
     same_bytes.py REFERENCE CANDIDATE [--batch-only] [--jobs N]
 
@@ -15,7 +16,10 @@ and without pairs that beat each other, several seeds and iteration counts up
 to a million, with the classic generator; with the counter-based one, both
 null models on groups of 6 to 150; win counts of 2 to 100 individuals for
 the dominance indices; veltor's THETA in several spellings with either
-generator; dialogues of 2 to 13 species.
+generator; dialogues of 2 to 13 species. The PNG and PDF pictures of the
+veltor cases and of a part of the kadris ones (the fills of 0.6 and the
+counter-based cases) are compared too: their bytes must be the same on
+every platform.
 """
 import argparse
 import concurrent.futures
@@ -104,12 +108,30 @@ def run(argv, cwd, stdin=b""):
     return proc.returncode, proc.stdout, proc.stderr
 
 
-def picture(work):
-    path = os.path.join(work, "p.svg")
+def picture(work, name="p.svg"):
+    path = os.path.join(work, name)
     if not os.path.exists(path):
         return b"(no picture)"
     with open(path, "rb") as f:
         return f.read()
+
+
+# The pictures as PNG and PDF, laid out for a paper: a journal's column at a
+# low resolution, and the width of a page in three columns.
+FIGURES = [("p.png", ["--width", "85mm", "--resolution", "96"]),
+           ("p.pdf", ["--width", "174mm", "--font-size", "8", "--no-caption"])]
+
+
+def figures(base, inputs, work, got):
+    for name, extra in FIGURES:
+        status, out, err = run(base + ["--format", "csv", "--output", "s.csv", "--plot", name] + extra + inputs, work)
+        got.append(("--plot " + " ".join([name] + extra), b"%d\n" % status + out + err))
+        got.append((name, picture(work, name)))
+
+
+def with_figures(name):
+    """The kadris cases whose pictures are also compared as PNG and PDF."""
+    return name.endswith("f0.60") or name.startswith("philox")
 
 
 def outputs_of(programs, job, scratch):
@@ -130,6 +152,8 @@ def outputs_of(programs, job, scratch):
                 status, out, err = run(base + extra + ["m.csv"], work)
                 got.append((" ".join(extra), b"%d\n" % status + out + err))
             got.append(("svg", picture(work)))
+            if with_figures(name):
+                figures(base, ["m.csv"], work, got)
         elif kind == "kadris-indices":
             _, name, text, seed, scores = job
             with open(os.path.join(work, "m.csv"), "w") as f:
@@ -148,6 +172,7 @@ def outputs_of(programs, job, scratch):
                 status, out, err = run(base + extra, work)
                 got.append((" ".join(extra), b"%d\n" % status + out + err))
             got.append(("svg", picture(work)))
+            figures(base, [], work, got)
         else:
             _, program, answers = job
             status, out, err = run([os.path.join(programs, program, program)], work, answers)

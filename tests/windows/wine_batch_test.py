@@ -4,7 +4,7 @@ wine against the Linux build of the same commands.
 
 For a table of matrices of 2 to 32 species (and of veltor's species counts)
 every output, text, CSV (each table), JSON and SVG, must be the Linux bytes,
-with one thread and with several; then paths given the Windows way (Z:\\...)
+with one thread and with several, and so must a PNG and a PDF picture; then paths given the Windows way (Z:\\...)
 and the Unix way, an existing output replaced, the matrix on standard input,
 the messages of refused input, one file under two spellings, and Ctrl-C
 during a run and during the wait for standard input; and the table of cases
@@ -85,6 +85,10 @@ KADRIS_OUTPUTS = [["--format", "text"], ["--format", "csv"], ["--format", "csv",
 # (species, iterations, THETA, threads)
 VELTOR_RUNS = [(2, 1, ".5", 1), (5, 3000, ".333", 4), (13, 1000, ".7", 3), (20, 300, ".5", 1), (32, 100, ".2", 4)]
 VELTOR_OUTPUTS = [["--format", "text"], ["--format", "csv"], ["--format", "json"]]
+# The pictures as PNG and PDF, for a paper: binary files, written as they are.
+FIGURE_OUTPUTS = [["--format", "csv", "--output", "s.csv", "--plot", "fig.png", "--width", "85mm",
+                   "--resolution", "96"],
+                  ["--format", "csv", "--output", "s.csv", "--plot", "fig.pdf", "--width", "174mm", "--no-caption"]]
 
 
 class Run:
@@ -196,6 +200,16 @@ class WineBatchCommands(ScratchDirectories, unittest.TestCase):
                     args += ["--output", "loops.txt", "--plot", "loops.svg"]
                 cases.append("veltor-batch " + " ".join(args))
                 jobs += self.both("veltor-batch", args, {})
+        for output in FIGURE_OUTPUTS:
+            what, matrix, iterations, threads = KADRIS_MATRICES[2]
+            args = ["--iterations", str(iterations), "--threads", str(threads)] + output
+            cases.append("kadris-batch %s: %s" % (what, " ".join(args)))
+            jobs += self.both("kadris-batch", args + ["m.csv"], {"m.csv": matrix.encode()})
+            species, iterations, theta, threads = VELTOR_RUNS[1]
+            args = ["--species", str(species), "--iterations", str(iterations), "--theta", theta,
+                    "--threads", str(threads)] + output
+            cases.append("veltor-batch " + " ".join(args))
+            jobs += self.both("veltor-batch", args, {})
         runs = in_parallel(jobs)
         for i, case in enumerate(cases):
             linux_run, windows_run = runs[2 * i], runs[2 * i + 1]
@@ -205,6 +219,8 @@ class WineBatchCommands(ScratchDirectories, unittest.TestCase):
                 self.assertEqual(difference(linux_run, windows_run), "")
         # The table holds every format and both ends of the species range.
         self.assertTrue(any(b"<svg" in r.files.get("null.svg", b"") for r in runs))
+        self.assertTrue(any(r.files.get("fig.png", b"").startswith(b"\x89PNG\r\n\x1a\n") for r in runs))
+        self.assertTrue(any(r.files.get("fig.pdf", b"").startswith(b"%PDF-") for r in runs))
         self.assertTrue(any(b"\r\n" in r.files.get("result.txt", b"") for r in runs))
 
     def test_the_table_of_platforms_is_the_linux_bytes(self):

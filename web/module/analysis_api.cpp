@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <algorithm>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,7 +68,17 @@ class Settings {
   bool has(const char* key) const { return json_.contains(key) && json_[key].is_string(); }
 
   web::Observations observations() const { return {text("form"), text("rule")}; }
-  web::PictureSettings picture() const { return {has("title"), text("title"), text("maxLength"), flag("allPanels")}; }
+  web::PictureSettings picture() const {
+    return {has("title"), text("title"), flag("noTitle"), flag("noCaption"), text("maxLength"), flag("allPanels")};
+  }
+  web::FigureSettings figure() const {
+    const std::string file = text("file");
+    return {text("program"),  static_cast<int>(std::strtol(file.c_str(), nullptr, 10)),
+            text("format"),   picture(),
+            text("width"),    has("widthUnit") ? text("widthUnit") : std::string("mm"),
+            text("fontSize"), text("resolution"),
+            flag("screen")};
+  }
   web::IndexSettings index_settings() const {
     return {flag("indices"), text("indexIterations"), has("scores") ? text("scores") : std::string("pij")};
   }
@@ -118,9 +128,9 @@ EMSCRIPTEN_KEEPALIVE int analysis_check_matrix(const char* bytes, int size, cons
 }
 
 // kadris-batch on the file's bytes with `threads` threads (settings:
-// iterations, seed, generator, null, maxPaths, form, rule, title, maxLength,
-// allPanels, and for the dominance indices "indices" true, indexIterations,
-// scores).
+// iterations, seed, generator, null, maxPaths, form, rule, title, noTitle,
+// noCaption, maxLength, allPanels, and for the dominance indices "indices"
+// true, indexIterations, scores).
 // Returns 0 (done), 1 (failed), 2 (refused) or 130 (cancelled).
 EMSCRIPTEN_KEEPALIVE int analysis_run_kadris(const char* bytes, int size, const char* source, const char* settings,
                                              int threads) {
@@ -131,7 +141,7 @@ EMSCRIPTEN_KEEPALIVE int analysis_run_kadris(const char* bytes, int size, const 
 }
 
 // veltor-batch (settings: species, iterations, theta, seed, generator,
-// title, maxLength).
+// title, noTitle, noCaption, maxLength).
 EMSCRIPTEN_KEEPALIVE int analysis_run_veltor(const char* settings, int threads) {
   const Settings s(settings);
   threads = veltor_threads_fitting(s.text("species"), threads);
@@ -171,6 +181,20 @@ EMSCRIPTEN_KEEPALIVE int analysis_veltor_document(const char* settings) {
   // The room the module's memory may still grow to.
   const double memory = static_cast<double>(emscripten_get_heap_max()) - static_cast<double>(emscripten_get_heap_size());
   return finished(web::veltor_document(Settings(settings).text("document"), memory));
+}
+
+// A picture of the last kadris or veltor run that ended well as a file
+// (settings: program kadris or veltor, file, format svg, png or pdf, title,
+// noTitle, noCaption, allPanels, width, widthUnit mm or in, fontSize,
+// resolution, and screen true for the page's picture too, document
+// "screen"), the text in the faces given (TrueType files, for PNG and PDF;
+// none for SVG). Returns 0, or 2 with the reason.
+EMSCRIPTEN_KEEPALIVE int analysis_figure(const char* settings, const unsigned char* regular, int regular_size,
+                                         const unsigned char* bold, int bold_size) {
+  const auto face = [](const unsigned char* bytes, int size) {
+    return std::span<const unsigned char>(bytes, bytes == nullptr ? 0 : static_cast<std::size_t>(size));
+  };
+  return finished(web::figure(Settings(settings).figure(), {face(regular, regular_size), face(bold, bold_size)}));
 }
 
 // The message of the last call when it did not end with 0.

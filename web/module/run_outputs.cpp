@@ -6,9 +6,11 @@
 #include <fmt/format.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <new>
 #include <optional>
 #include <nlohmann/json.hpp>
@@ -24,6 +26,7 @@
 #include "formats/matrix_reader.h"
 #include "formats/number_options.h"
 #include "formats/observed_input.h"
+#include "formats/picture_file.h"
 #include "formats/plot_options.h"
 #include "formats/output_format.h"
 #include "formats/svg_plot.h"
@@ -111,6 +114,8 @@ int32_t whole_number(const std::string& text, int64_t lowest, int64_t highest, s
 formats::PlotOptions picture_options(const PictureSettings& settings) {
   formats::PlotOptions options;
   if (settings.titled) options.title = settings.title;
+  options.no_title = settings.no_title;
+  options.no_caption = settings.no_caption;
   if (!settings.max_length.empty()) {
     options.max_length = whole_number(settings.max_length, 1, core::kMostSpecies - 1, "Lengths drawn up to");
   }
@@ -169,9 +174,38 @@ core::IndexSettings index_settings(const IndexSettings& settings, int32_t path_i
 // to stop.
 const std::atomic<bool> kNeverCancelled{false};
 
-// The counts of the last veltor run, from which its long documents are made
-// when asked for.
+// The counts of the last veltor run, from which its long documents and its
+// pictures are made when asked for, and the longest length it counted.
 std::optional<core::LoopDistribution> last_distribution;
+std::optional<int32_t> last_veltor_longest;
+
+// What the pictures of the last kadris run that ended well are drawn from:
+// each file's analysis, name and form, and the longest length counted.
+struct KeptPicture {
+  core::PathAnalysis analysis;
+  std::string source;
+  formats::InputForm form = formats::InputForm::matrix;
+};
+std::vector<KeptPicture> last_pictures;
+std::optional<int32_t> last_kadris_longest;
+
+// The figure's size as the settings give it, read as the batch commands
+// read --width (the number with the unit chosen beside it, unless it holds
+// its own) and --font-size, each named by its label on the page.
+void size_options(const FigureSettings& settings, formats::PlotOptions& options) {
+  if (!settings.font_size.empty()) {
+    options.font_points =
+        formats::read_points(settings.font_size, formats::kSmallestFontPoints, formats::kLargestFontPoints, "Font size");
+  }
+  if (!settings.width.empty()) {
+    const bool unit_given = std::isalpha(static_cast<unsigned char>(settings.width.back())) != 0;
+    const formats::Length width = formats::read_length(
+        unit_given ? settings.width : settings.width + settings.width_unit, formats::kWidestPicturePoints, "Width");
+    options.width_points = width.points;
+    options.width_unit = width.unit;
+    formats::check_figure_width(options, "Width");
+  }
+}
 
 // The rows of veltor's result file, CSV and JSON, counted as formats::loop_rows
 // makes them: every number of loops from 0 to the count possible, or for
@@ -185,6 +219,13 @@ int64_t document_rows(const core::LoopDistribution& distribution) {
   return rows;
 }
 
+// A count as a JSON number: its digits up to 2^64 - 1, beyond that the
+// nearest double (which is what the page reads any number as).
+nlohmann::ordered_json count_json(const core::ExactCount& count) {
+  if (count <= std::numeric_limits<uint64_t>::max()) return nlohmann::ordered_json(static_cast<uint64_t>(count));
+  return nlohmann::ordered_json(core::to_double(count));
+}
+
 // What was recognised of the observations, and their pairs as the counts
 // give them.
 nlohmann::ordered_json observed_form(const formats::MatrixInput& matrix) {
@@ -193,7 +234,7 @@ nlohmann::ordered_json observed_form(const formats::MatrixInput& matrix) {
                                                       : nlohmann::ordered_json()}};
   if (matrix.wins.species() > 0) {
     const core::PairCensus census = core::pair_census(matrix.wins);
-    form["census"] = {{"individuals", census.individuals}, {"contests", census.contests},
+    form["census"] = {{"individuals", census.individuals}, {"contests", count_json(census.contests)},
                       {"pairs", census.pairs},             {"known_pairs", census.known_pairs},
                       {"unknown_pairs", census.unknown_pairs}, {"tied_pairs", census.tied_pairs},
                       {"decided_pairs", census.decided_pairs}};
@@ -299,6 +340,9 @@ RunOutputs run_kadris(std::string_view bytes, std::string_view source, const Kad
     }
     outputs.documents.emplace_back("svg", formats::kadris_plot(analysis, source, plan.picture, matrix.form));
     outputs.documents.emplace_back("notices", notices);
+    last_pictures.clear();
+    last_pictures.push_back({std::move(analysis), std::string(source), matrix.form});
+    last_kadris_longest = plan.picture.max_length;
     return outputs;
   });
 }
@@ -311,6 +355,7 @@ RunOutputs run_veltor(const VeltorSettings& settings, const core::RunControl& co
     const core::Sampling sampling = sampling_of(settings.generator, settings.seed);
     const formats::PlotOptions picture = picture_options(settings.picture);
     last_distribution.reset();
+    last_veltor_longest = picture.max_length;
     core::LoopDistribution distribution = core::simulate_loops(species, iterations, theta, sampling, control,
                                                                picture.max_length.value_or(core::kEveryLength));
     // The rows with matrices only, as lines of text (a run of many species
@@ -469,6 +514,55 @@ RunOutputs run_kadris_files(const std::vector<SourceFile>& files, const KadrisSe
     }
     outputs.documents.emplace_back("skipped", skipped.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     outputs.documents.emplace_back("notices", notices);
+    last_pictures.clear();
+    for (std::size_t i = 0; i < read.size(); ++i) {
+      last_pictures.push_back({std::move(analyses[i]), read[i].file->source, read[i].matrix.form});
+    }
+    last_kadris_longest = plan.picture.max_length;
+    return outputs;
+  });
+}
+
+RunOutputs figure(const FigureSettings& settings, const formats::FigureFonts& fonts) {
+  return guarded([&] {
+    const auto format = formats::picture_format_named(settings.format);
+    if (!format) throw formats::UsageError(fmt::format("no picture format {}", settings.format));
+    formats::PlotOptions options = picture_options(settings.picture);
+    const double resolution =
+        settings.resolution.empty()
+            ? formats::kDefaultPixelsPerInch
+            : static_cast<double>(formats::read_whole_number(settings.resolution, formats::kLowestResolution,
+                                                             formats::kHighestResolution, "PNG resolution"));
+    size_options(settings, options);
+    // The lengths drawn are those the run counted.
+    const auto drawn = [&](formats::PlotOptions o) {
+      if (settings.program == "kadris") {
+        if (settings.file < 0 || static_cast<std::size_t>(settings.file) >= last_pictures.size()) {
+          throw formats::UsageError("no kadris run to draw: run it first");
+        }
+        const KeptPicture& kept = last_pictures[static_cast<std::size_t>(settings.file)];
+        o.max_length = last_kadris_longest;
+        return formats::kadris_figure(kept.analysis, kept.source, o, kept.form);
+      }
+      if (settings.program != "veltor") throw formats::UsageError(fmt::format("no program {}", settings.program));
+      if (!last_distribution) throw formats::UsageError("no veltor run to draw: run it first");
+      o.max_length = last_veltor_longest;
+      return formats::veltor_figure(*last_distribution, o);
+    };
+    RunOutputs outputs;
+    // A figure that cannot be laid out or drawn (the panels too narrow for
+    // the font size, an image of too many pixels) is refused with the
+    // writer's reason.
+    try {
+      outputs.documents.emplace_back("figure", formats::picture_file(drawn(options), *format, fonts, resolution));
+    } catch (const std::invalid_argument& e) {
+      throw formats::UsageError(e.what());
+    }
+    if (settings.screen) {
+      options.width_points.reset();
+      options.font_points.reset();
+      outputs.documents.emplace_back("screen", formats::picture_file(drawn(options), formats::PictureFormat::svg, fonts));
+    }
     return outputs;
   });
 }

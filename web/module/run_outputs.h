@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/run_control.h"
+#include "formats/figure_fonts.h"
 
 namespace web {
 
@@ -40,12 +41,35 @@ struct Observations {
 };
 
 // The picture as the batch commands' --title (none when `titled` is false),
-// --max-length (empty: every length) and --all-panels make it.
+// --no-title, --no-caption, --max-length (empty: every length) and
+// --all-panels make it.
 struct PictureSettings {
   bool titled = false;
   std::string title;
+  bool no_title = false;
+  bool no_caption = false;
   std::string max_length;
   bool all_panels = false;
+};
+
+// A picture of the last run as a file for a paper: the run's ("kadris" or
+// "veltor"; for several files the `file`-th read), in `format` (svg, png or
+// pdf), with the picture settings (their longest length aside: that is the
+// run's) and the figure's size as --width (`width` in `width_unit`, mm or
+// in; empty: the screen's layout), --font-size (points; empty: the default)
+// and --resolution (pixels an inch, PNG; empty: 300) take them.
+struct FigureSettings {
+  std::string program;
+  int file = 0;
+  std::string format = "svg";
+  PictureSettings picture;
+  std::string width;
+  std::string width_unit = "mm";
+  std::string font_size;
+  std::string resolution;
+  // Also the picture for the page, "screen": an SVG of the screen's layout
+  // with the title, caption and panels chosen.
+  bool screen = false;
 };
 
 // The settings as typed on the page, read with the batch commands' rules
@@ -123,5 +147,11 @@ struct SourceFile {
 // "notices". Refused when no file reads.
 RunOutputs run_kadris_files(const std::vector<SourceFile>& files, const KadrisSettings& settings,
                             const core::RunControl& control, const std::function<void(int, int)>& starting);
+
+// The picture of the last run that ended well ("figure", and "screen" when
+// asked for), refused with the reason when there is none, when the
+// settings do not read, when the panels do not fit the width at the font
+// size, or when the image would have too many pixels.
+RunOutputs figure(const FigureSettings& settings, const formats::FigureFonts& fonts);
 
 }  // namespace web

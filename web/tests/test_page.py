@@ -440,6 +440,94 @@ class PageTest(unittest.TestCase):
                                      "Fourteen species & a title", "--max-length", "3", "--all-panels",
                                      "wide14.csv")["svg"])
 
+    def timed_download(self, link):
+        """The bytes of a download made when chosen, and the seconds from the
+        click to the file."""
+        started = time.monotonic()
+        data = self.download(link)
+        return data, time.monotonic() - started
+
+    def test_figures_for_a_paper_are_the_batch_commands_bytes(self):
+        self.open_page()
+        self.give_file(EXAMPLES / "meadow.csv")
+        self.run_kadris(300)
+        # The picture's size for a paper: no new run, the results stay up to date.
+        self.set_field(self.element("#kadris-width"), "85")
+        self.set_field(self.element("#kadris-font-size"), "7")
+        self.element("#kadris-no-caption").click()
+        self.assertFalse(self.element("#kadris-stale").is_displayed())
+        self.assertEqual(self.element("#kadris-resolution").get_attribute("value"), "300")
+        scratch = pathlib.Path(tempfile.mkdtemp())
+        size = ["--width", "85mm", "--font-size", "7", "--no-caption"]
+        for format in ["svg", "png", "pdf"]:
+            link = [a for text, a in self.downloads_of("kadris").items() if f"Picture ({format.upper()})" in text][0]
+            self.assertEqual(link.get_attribute("download"), f"meadow.{format}")
+            page, seconds = self.timed_download(link)
+            print(f"\nmeadow.{format}, 85 mm, 7 pt, on the page: {seconds:.2f} s, {len(page)} bytes", file=sys.stderr)
+            extra = ["--resolution", "300"] if format == "png" else []
+            status, _, err = batch_output(KADRIS_BATCH, EXAMPLES, "--input", "auto", "--iterations", "300", "--plot",
+                                          str(scratch / f"p.{format}"), *size, *extra, "meadow.csv")
+            self.assertEqual(status, 0, err)
+            self.assertEqual(page, (scratch / f"p.{format}").read_bytes(), format)
+        # The page's picture keeps the screen's layout, without the caption now.
+        self.wait_for(lambda: self.driver.execute_script(
+            "return pictures.get(document.getElementById('kadris-picture')).text.includes('font-size=\"13\"')"
+            " === false"))
+        # Too narrow for the font size: the layout's reason beside the fields,
+        # as the batch command gives it.
+        self.set_field(self.element("#kadris-width"), "20")
+        self.set_field(self.element("#kadris-font-size"), "12")
+        self.wait_for(lambda: self.element("#kadris-figure-message").is_displayed())
+        _, _, err = batch_output(KADRIS_BATCH, EXAMPLES, "--iterations", "3", "--plot", str(scratch / "n.svg"),
+                                 "--width", "20mm", "--font-size", "12", "meadow.csv")
+        expected = err.strip().removeprefix("kadris-batch: ").replace("--width", "Width")
+        self.assertIn("too narrow", expected)
+        self.assertEqual(self.element("#kadris-figure-message").text, expected)
+        self.assertEqual(self.element("#kadris-width").get_attribute("aria-invalid"), "true")
+        self.assertIn(self.element("#kadris-figure-message").get_attribute("id"),
+                      self.element("#kadris-width").get_attribute("aria-describedby"))
+        link = [a for text, a in self.downloads_of("kadris").items() if "Picture (PDF)" in text][0]
+        link.click()
+        self.wait_for(lambda: self.element("#kadris-downloads-message").text.endswith(expected))
+        # Too many pixels: the PNG writer's reason beside the resolution.
+        self.set_field(self.element("#kadris-width"), "170")
+        self.set_field(self.element("#kadris-font-size"), "")
+        self.wait_for(lambda: not self.element("#kadris-figure-message").is_displayed())
+        self.set_field(self.element("#kadris-resolution"), "2400")
+        link = [a for text, a in self.downloads_of("kadris").items() if "Picture (PNG)" in text][0]
+        link.click()
+        self.wait_for(lambda: "pixels" in self.element("#kadris-figure-message").text)
+        status, _, err = batch_output(KADRIS_BATCH, EXAMPLES, "--iterations", "3", "--plot", str(scratch / "n.png"),
+                                      "--width", "170mm", "--resolution", "2400", "meadow.csv")
+        self.assertNotEqual(status, 0)
+        self.assertIn("more than the 100000000 a PNG may have", err)
+        self.assertRegex(self.element("#kadris-figure-message").text,
+                         r"^a PNG of \d+ x \d+ pixels at 2400 pixels an inch is larger than an image may be "
+                         r"\(100000000 pixels, .*\): choose a lower resolution or a smaller width$")
+        self.assertEqual(self.element("#kadris-resolution").get_attribute("aria-invalid"), "true")
+        self.assertEqual(self.element("#kadris-width").get_attribute("aria-invalid"), "false")
+        # veltor's picture in inches.
+        self.element("#tab-veltor").click()
+        self.set_field(self.element("#veltor-species"), 6)
+        self.set_field(self.element("#veltor-iterations"), 200)
+        self.run_button("Run veltor").click()
+        self.wait_for(lambda: self.element("#veltor-status").text.startswith("Done"))
+        self.set_field(self.element("#veltor-width"), "3.35")
+        Select(self.element("#veltor-width-unit")).select_by_value("in")
+        self.set_field(self.element("#veltor-font-size"), "8")
+        self.element("#veltor-no-caption").click()
+        self.set_field(self.element("#veltor-resolution"), "150")
+        size = ["--width", "3.35in", "--font-size", "8", "--no-caption"]
+        for format, extra in [("png", ["--resolution", "150"]), ("pdf", [])]:
+            link = [a for text, a in self.downloads_of("veltor").items() if f"({format.upper()})" in text][0]
+            page, seconds = self.timed_download(link)
+            print(f"\nveltor_6.{format}, 3.35 in, 8 pt, on the page: {seconds:.2f} s", file=sys.stderr)
+            status, _, err = batch_output(VELTOR_BATCH, FIXTURES, "--species", "6", "--iterations", "200", "--theta",
+                                          "0.5", "--plot", str(scratch / f"v.{format}"), *size, *extra)
+            self.assertEqual(status, 0, err)
+            self.assertEqual(page, (scratch / f"v.{format}").read_bytes(), format)
+        shutil.rmtree(scratch)
+
     def test_cancel_stops_a_long_run_at_once_and_the_page_stays_usable(self):
         self.open_page()
         self.give_file(FIXTURES / "wide14.csv")
@@ -534,6 +622,8 @@ class PageTest(unittest.TestCase):
             links = self.downloads_of("veltor")
             page = {}
             for text, a in links.items():
+                if "PNG" in text or "PDF" in text:
+                    continue  # test_figures_for_a_paper compares them
                 key = "json" if "JSON" in text else "csv" if "CSV" in text else "svg" if "SVG" in text else "text"
                 page[key] = self.download(a)
             self.assert_same_as_batch(page, batch_files(VELTOR_BATCH, FIXTURES, "--species", "6", "--iterations",
@@ -554,13 +644,30 @@ class PageTest(unittest.TestCase):
         _, batch_json, _ = batch_output(KADRIS_BATCH, EXAMPLES, "--input", "auto", "--iterations", "300", "--format",
                                         "json", "meadow.csv")
         self.assertEqual(without_threads(self.download(json_link)), without_threads(batch_json))
+        # A page from file:// fetches nothing: the faces of a PNG or PDF come
+        # as a script. Its module's picture writers are built for size.
+        self.set_field(self.element("#kadris-width"), "85")
+        scratch = pathlib.Path(tempfile.mkdtemp())
+        for format in ["png", "pdf"]:
+            link = [a for t, a in self.downloads_of("kadris").items() if format.upper() in t][0]
+            page, seconds = self.timed_download(link)
+            print(f"\nmeadow.{format}, 85 mm, one-thread module from file://: {seconds:.2f} s", file=sys.stderr)
+            status, _, err = batch_output(KADRIS_BATCH, EXAMPLES, "--input", "auto", "--iterations", "300", "--plot",
+                                          str(scratch / f"p.{format}"), "--width", "85mm", "meadow.csv")
+            self.assertEqual(status, 0, err)
+            self.assertEqual(page, (scratch / f"p.{format}").read_bytes(), format)
+        shutil.rmtree(scratch)
 
     def test_the_footer_gives_the_mit_licence_and_every_librarys_notice(self):
         self.open_page()
         footer = self.element("footer")
         self.assertIn("MIT licence", footer.text)
         links = {a.text: a.get_attribute("href") for a in footer.find_elements(By.CSS_SELECTOR, "a")}
-        self.assertEqual(set(links), {"MIT licence", "CLI11", "JSON for Modern C++", "fmt", "Boost", "Random123"})
+        self.assertEqual(set(links), {"MIT licence", "JSON for Modern C++", "fmt", "Boost", "stb", "DejaVu"})
+        # Only the notices of what the module holds: neither the command-line
+        # parser nor the counter-based generator's library is compiled into it.
+        self.assertEqual(sorted(p.name for p in (SITE / "licences").iterdir()),
+                         ["Boost.txt", "DejaVu.txt", "LICENSE.txt", "fmt.txt", "json.txt", "stb.txt"])
         for name, href in links.items():
             with self.subTest(link=name):
                 self.assertTrue(href.startswith(self.url), href)
@@ -685,6 +792,9 @@ class PageTest(unittest.TestCase):
         self.element("#kadris-cancel").click()
         self.wait_for(lambda: self.element("#kadris-status").text.startswith("Cancelled"), 5)
         self.assertEqual(self.driver.switch_to.active_element.get_attribute("id"), "kadris-run")
+        # The cancel ended the worker that held meadow's run: its picture is refused, with the reason.
+        [a for t, a in self.downloads_of("kadris").items() if "Picture (PNG)" in t][0].click()
+        self.wait_for(lambda: "no longer in the analyses' memory" in self.element("#kadris-downloads-message").text)
         # What the next run reads is what the page shows: the queued file.
         self.wait_for(lambda: "The run takes named.tsv (5 species)" in self.element("#matrix-source").text)
         self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "#grid thead input")[0].get_attribute("value"),
@@ -948,8 +1058,10 @@ class PageTest(unittest.TestCase):
             compressed = sum(len(gzip.compress(p.read_bytes(), 9)) for p in files)
             print(f"\npage with its module, {variant}: {total} bytes, {compressed} bytes compressed (gzip -9)",
                   file=sys.stderr)
-            self.assertLess(total, 1_750_000)
-            self.assertLess(compressed, 500_000)
+            # The picture writers (PNG and PDF with their glyphs and image
+            # writer) added 169 KB, 61 KB compressed, built for size.
+            self.assertLess(total, 1_920_000)
+            self.assertLess(compressed, 561_000)
 
     def timed_page_run(self, path, iterations, threads):
         """The seconds the worker took for a run of the page, and the main

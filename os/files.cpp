@@ -1,6 +1,5 @@
-// The batch commands' file operations on POSIX systems and on Windows (see
-// platform_files.h).
-#include "batch/platform_files.h"
+// The files of the programs on POSIX systems and on Windows (see files.h).
+#include "os/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,25 +18,21 @@
 #include <windows.h>
 #endif
 
-namespace batch {
+namespace os {
 
 #if !defined(_WIN32)
 
 void use_binary_standard_streams() {}
 
-const char* const kNullDeviceName = "/dev/null";
-
 bool descriptor_open(int fd) { return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
 
 bool open_null_as_standard_input() {
   // The lowest free descriptor, 0, is the one taken.
-  const int fd = ::open("/dev/null", O_RDONLY);
+  const int fd = ::open(kNullDeviceName, O_RDONLY);
   if (fd == STDIN_FILENO) return true;
   if (fd >= 0) ::close(fd);
   return false;
 }
-
-int private_open_flags() { return O_CLOEXEC; }
 
 std::ptrdiff_t write_some(int fd, const char* bytes, std::size_t size) { return ::write(fd, bytes, size); }
 
@@ -52,7 +47,7 @@ int process_id() { return static_cast<int>(::getpid()); }
 const std::size_t kPipePiece = PIPE_BUF;
 
 int open_device(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | kPrivateOpenFlags);
   if (fd < 0) return fd;
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -102,8 +97,6 @@ void use_binary_standard_streams() {
   for (const int fd : {0, 1, 2}) _setmode(fd, _O_BINARY);
 }
 
-const char* const kNullDeviceName = "NUL";
-
 bool descriptor_open(int fd) {
   // -2: the process was started without that stream; a handle of no known
   // type with an error is one that was closed before the start.
@@ -114,7 +107,7 @@ bool descriptor_open(int fd) {
 }
 
 bool open_null_as_standard_input() {
-  const int fd = ::open("NUL", O_RDONLY | O_BINARY);
+  const int fd = ::open(kNullDeviceName, O_RDONLY | O_BINARY);
   if (fd == 0) return true;
   if (fd >= 0 && _dup2(fd, 0) == 0) {
     ::close(fd);
@@ -123,8 +116,6 @@ bool open_null_as_standard_input() {
   if (fd >= 0) ::close(fd);
   return false;
 }
-
-int private_open_flags() { return O_BINARY | O_NOINHERIT; }
 
 std::ptrdiff_t write_some(int fd, const char* bytes, std::size_t size) {
   const int n = ::write(fd, bytes, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
@@ -185,7 +176,13 @@ std::optional<FileIdentity> identity_of_regular_file(int fd) {
 // NTFS, FAT and ReFS all take names of up to 255 characters.
 std::size_t longest_name_in(const std::string&) { return 255; }
 
-bool is_device_name(std::string_view path) {
+bool is_device_name(std::string_view path) { return is_windows_device_name(path); }
+
+bool folder_takes_new_files(const std::string& folder) { return ::access(folder.c_str(), W_OK) == 0; }
+
+#endif
+
+bool is_windows_device_name(std::string_view path) {
   if (path.starts_with("\\\\.\\") || path.starts_with("\\\\?\\") || path.starts_with("//./")) return true;
   // The reserved names stand for devices in every folder, with any extension.
   const std::size_t slash = path.find_last_of("/\\:");
@@ -202,18 +199,14 @@ bool is_device_name(std::string_view path) {
          upper[3] <= '9';
 }
 
-bool folder_takes_new_files(const std::string& folder) { return ::access(folder.c_str(), W_OK) == 0; }
-
-#endif
-
-int open_for_reading(const std::string& path) { return ::open(path.c_str(), O_RDONLY | private_open_flags()); }
+int open_for_reading(const std::string& path) { return ::open(path.c_str(), O_RDONLY | kPrivateOpenFlags); }
 
 int create_new_file(const std::string& path) {
-  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | private_open_flags(), 0666);
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kPrivateOpenFlags, 0666);
 }
 
 int open_for_appending(const std::string& path) {
-  return ::open(path.c_str(), O_WRONLY | O_APPEND | private_open_flags());
+  return ::open(path.c_str(), O_WRONLY | O_APPEND | kPrivateOpenFlags);
 }
 
 std::optional<Backup> keep_as_backup(const std::string& path, const std::string& backup) {
@@ -251,4 +244,4 @@ std::optional<Backup> keep_as_backup(const std::string& path, const std::string&
 
 void remove_file(const std::string& path) { ::unlink(path.c_str()); }
 
-}  // namespace batch
+}  // namespace os

@@ -1,5 +1,5 @@
-// Requests to stop on POSIX systems and on Windows (see platform_signals.h).
-#include "batch/platform_signals.h"
+// Requests to stop on POSIX systems and on Windows (see signals.h).
+#include "os/signals.h"
 
 #include <unistd.h>
 
@@ -27,7 +27,7 @@
 #include <vector>
 #endif
 
-namespace batch {
+namespace os {
 
 #if !defined(_WIN32)
 
@@ -250,4 +250,4 @@ const int kBrokenPipeSignal = 13;
 
 #endif
 
-}  // namespace batch
+}  // namespace os

@@ -1,17 +1,25 @@
-// What the batch commands' files need from each system, in one place: POSIX
-// calls on Linux and macOS, the C runtime's and Win32's on Windows.
+// The files of the programs on each system: POSIX calls on Linux and macOS,
+// the C runtime's and Win32's on Windows. This layer includes nothing of the
+// project; the batch commands' file safety and the dialogues' result files
+// are written over it.
 //
 // - Bytes pass unchanged: on Windows every file is opened, and standard
 //   input, output and error are set, in binary mode (text mode would turn
 //   each LF into CR LF, and the result file's CR LF into CR CR LF).
-// - A file opened is not inherited by programs started later.
+// - A file opened is not inherited by programs started later, and a
+//   terminal opened never becomes the process's controlling terminal.
 // - Replacing a file by a finished temporary: rename(2), which replaces the
 //   target at once; on Windows MoveFileEx with MOVEFILE_REPLACE_EXISTING,
 //   since the C runtime's rename refuses an existing target.
 // - Device names are written directly, never replaced: POSIX names under
 //   /dev/; on Windows the reserved names (NUL, CON, PRN, AUX, COM1-9,
 //   LPT1-9, with or without an extension) and names under \\.\ or \\?\.
+//
+// Failures are told as the C library tells them: -1, false or nullopt with
+// errno set, so that each caller words its own refusal.
 #pragma once
+
+#include <fcntl.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +27,7 @@
 #include <string>
 #include <string_view>
 
-namespace batch {
+namespace os {
 
 // Sets standard input, output and error to pass bytes unchanged.
 void use_binary_standard_streams();
@@ -28,14 +36,18 @@ void use_binary_standard_streams();
 // taken by the next file opened).
 bool descriptor_open(int fd);
 
-// The name of the null device: /dev/null, or NUL on Windows.
-extern const char* const kNullDeviceName;
-
 // Opens the null device as standard input, which is closed; false with errno.
 bool open_null_as_standard_input();
 
-// The flags every ::open of the commands adds to its own.
-int private_open_flags();
+// The flags every ::open of the programs adds to its own (see above), and
+// the name of the null device.
+#if defined(_WIN32)
+inline constexpr int kPrivateOpenFlags = O_BINARY | O_NOINHERIT;
+inline constexpr const char* kNullDeviceName = "NUL";
+#else
+inline constexpr int kPrivateOpenFlags = O_CLOEXEC | O_NOCTTY;
+inline constexpr const char* kNullDeviceName = "/dev/null";
+#endif
 
 // Opens `path` for reading; -1 with errno on failure.
 int open_for_reading(const std::string& path);
@@ -114,9 +126,13 @@ int process_id();
 // True when `path` names a device of the system rather than a file.
 bool is_device_name(std::string_view path);
 
+// The rule of is_device_name on Windows, a function of the name alone, so
+// that it is built and tested on every system.
+bool is_windows_device_name(std::string_view path);
+
 // True when new files may be made in the folder `folder`; false with errno.
 // (POSIX asks for write and search permission; Windows runtimes refuse the
 // question about search, and only write is asked there.)
 bool folder_takes_new_files(const std::string& folder);
 
-}  // namespace batch
+}  // namespace os

@@ -1,4 +1,8 @@
-// How a batch command learns that it is asked to stop, on each system.
+// How a program learns that it is asked to stop, on each system, and the
+// reads and waits that such a request ends. This layer includes nothing of
+// the project; the batch commands' interrupt is written over it. (The
+// dialogues end on fewer signals, and wait for a typed line otherwise: their
+// own mapping is recordio/platform_signals.h.)
 //
 // POSIX: every signal whose default action ends the process (SIGINT, SIGTERM,
 // SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, a CPU time limit's SIGXCPU, the
@@ -10,7 +14,7 @@
 // Windows: the console control handler. Ctrl-C and Ctrl-Break count as
 // SIGINT; closing the console window, logging off and shutting down as
 // SIGTERM (the system ends the process a few seconds later, which leaves
-// the command that long to remove its temporaries). No signal interrupts a
+// the program that long to remove its temporaries). No signal interrupts a
 // read there: a read of a pipe or the console runs on a thread of its own,
 // and the wait for it looks at the flag in between.
 #pragma once
@@ -18,7 +22,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace batch {
+namespace os {
 
 // Calls `handler` with the signal's number for every request to stop. On
 // Windows it runs on a thread of its own, elsewhere as a signal handler: it
@@ -45,7 +49,7 @@ std::ptrdiff_t read_unless_stopped(int fd, char* buffer, std::size_t size, bool 
 int wait_ready(int fd, bool writing, int milliseconds);
 
 // The number of SIGPIPE (13 on Windows, which has no such signal), for the
-// end of a command whose reader has gone.
+// end of a program whose reader has gone.
 extern const int kBrokenPipeSignal;
 
 // Ends the process as `signal_number` ends it: POSIX raises the signal with
@@ -53,4 +57,4 @@ extern const int kBrokenPipeSignal;
 // the number, the status a POSIX shell shows for it.
 [[noreturn]] void exit_as_signalled(int signal_number);
 
-}  // namespace batch
+}  // namespace os
