@@ -486,8 +486,10 @@ def wine_server():
 
 
 def stop_wine(server):
-    subprocess.run([server, "-k"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    subprocess.run([server, "-w"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # Every run has ended by now; the server and the prefix's own programs
+    # are ended and waited for, within a minute.
+    subprocess.run([server, "-k"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+    subprocess.run([server, "-w"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
     shutil.rmtree(PREFIX, ignore_errors=True)
 
 
