@@ -458,21 +458,35 @@ class WineBatchCommands(ScratchDirectories, unittest.TestCase):
 
 def start_wine():
     """A scratch wine prefix, made now (the first start of wine takes some
-    seconds), with a wine server that stays up for every run of the test."""
+    seconds), with a wine server that stays up for every run of the test.
+    Making the prefix fails now and then at once, before any program of ours
+    runs: that is shown, and a new prefix is made, up to three times."""
     global PREFIX
-    PREFIX = tempfile.mkdtemp(prefix="wine-prefix-")
-    os.environ.update(WINEPREFIX=PREFIX, WINEDEBUG="-all", WINEARCH="win64",
+    os.environ.update(WINEDEBUG="-all", WINEARCH="win64",
                       # No offer to install Mono or Gecko into a fresh prefix.
                       WINEDLLOVERRIDES="mscoree,mshtml=")
     os.environ.pop("DISPLAY", None)
     os.environ.pop("WAYLAND_DISPLAY", None)
     server = wine_server()
-    # The server outlives this script's pipes: it must not hold them open.
-    subprocess.run([server, "-p"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                   check=True)
-    subprocess.run(RUNNER + ["wineboot", "--init"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                   check=True, timeout=300)
-    return server
+    for attempt in range(3):
+        PREFIX = tempfile.mkdtemp(prefix="wine-prefix-")
+        os.environ["WINEPREFIX"] = PREFIX
+        # The server and the prefix's own programs outlive this script's
+        # pipes: they must not hold them open (wine's messages go to a file).
+        subprocess.run([server, "-p"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=True)
+        with tempfile.TemporaryFile() as messages:
+            status = subprocess.run(RUNNER + ["wineboot", "--init"], stdin=subprocess.DEVNULL,
+                                    stdout=subprocess.DEVNULL, stderr=messages, timeout=300,
+                                    env=dict(os.environ, WINEDEBUG="err+all,fixme-all")).returncode
+            if status == 0:
+                return server
+            messages.seek(0)
+            print("wineboot --init failed (status %d, attempt %d of 3): %s"
+                  % (status, attempt + 1, messages.read()[-2000:].decode(errors="replace").strip()),
+                  file=sys.stderr, flush=True)
+        stop_wine(server)
+    sys.exit("the wine prefix could not be made")
 
 
 def wine_server():
