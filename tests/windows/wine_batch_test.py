@@ -473,18 +473,22 @@ def start_wine():
         os.environ["WINEPREFIX"] = PREFIX
         # The server and the prefix's own programs outlive this script's
         # pipes: they must not hold them open (wine's messages go to a file).
-        subprocess.run([server, "-p"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, check=True)
-        with tempfile.TemporaryFile() as messages:
-            status = subprocess.run(RUNNER + ["wineboot", "--init"], stdin=subprocess.DEVNULL,
-                                    stdout=subprocess.DEVNULL, stderr=messages, timeout=300,
-                                    env=dict(os.environ, WINEDEBUG="err+all,fixme-all")).returncode
-            if status == 0:
-                return server
-            messages.seek(0)
-            print("wineboot --init failed (status %d, attempt %d of 3): %s"
-                  % (status, attempt + 1, messages.read()[-2000:].decode(errors="replace").strip()),
-                  file=sys.stderr, flush=True)
+        try:
+            subprocess.run([server, "-p"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, check=True)
+            with tempfile.TemporaryFile() as messages:
+                status = subprocess.run(RUNNER + ["wineboot", "--init"], stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=messages, timeout=300,
+                                        env=dict(os.environ, WINEDEBUG="err+all,fixme-all")).returncode
+                if status == 0:
+                    return server
+                messages.seek(0)
+                print("wineboot --init failed (status %d, attempt %d of 3): %s"
+                      % (status, attempt + 1, messages.read()[-2000:].decode(errors="replace").strip()),
+                      file=sys.stderr, flush=True)
+        except BaseException:
+            stop_wine(server)
+            raise
         stop_wine(server)
     sys.exit("the wine prefix could not be made")
 
