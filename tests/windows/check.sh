@@ -10,7 +10,7 @@
 #
 #   tests/windows/check.sh LINUX_BUILD [WINDOWS_BUILD]    (default build/mingw, made anew)
 #
-# PROGRAM_RUNNER names wine (default: wine64 on PATH, else Debian's
+# PROGRAM_RUNNER names wine, as its last word (default: wine64 on PATH, else Debian's
 # /usr/lib/wine/wine64); JOBS the compile jobs (default: the processors this
 # process may use). The cross compiler runs through ccache when it is there.
 set -euo pipefail
@@ -72,7 +72,11 @@ echo "$count objects compiled for Windows"
 
 echo "--- the batch commands under wine"
 if [ -z "${PROGRAM_RUNNER:-}" ]; then
-  PROGRAM_RUNNER="$(command -v wine64 || echo /usr/lib/wine/wine64)"
+  # Debian's wine64 starts without a preloader: with the address space laid
+  # out at random, about one start in eight thousand cannot map the page wine
+  # needs at a fixed address and ends at once with status 1 and no output.
+  # Laid out without randomising, it always can.
+  PROGRAM_RUNNER="setarch $(uname -m) -R $(command -v wine64 || echo /usr/lib/wine/wine64)"
 fi
 export PROGRAM_RUNNER
 /usr/bin/python3 "$here/wine_batch_test.py" "$linux_build" "$windows_build"

@@ -494,8 +494,8 @@ def start_wine():
 
 
 def wine_server():
-    """The wine server beside the wine loader that PROGRAM_RUNNER names."""
-    loader = shutil.which(RUNNER[0])
+    """The wine server beside the wine loader, PROGRAM_RUNNER's last word."""
+    loader = shutil.which(RUNNER[-1])
     for name in ("wineserver", "wineserver64"):
         beside = os.path.join(os.path.dirname(os.path.realpath(loader)), name)
         if os.path.exists(beside):
