@@ -241,6 +241,36 @@ std::vector<Bin> bins_of(const std::vector<Bar>& bars, int64_t lowest, int64_t h
   return bins;
 }
 
+namespace {
+
+// A word wider than a line in pieces that fit: each cut after the last '/'
+// or '\\' that leaves a piece within the width (a long file path in a title
+// breaks between its folders), else after `width` characters.
+std::vector<std::string_view> word_pieces(std::string_view word, std::size_t width) {
+  std::vector<std::size_t> starts;  // the byte where each character starts
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (i == 0 || (static_cast<unsigned char>(word[i]) & 0xC0) != 0x80) starts.push_back(i);
+  }
+  std::vector<std::string_view> pieces;
+  std::size_t first = 0;  // the piece's first character
+  while (starts.size() - first > width && width > 0) {
+    std::size_t cut = first + width;
+    for (std::size_t k = first + width - 1; k > first; --k) {
+      const char c = word[starts[k]];
+      if (c == '/' || c == '\\') {
+        cut = k + 1;
+        break;
+      }
+    }
+    pieces.push_back(word.substr(starts[first], starts[cut] - starts[first]));
+    first = cut;
+  }
+  pieces.push_back(word.substr(starts[first]));
+  return pieces;
+}
+
+}  // namespace
+
 std::vector<std::string> wrapped(std::string_view text, std::size_t width) {
   std::vector<std::string> lines;
   std::string current;
@@ -249,19 +279,21 @@ std::vector<std::string> wrapped(std::string_view text, std::size_t width) {
   while (start < text.size()) {
     const std::size_t blank = text.find(' ', start);
     const std::size_t end = blank == std::string_view::npos ? text.size() : blank;
-    const std::string_view word = text.substr(start, end - start);
+    const std::string_view whole = text.substr(start, end - start);
     start = end + 1;
-    if (word.empty()) continue;
-    std::size_t word_width = 0;
-    for (char c : word) word_width += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    if (!current.empty() && current_width + 1 + word_width > width) {
-      lines.push_back(std::move(current));
-      current.clear();
-      current_width = 0;
+    if (whole.empty()) continue;
+    for (const std::string_view word : word_pieces(whole, width)) {
+      std::size_t word_width = 0;
+      for (char c : word) word_width += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      if (!current.empty() && current_width + 1 + word_width > width) {
+        lines.push_back(std::move(current));
+        current.clear();
+        current_width = 0;
+      }
+      if (!current.empty()) current += ' ', ++current_width;
+      current += word;
+      current_width += word_width;
     }
-    if (!current.empty()) current += ' ', ++current_width;
-    current += word;
-    current_width += word_width;
   }
   if (!current.empty()) lines.push_back(std::move(current));
   return lines;

@@ -63,8 +63,9 @@ struct CountAxis {
 };
 CountAxis count_axis(const Panel& panel);
 
-// `text` broken at blanks into lines of at most `width` characters (a longer
-// word stands on a line of its own).
+// `text` broken at blanks into lines of at most `width` characters; a
+// longer word is cut after a '/' or '\\' where that lets its pieces fit (a
+// file path between its folders), else after `width` characters.
 std::vector<std::string> wrapped(std::string_view text, std::size_t width);
 
 // The whole picture: a title, lines explaining the marks (a line end in

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "formats/usage_error.h"
 
@@ -240,6 +241,27 @@ TEST(PanelGrid, NoTitleAndNoCaptionLeaveOutTheirLines) {
   }
 }
 
+TEST(Wrapped, BreaksAtBlanksAndCutsAWordWiderThanALine) {
+  const struct {
+    const char* text;
+    std::size_t width;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"one two three", 7, {"one two", "three"}},
+      {"  one   two ", 20, {"one two"}},
+      {"", 5, {}},
+      // A path between its folders, at the last separator that fits.
+      {"in /home/someone/data/site.csv now", 12, {"in /home/", "someone/", "data/", "site.csv now"}},
+      {"C:\\data\\groups\\a.csv", 10, {"C:\\data\\", "groups\\", "a.csv"}},
+      // No separator: cut after the width, counting characters, not bytes.
+      {"abcdefghij", 4, {"abcd", "efgh", "ij"}},
+      {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 2, {"\xC3\xA9\xC3\xA9", "\xC3\xA9\xC3\xA9", "\xC3\xA9"}},
+      // Bytes that start no character are counted with the one before.
+      {"\x80\x80\x80", 2, {"\x80\x80\x80"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(wrapped(c.text, c.width), c.lines) << c.text;
+}
+
 TEST(PanelGrid, TheTitleWrapsToTheWidth) {
   const std::string title(60, 'x');
   const std::string long_title = title + " " + title + " " + title;
@@ -248,9 +270,10 @@ TEST(PanelGrid, TheTitleWrapsToTheWidth) {
   options.width_unit = LengthUnit::millimetre;
   const Figure narrow = panel_grid(long_title, "", panels_of(1), options);
   const Figure standard = panel_grid(long_title, "", panels_of(1));
-  // 346 units of room: 31 characters of 18 a line (a longer word alone).
-  EXPECT_EQ(texts_of(narrow.marks).size(), 3u);
-  EXPECT_EQ(texts_of(standard.marks).size(), 3u);
+  // 346 units of room at 85 mm, 340 in one standard column: 31 and 30
+  // characters of 18 a line, so each word of 60 is cut into two lines.
+  EXPECT_EQ(texts_of(narrow.marks).size(), 6u);
+  EXPECT_EQ(texts_of(standard.marks).size(), 6u);
   options.width_points = 600 * kMillimetre;
   EXPECT_EQ(texts_of(panel_grid(long_title, "", panels_of(3), options).marks).size(), 1u);
 }
