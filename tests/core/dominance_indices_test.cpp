@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "compute/parallel_iterations.h"
+#include "tests/support/run_threads.h"
 
 namespace core {
 namespace {
@@ -21,12 +22,6 @@ WinCounts counts(const std::vector<std::vector<int64_t>>& rows) {
     for (std::size_t j = 0; j < rows.size(); ++j) wins(static_cast<int32_t>(i + 1), static_cast<int32_t>(j + 1)) = rows[i][j];
   }
   return wins;
-}
-
-RunControl threads(int count) {
-  RunControl control;
-  control.threads = count;
-  return control;
 }
 
 // ---------------------------------------------------------------------------

@@ -9,15 +9,10 @@
 
 #include "compute/path_counting.h"
 #include "core/random_matrices.h"
+#include "tests/support/run_threads.h"
 
 namespace core {
 namespace {
-
-RunControl threads(int count) {
-  RunControl control;
-  control.threads = count;
-  return control;
-}
 
 int64_t binomial(int32_t n, int32_t k) {
   int64_t c = 1;

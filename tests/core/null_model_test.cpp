@@ -20,15 +20,10 @@
 #include "core/path_analysis.h"
 #include "core/random_tallies.h"
 #include "tests/compute/wide_reference.h"
+#include "tests/support/run_threads.h"
 
 namespace core {
 namespace {
-
-RunControl threads(int count) {
-  RunControl control;
-  control.threads = count;
-  return control;
-}
 
 Sampling philox(NullModel null, uint64_t seed) { return {Generator::philox, null, kProgramSeed, seed}; }
 Sampling classic(NullModel null, int32_t seed) { return {Generator::classic, null, seed}; }

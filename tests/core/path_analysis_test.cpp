@@ -19,6 +19,7 @@
 #include "compute/set_walk.h"
 #include "compute/transitive_paths.h"
 #include "core/random_matrices.h"
+#include "tests/support/run_threads.h"
 
 namespace core {
 namespace {
@@ -47,12 +48,6 @@ Paths listing_of(const CompetitionTable& t, std::vector<int64_t>* m = nullptr) {
       search_observed_paths(t, [&paths](std::span<const int32_t> order) { paths.emplace_back(order.begin(), order.end()); });
   if (m != nullptr) *m = counts;
   return paths;
-}
-
-RunControl threads(int count) {
-  RunControl control;
-  control.threads = count;
-  return control;
 }
 
 TEST(IntegerPower, RepeatedSquaring) {

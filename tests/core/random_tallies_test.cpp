@@ -17,15 +17,10 @@
 #include "core/path_analysis.h"
 #include "core/random_matrices.h"
 #include "tests/compute/wide_reference.h"
+#include "tests/support/run_threads.h"
 
 namespace core {
 namespace {
-
-RunControl threads(int count) {
-  RunControl control;
-  control.threads = count;
-  return control;
-}
 
 using Tallies = std::vector<std::map<int64_t, int64_t>>;
 

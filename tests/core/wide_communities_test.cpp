@@ -17,15 +17,10 @@
 #include "core/binomial.h"
 #include "core/loop_analysis.h"
 #include "core/path_analysis.h"
+#include "tests/support/run_threads.h"
 
 namespace core {
 namespace {
-
-RunControl threads(int count) {
-  RunControl control;
-  control.threads = count;
-  return control;
-}
 
 CompetitionTable hierarchy(int32_t n) {
   CompetitionTable t(n);
